@@ -1,0 +1,182 @@
+// The DOS services the programs need, supplied on the host. One POSIX implementation
+// (PosixPlatform) serves the programs; tests may wrap it (PlatformWrapper) to fake the
+// clock, count pauses or inject faults. Objects receive the Platform they use; only
+// main picks the real one.
+//
+// All paths given to and returned by this interface are DOS texts ("C:\RA\USERS.BBS",
+// "MSGBASE\", "..\X"); only the implementation maps them to host paths, at the moment a
+// file is touched. Every host failure becomes a DOS error code in the returned Status,
+// which also carries the DOS path concerned.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/status.h"
+
+namespace orv {
+
+// DOS file attributes as find-first reports and filters them.
+namespace attr {
+inline constexpr uint8_t kReadOnly = 0x01;
+inline constexpr uint8_t kHidden = 0x02;
+inline constexpr uint8_t kSystem = 0x04;
+inline constexpr uint8_t kVolume = 0x08;
+inline constexpr uint8_t kDirectory = 0x10;
+inline constexpr uint8_t kArchive = 0x20;
+}  // namespace attr
+
+enum class OpenMode : uint8_t {
+  kReadOnly = 0x40,   // read access, deny none
+  kReadWrite = 0x42,  // read/write access, deny none
+};
+
+// An open file. Positions and sizes are 32-bit, as on DOS.
+class File {
+ public:
+  virtual ~File() = default;
+
+  // Reads up to n bytes at the current position and advances; *got is the count read
+  // (fewer at the end of the file, 0 there). Errors: 5 access denied, 6 invalid handle.
+  virtual Status Read(void* buf, uint32_t n, uint32_t* got) = 0;
+  // Writes n bytes at the current position and advances. A short write (disk full, file
+  // size limit) is 101; what was written stays written.
+  virtual Status Write(const void* buf, uint32_t n) = 0;
+  virtual Status Seek(uint32_t pos) = 0;
+  virtual uint32_t Tell() const = 0;
+  virtual Status Size(uint32_t* size) = 0;
+  // Cuts the file at the current position.
+  virtual Status Truncate() = 0;
+  // One attempt at a write lock of the byte range (an OFD lock: it conflicts with other
+  // processes' locks and with other handles of this process). 33 on conflict.
+  virtual Status Lock(uint32_t offset, uint32_t length) = 0;
+  virtual Status Unlock(uint32_t offset, uint32_t length) = 0;
+  // Forces written data to disk (fdatasync).
+  virtual Status Flush() = 0;
+  // Closes the handle; later calls return OK and do nothing. The destructor closes too.
+  virtual Status Close() = 0;
+  // The DOS path the file was opened by.
+  virtual const std::string& Name() const = 0;
+};
+
+// One entry of a directory search.
+struct DirEntry {
+  std::string name;   // as DOS reports it: upper case ("ORVANE.CFG")
+  uint8_t attributes = 0;
+  uint32_t size = 0;
+  uint32_t packed_time = 0;  // DOS packed date (high word) and time (low word), local time
+};
+
+// Local date and time, as DOS reports them.
+struct LocalTime {
+  int year = 1980, month = 1, day = 1;  // four-digit year, month 1-12, day 1-31
+  int hour = 0, minute = 0, second = 0, hundredths = 0;
+  int weekday = 2;  // 0 = Sunday
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // --- files (every open is deny-none) ---
+  // Opens an existing file. 2 when it does not exist, 3 when its directory does not.
+  virtual Status Open(const std::string& dos_path, OpenMode mode, std::unique_ptr<File>* out) = 0;
+  // Creates the file, or empties an existing one, and opens it read/write.
+  virtual Status Create(const std::string& dos_path, std::unique_ptr<File>* out) = 0;
+  // Creates a new file with a unique name in the directory (empty text: the current
+  // directory) and opens it read/write; *dos_path receives its full DOS path.
+  virtual Status CreateTemp(const std::string& dos_dir, std::string* dos_path,
+                            std::unique_ptr<File>* out) = 0;
+  virtual Status Delete(const std::string& dos_path) = 0;
+
+  // --- directory search (find-first / find-next) ---
+  // All entries matching the mask, in host name order. The last component may hold the
+  // DOS wildcards * and ? (name and extension matched apart, without regard to case).
+  // Ordinary, read-only and archive files always qualify; directories, hidden and
+  // system entries only when their bit is in attr_mask. 18 (no more files) when nothing
+  // matches, 3 when the directory does not exist.
+  virtual Status Find(const std::string& dos_mask, uint8_t attr_mask,
+                      std::vector<DirEntry>* out) = 0;
+
+  // --- paths and directories ---
+  // The full DOS path of a DOS path relative to the current drive and directory
+  // ("..\X" from C:\BBS gives "C:\X"), without touching the disk.
+  virtual Status FullPath(const std::string& dos_path, std::string* full) = 0;
+  // The host path a DOS path maps to (case-insensitive lookup of each component; a
+  // missing last component keeps the name as given).
+  virtual Status HostPath(const std::string& dos_path, std::string* host) = 0;
+  // The DOS path of a host path (upper case), or 15 when it lies on no mapped drive.
+  virtual Status DosPath(const std::string& host_path, std::string* dos) = 0;
+  // Current drive and directory as DOS reports them: "C:\BBS" (no trailing backslash
+  // except at a root, "C:\").
+  virtual Status CurrentDirectory(std::string* dos) = 0;
+  // Changes the current directory, and the current drive when the path names one.
+  virtual Status ChangeDirectory(const std::string& dos_path) = 0;
+
+  // --- process ---
+  // The value of an environment variable; the name is upper-cased before the look-up.
+  // Empty when unset.
+  virtual std::string GetEnv(const std::string& name) = 0;
+  // The DOS name of the running program ("C:\OPT\BBS\ORVANE.EXE").
+  virtual std::string ProgramName() = 0;
+  // Runs a host program with its arguments (no shell) and waits for it. Returns the DOS
+  // result word: low byte exit code; high byte 0 normal end, 1 interrupted, 2 ended by
+  // another signal; 0x0200 not found; 0x0300 + DOS error when it cannot be started.
+  virtual uint16_t Execute(const std::string& host_program,
+                           const std::vector<std::string>& args) = 0;
+
+  // --- clock and delay ---
+  virtual LocalTime Now() = 0;
+  // A wait that serves a function (between lock attempts): always kept.
+  virtual void Delay(uint32_t ms) = 0;
+  // A pause that only paces the console: skipped when ORVN_PAUSE=0.
+  virtual void Pause(uint32_t ms) = 0;
+};
+
+// The real platform. Drives come from ORVN_DRIVES ("C=/srv/bbs/c;D=/srv/d"); without an
+// entry C is the host root. ORVN_PAUSE=0 turns pacing pauses off. ORVN_CLOCK
+// ("YYYY-MM-DD HH:MM:SS") fixes the clock's start for tests and demos; time then runs on
+// from it.
+std::unique_ptr<Platform> NewPosixPlatform();
+
+// Forwards every call to a target; tests override what they need (a fixed clock, a
+// counted delay, a write that fails).
+class PlatformWrapper : public Platform {
+ public:
+  explicit PlatformWrapper(Platform* target) : target_(target) {}
+  Platform* target() const { return target_; }
+
+  Status Open(const std::string& p, OpenMode m, std::unique_ptr<File>* out) override {
+    return target_->Open(p, m, out);
+  }
+  Status Create(const std::string& p, std::unique_ptr<File>* out) override {
+    return target_->Create(p, out);
+  }
+  Status CreateTemp(const std::string& d, std::string* p, std::unique_ptr<File>* out) override {
+    return target_->CreateTemp(d, p, out);
+  }
+  Status Delete(const std::string& p) override { return target_->Delete(p); }
+  Status Find(const std::string& m, uint8_t a, std::vector<DirEntry>* out) override {
+    return target_->Find(m, a, out);
+  }
+  Status FullPath(const std::string& p, std::string* f) override { return target_->FullPath(p, f); }
+  Status HostPath(const std::string& p, std::string* h) override { return target_->HostPath(p, h); }
+  Status DosPath(const std::string& h, std::string* d) override { return target_->DosPath(h, d); }
+  Status CurrentDirectory(std::string* d) override { return target_->CurrentDirectory(d); }
+  Status ChangeDirectory(const std::string& p) override { return target_->ChangeDirectory(p); }
+  std::string GetEnv(const std::string& n) override { return target_->GetEnv(n); }
+  std::string ProgramName() override { return target_->ProgramName(); }
+  uint16_t Execute(const std::string& p, const std::vector<std::string>& a) override {
+    return target_->Execute(p, a);
+  }
+  LocalTime Now() override { return target_->Now(); }
+  void Delay(uint32_t ms) override { target_->Delay(ms); }
+  void Pause(uint32_t ms) override { target_->Pause(ms); }
+
+ private:
+  Platform* target_;
+};
+
+}  // namespace orv

@@ -1,0 +1,120 @@
+// The emulated 80 x 25 colour text screen: 4000 bytes of video memory (character,
+// attribute per cell, row by row), the current text window, cursor position and shape,
+// text attribute, blink or bright-background mode and a 256-entry palette. The console
+// operations work on this model exactly as the DOS CRT unit does; renderers (terminal,
+// plain text) observe it. Rows and columns count from 1.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orv {
+
+struct Rgb {
+  uint8_t r = 0, g = 0, b = 0;  // 6-bit components, 0..63
+  bool operator==(const Rgb&) const = default;
+};
+
+class Screen;
+
+// Receives what a renderer needs to know. All callbacks are optional.
+class ScreenObserver {
+ public:
+  virtual ~ScreenObserver() = default;
+  // The line at absolute `row` was ended (WriteLn, or CR LF in written text); it reads as
+  // the model holds it now.
+  virtual void LineEnded(const Screen& screen, int row) {}
+  // The model changed and should be shown (called after every console operation and by
+  // Present()).
+  virtual void Changed(const Screen& screen) {}
+  // A tone sequence was sounded.
+  virtual void Tones(const Screen& screen) {}
+};
+
+class Screen {
+ public:
+  static constexpr int kColumns = 80;
+  static constexpr int kRows = 25;
+  static constexpr int kVideoSize = kColumns * kRows * 2;  // 4000
+
+  Screen();
+
+  // --- video memory ---
+  uint8_t* Video() { return video_.data(); }
+  const uint8_t* Video() const { return video_.data(); }
+  uint8_t CharAt(int row, int col) const { return video_[Offset(row, col)]; }
+  uint8_t AttrAt(int row, int col) const { return video_[Offset(row, col) + 1]; }
+  void PutCell(int row, int col, uint8_t ch, uint8_t attr);
+  static int Offset(int row, int col) { return ((row - 1) * kColumns + (col - 1)) * 2; }
+  // The row as text (CP437 bytes), trailing blanks removed.
+  std::string RowText(int row) const;
+
+  // --- the CRT console: window-relative cursor, scrolling inside the window ---
+  void Window(int x1, int y1, int x2, int y2);  // columns x1..x2, rows y1..y2; cursor 1,1
+  int WindMinX() const { return win_x1_; }
+  int WindMinY() const { return win_y1_; }
+  int WindMaxX() const { return win_x2_; }
+  int WindMaxY() const { return win_y2_; }
+  void GotoXY(int x, int y);  // inside the window; ignored when outside it
+  int WhereX() const { return cur_x_ - win_x1_ + 1; }
+  int WhereY() const { return cur_y_ - win_y1_ + 1; }
+  int CursorRow() const { return cur_y_; }  // absolute
+  int CursorCol() const { return cur_x_; }
+  void ClrScr();  // window filled with blanks in the text attribute; cursor 1,1
+  void ClrEol();  // from the cursor to the window's right edge
+  void TextColor(uint8_t fg);       // low 4 bits of the attribute (bit 7 kept as blink bit)
+  void TextBackground(uint8_t bg);  // bits 4-6 (bg 0..7); bg 8..15 sets bit 7 too
+  uint8_t TextAttr() const { return text_attr_; }
+  void SetTextAttr(uint8_t a) { text_attr_ = a; }
+  // Writes CP437 text at the cursor: CR returns to column 1, LF moves down a row (CR LF
+  // ends the line), BEL sounds, BS moves left; every other byte is a glyph. Writing past
+  // the right edge wraps; moving below the window scrolls it up.
+  void Write(std::string_view cp437);
+  void WriteLn(std::string_view cp437 = {});  // Write, then end the line
+
+  // --- modes, cursor shape, palette ---
+  void SetBlink(bool on);  // off: attribute bit 7 selects a bright background
+  bool Blink() const { return blink_; }
+  void SetCursorShape(int start, int end);  // start line 0x20: hidden
+  bool CursorHidden() const { return cursor_start_ >= 0x20; }
+  int CursorStart() const { return cursor_start_; }
+  int CursorEnd() const { return cursor_end_; }
+  Rgb Palette(int index) const { return palette_[index & 255]; }
+  void SetPalette(int index, Rgb rgb);
+  // The DOS default colour of attribute colour n (0..15) in the VGA palette.
+  static Rgb DefaultColour(int n);
+
+  // --- sound: tones ring the terminal bell once per sequence ---
+  void Tones();
+
+  // --- renderers ---
+  void AddObserver(ScreenObserver* o);
+  void RemoveObserver(ScreenObserver* o);
+  void Present();  // tell observers the model changed (after direct video writes)
+
+ private:
+  void NewLine();
+  void ScrollUp();
+  void NotifyChanged();
+
+  std::array<uint8_t, kVideoSize> video_{};
+  int win_x1_ = 1, win_y1_ = 1, win_x2_ = kColumns, win_y2_ = kRows;
+  int cur_x_ = 1, cur_y_ = 1;
+  uint8_t text_attr_ = 0x07;
+  bool blink_ = true;
+  int cursor_start_ = 6, cursor_end_ = 7;
+  std::array<Rgb, 256> palette_{};
+  std::vector<ScreenObserver*> observers_;
+};
+
+// CP437 byte to its Unicode glyph; control bytes too (0x1B is U+2190 ←, 0x07 U+2022 •,
+// 0x00 a blank).
+char32_t Cp437ToUnicode(uint8_t byte);
+std::string Cp437ToUtf8(std::string_view cp437);
+// Unicode to CP437; 0 when the character has no CP437 glyph.
+uint8_t UnicodeToCp437(char32_t c);
+
+}  // namespace orv

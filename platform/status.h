@@ -1,0 +1,54 @@
+// A DOS-style result: 0 for success, otherwise a DOS error code, a run-time I/O error
+// code (100 read past end, 101 disk full) or a message base code, together with the
+// DOS path of the file it concerns. Free when OK.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace orv {
+
+namespace dos {
+inline constexpr uint16_t kOk = 0;
+inline constexpr uint16_t kInvalidFunction = 1;
+inline constexpr uint16_t kFileNotFound = 2;
+inline constexpr uint16_t kPathNotFound = 3;
+inline constexpr uint16_t kTooManyOpenFiles = 4;
+inline constexpr uint16_t kAccessDenied = 5;
+inline constexpr uint16_t kInvalidHandle = 6;
+inline constexpr uint16_t kInvalidDrive = 15;
+inline constexpr uint16_t kNoMoreFiles = 18;
+inline constexpr uint16_t kLockViolation = 33;
+inline constexpr uint16_t kFileExists = 80;
+inline constexpr uint16_t kReadPastEnd = 100;  // run-time error: read beyond end of file
+inline constexpr uint16_t kDiskFull = 101;     // run-time error: short write
+}  // namespace dos
+
+class [[nodiscard]] Status {
+ public:
+  Status() = default;
+  Status(uint16_t code, std::string dos_path) : code_(code), path_(std::move(dos_path)) {}
+
+  static Status Ok() { return Status(); }
+  static Status Error(uint16_t code, std::string dos_path = {}) {
+    return Status(code, std::move(dos_path));
+  }
+
+  bool ok() const { return code_ == 0; }
+  uint16_t code() const { return code_; }
+  const std::string& path() const { return path_; }
+  bool Is(uint16_t code) const { return code_ == code; }
+
+  // "error 2 (file not found): C:\RA\USERS.BBS"
+  std::string ToString() const;
+
+ private:
+  uint16_t code_ = 0;
+  std::string path_;
+};
+
+// A short description of a DOS or run-time error code ("file not found").
+const char* DosErrorText(uint16_t code);
+
+}  // namespace orv
