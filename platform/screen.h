@@ -47,6 +47,8 @@ class Screen {
   const uint8_t* Video() const { return video_.data(); }
   uint8_t CharAt(int row, int col) const { return video_[Offset(row, col)]; }
   uint8_t AttrAt(int row, int col) const { return video_[Offset(row, col) + 1]; }
+  // Direct video write: no observer is told until Present() (or the next console
+  // operation).
   void PutCell(int row, int col, uint8_t ch, uint8_t attr);
   static int Offset(int row, int col) { return ((row - 1) * kColumns + (col - 1)) * 2; }
   // The row as text (CP437 bytes), trailing blanks removed.
@@ -65,8 +67,10 @@ class Screen {
   int CursorCol() const { return cur_x_; }
   void ClrScr();  // window filled with blanks in the text attribute; cursor 1,1
   void ClrEol();  // from the cursor to the window's right edge
-  void TextColor(uint8_t fg);       // low 4 bits of the attribute (bit 7 kept as blink bit)
-  void TextBackground(uint8_t bg);  // bits 4-6 (bg 0..7); bg 8..15 sets bit 7 too
+  // As the CRT unit: attr = (attr & 0x70) | (fg & 0x8F), so fg + 128 (Blink) sets bit 7.
+  void TextColor(uint8_t fg);
+  // attr = (attr & 0x8F) | ((bg & 7) << 4): only bits 4-6 change.
+  void TextBackground(uint8_t bg);
   uint8_t TextAttr() const { return text_attr_; }
   void SetTextAttr(uint8_t a) { text_attr_ = a; }
   // Writes CP437 text at the cursor: CR returns to column 1, LF moves down a row (CR LF
@@ -74,6 +78,10 @@ class Screen {
   // the right edge wraps; moving below the window scrolls it up.
   void Write(std::string_view cp437);
   void WriteLn(std::string_view cp437 = {});  // Write, then end the line
+  // The absolute row that holds text written since the last line end, 0 when none: the
+  // line a plain renderer still owes. ClrScr, Window and a GotoXY to another row abandon
+  // it; scrolling moves it with the text.
+  int UnfinishedRow() const { return unfinished_row_; }
 
   // --- modes, cursor shape, palette ---
   void SetBlink(bool on);  // off: attribute bit 7 selects a bright background
@@ -86,6 +94,8 @@ class Screen {
   void SetPalette(int index, Rgb rgb);
   // The DOS default colour of attribute colour n (0..15) in the VGA palette.
   static Rgb DefaultColour(int n);
+  // The palette entry that shows attribute colour n (0..15): 0-5, 20, 7, 56-63.
+  static int DacIndex(int colour);
 
   // --- sound: tones ring the terminal bell once per sequence ---
   void Tones();
@@ -98,6 +108,8 @@ class Screen {
  private:
   void NewLine();
   void ScrollUp();
+  void PutGlyph(uint8_t ch);
+  void FillBlank(int row, int col1, int col2);
   void NotifyChanged();
 
   std::array<uint8_t, kVideoSize> video_{};
@@ -107,6 +119,8 @@ class Screen {
   bool blink_ = true;
   int cursor_start_ = 6, cursor_end_ = 7;
   std::array<Rgb, 256> palette_{};
+  int unfinished_row_ = 0;
+  bool after_cr_ = false;  // the last byte written was CR, so an LF ends the line
   std::vector<ScreenObserver*> observers_;
 };
 

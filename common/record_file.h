@@ -1,0 +1,66 @@
+// A file of fixed-size records accessed by record number, opened deny-none. Record k
+// starts at k * record size; the record count is the file size divided by the record
+// size, so a partial record at the end is never read, and an appended record lands
+// right after the last whole one. The size is looked up again at every count, read and
+// append, because the BBS may change the file while it is open. Every failure is a
+// Status naming the file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace orv {
+
+class RecordFile {
+ public:
+  RecordFile() = default;
+  RecordFile(RecordFile&&) = default;
+  RecordFile& operator=(RecordFile&&) = default;
+
+  // Opens an existing file (read/write deny-none unless told otherwise).
+  Status Open(Platform& platform, const std::string& dos_path, uint32_t record_size,
+              OpenMode mode = OpenMode::kReadWrite);
+  // Creates the file empty (or empties it) and opens it read/write.
+  Status Create(Platform& platform, const std::string& dos_path, uint32_t record_size);
+
+  bool is_open() const { return file_ != nullptr; }
+  const std::string& path() const { return path_; }
+  uint32_t record_size() const { return record_size_; }
+
+  // Whole records in the file now; 0 when closed.
+  uint32_t Count();
+  // Reads record k into rec (record_size bytes). 100 (read past end) when k is not a
+  // whole record of the file.
+  Status Read(uint32_t k, uint8_t* rec);
+  // Writes record k from rec. k may be at most Count(); k == Count() appends.
+  Status Write(uint32_t k, const uint8_t* rec);
+  // Writes rec at Count() * record size.
+  Status Append(const uint8_t* rec);
+  Status Close();
+
+  // For record classes with bytes() of the file's record size.
+  template <class R>
+  Status ReadRecord(uint32_t k, R* r) {
+    return Read(k, r->bytes().data());
+  }
+  template <class R>
+  Status WriteRecord(uint32_t k, const R& r) {
+    return Write(k, r.bytes().data());
+  }
+  template <class R>
+  Status AppendRecord(const R& r) {
+    return Append(r.bytes().data());
+  }
+
+ private:
+  Status NotOpen() const;
+
+  std::unique_ptr<File> file_;
+  std::string path_;
+  uint32_t record_size_ = 1;
+};
+
+}  // namespace orv

@@ -1,0 +1,203 @@
+// The screen model and its CRT-unit console semantics: a window-relative cursor, writes
+// that wrap at the window's right edge and scroll the window (never the rest of the
+// screen), and the VGA text-mode palette.
+#include "platform/screen.h"
+
+#include <algorithm>
+
+namespace orv {
+
+namespace {
+
+// Attribute colours 0..15 are shown through these DAC entries (the VGA attribute
+// controller's default map in text mode).
+constexpr int kAttrToDac[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+
+// The 64-colour EGA palette the BIOS loads in text mode: bits 0-2 are blue, green and
+// red at two thirds, bits 3-5 the same at one third.
+Rgb EgaColour(int index) {
+  auto component = [index](int primary_bit, int secondary_bit) {
+    return static_cast<uint8_t>(((index >> primary_bit) & 1) * 42 +
+                                ((index >> secondary_bit) & 1) * 21);
+  };
+  return Rgb{component(2, 5), component(1, 4), component(0, 3)};
+}
+
+constexpr uint8_t kBlank = 0x20;
+
+}  // namespace
+
+Screen::Screen() {
+  for (int i = 0; i < kVideoSize; i += 2) {
+    video_[i] = kBlank;
+    video_[i + 1] = 0x07;
+  }
+  for (int i = 0; i < 256; ++i) palette_[i] = EgaColour(i & 63);
+}
+
+Rgb Screen::DefaultColour(int n) { return EgaColour(kAttrToDac[n & 15]); }
+
+int Screen::DacIndex(int colour) { return kAttrToDac[colour & 15]; }
+
+void Screen::PutCell(int row, int col, uint8_t ch, uint8_t attr) {
+  if (row < 1 || row > kRows || col < 1 || col > kColumns) return;
+  video_[Offset(row, col)] = ch;
+  video_[Offset(row, col) + 1] = attr;
+}
+
+std::string Screen::RowText(int row) const {
+  std::string text;
+  for (int col = 1; col <= kColumns; ++col) text.push_back(static_cast<char>(CharAt(row, col)));
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+void Screen::Window(int x1, int y1, int x2, int y2) {
+  if (x1 < 1 || y1 < 1 || x1 > x2 || y1 > y2 || x2 > kColumns || y2 > kRows) return;
+  win_x1_ = x1;
+  win_y1_ = y1;
+  win_x2_ = x2;
+  win_y2_ = y2;
+  cur_x_ = x1;
+  cur_y_ = y1;
+  unfinished_row_ = 0;
+  after_cr_ = false;
+  NotifyChanged();
+}
+
+void Screen::GotoXY(int x, int y) {
+  if (x < 1 || y < 1 || x > win_x2_ - win_x1_ + 1 || y > win_y2_ - win_y1_ + 1) return;
+  cur_x_ = win_x1_ + x - 1;
+  cur_y_ = win_y1_ + y - 1;
+  if (cur_y_ != unfinished_row_) unfinished_row_ = 0;
+  after_cr_ = false;
+  NotifyChanged();
+}
+
+void Screen::FillBlank(int row, int col1, int col2) {
+  for (int col = col1; col <= col2; ++col) PutCell(row, col, kBlank, text_attr_);
+}
+
+void Screen::ClrScr() {
+  for (int row = win_y1_; row <= win_y2_; ++row) FillBlank(row, win_x1_, win_x2_);
+  cur_x_ = win_x1_;
+  cur_y_ = win_y1_;
+  unfinished_row_ = 0;
+  after_cr_ = false;
+  NotifyChanged();
+}
+
+void Screen::ClrEol() {
+  FillBlank(cur_y_, cur_x_, win_x2_);
+  NotifyChanged();
+}
+
+void Screen::TextColor(uint8_t fg) { text_attr_ = (text_attr_ & 0x70) | (fg & 0x8F); }
+
+void Screen::TextBackground(uint8_t bg) {
+  text_attr_ = static_cast<uint8_t>((text_attr_ & 0x8F) | ((bg & 7) << 4));
+}
+
+void Screen::ScrollUp() {
+  const int width = (win_x2_ - win_x1_ + 1) * 2;
+  for (int row = win_y1_; row < win_y2_; ++row) {
+    std::copy_n(video_.begin() + Offset(row + 1, win_x1_), width,
+                video_.begin() + Offset(row, win_x1_));
+  }
+  FillBlank(win_y2_, win_x1_, win_x2_);
+  if (unfinished_row_ == win_y1_) {
+    unfinished_row_ = 0;
+  } else if (unfinished_row_ > win_y1_ && unfinished_row_ <= win_y2_) {
+    --unfinished_row_;
+  }
+}
+
+void Screen::NewLine() {
+  if (cur_y_ < win_y2_) {
+    ++cur_y_;
+  } else {
+    ScrollUp();
+  }
+}
+
+void Screen::PutGlyph(uint8_t ch) {
+  PutCell(cur_y_, cur_x_, ch, text_attr_);
+  unfinished_row_ = cur_y_;
+  if (++cur_x_ > win_x2_) {
+    cur_x_ = win_x1_;
+    NewLine();
+  }
+}
+
+void Screen::Write(std::string_view cp437) {
+  for (char c : cp437) {
+    const uint8_t ch = static_cast<uint8_t>(c);
+    const bool line_end = ch == '\n' && after_cr_;
+    after_cr_ = ch == '\r';
+    switch (ch) {
+      case '\r':
+        cur_x_ = win_x1_;
+        break;
+      case '\n':
+        if (line_end) {
+          for (ScreenObserver* o : observers_) o->LineEnded(*this, cur_y_);
+          unfinished_row_ = 0;
+        }
+        NewLine();
+        break;
+      case 0x07:
+        for (ScreenObserver* o : observers_) o->Tones(*this);
+        break;
+      case 0x08:
+        if (cur_x_ > win_x1_) --cur_x_;
+        break;
+      default:
+        PutGlyph(ch);
+    }
+  }
+  NotifyChanged();
+}
+
+void Screen::WriteLn(std::string_view cp437) {
+  std::string text(cp437);
+  text += "\r\n";
+  Write(text);
+}
+
+void Screen::SetBlink(bool on) {
+  blink_ = on;
+  NotifyChanged();
+}
+
+void Screen::SetCursorShape(int start, int end) {
+  cursor_start_ = start;
+  cursor_end_ = end;
+  NotifyChanged();
+}
+
+void Screen::SetPalette(int index, Rgb rgb) {
+  palette_[index & 255] = rgb;
+  NotifyChanged();
+}
+
+void Screen::Tones() {
+  for (ScreenObserver* o : observers_) o->Tones(*this);
+}
+
+void Screen::AddObserver(ScreenObserver* o) {
+  if (std::find(observers_.begin(), observers_.end(), o) == observers_.end()) {
+    observers_.push_back(o);
+  }
+}
+
+void Screen::RemoveObserver(ScreenObserver* o) {
+  observers_.erase(std::remove(observers_.begin(), observers_.end(), o), observers_.end());
+}
+
+void Screen::Present() { NotifyChanged(); }
+
+void Screen::NotifyChanged() {
+  for (ScreenObserver* o : observers_) o->Changed(*this);
+}
+
+}  // namespace orv
