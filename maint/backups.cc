@@ -1,0 +1,7 @@
+#include "maint/backups.h"
+
+namespace orv {
+
+void RunBackups(Run& run) {}
+
+}  // namespace orv

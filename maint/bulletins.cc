@@ -1,0 +1,8 @@
+#include "maint/bulletins.h"
+
+namespace orv {
+
+void MakeCallerBulletin(Run& run) {}
+void MakeInboundBulletin(Run& run) {}
+
+}  // namespace orv

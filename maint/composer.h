@@ -1,0 +1,36 @@
+// The message composer: turns an operator-written template into one private, local
+// message in the configured Hudson board or JAM area. It is the only writer of
+// messages; failures are shown on the console and the caller goes on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "maint/run.h"
+
+namespace orv {
+
+// Posts one message for every ordinary file matching the template path, in the order
+// the directory search returns them.
+void PostTemplateMessage(Run& run, const std::string& template_path, const std::string& subject,
+                         const std::string& sender, const std::string& recipient, uint16_t board);
+
+// The area identifier of a posting: "J" + MsgBasePath without its trailing backslash
+// (JAM), or "H" + the board in three digits + MsgBasePath ending in a backslash.
+std::string AreaId(const ConfigRecord& config, uint16_t board);
+
+// Every occurrence of the macro, compared without regard to case, replaced by the
+// value; the inserted text is not searched again. The result is cut at 255.
+std::string ReplaceMacro(const std::string& line, const std::string& macro,
+                         const std::string& value);
+
+// The characters before the first blank; the whole name when it has none.
+std::string FirstWord(const std::string& name);
+
+// "|00".."|15" replaced, in that order, by their ANSI colour sequences.
+std::string PipeColours(const std::string& line);
+
+// Two-digit decimal text: a "0" in front of a one-digit number.
+std::string TwoDigitText(unsigned value);
+
+}  // namespace orv
