@@ -1,0 +1,59 @@
+// RemoteAccess node system logs: where each node's log is, the line forms the watchdogs
+// recognise, the texts taken from them, and a line reader.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace orv {
+
+// The system log path with every "*N" (either case) replaced by the node number in
+// decimal: D:\RA\NODE*N\RA*N.LOG for node 12 is D:\RA\NODE12\RA12.LOG.
+std::string NodeLogPath(const std::string& system_log_path, unsigned node);
+
+// The line forms, each sought anywhere in the line.
+bool IsCallStart(std::string_view line);          // "on-line", exact case
+bool IsIncorrectPassword(std::string_view line);  // "Incorrect password :", any case
+bool IsExceededMaximum(std::string_view line);    // "EXCEEDED MAXIMUM", any case
+bool IsSecurityLevel(std::string_view line);      // "SECURITY LEVEL", any case
+bool IsLostCarrier(std::string_view line);        // "Lost Carrier", any case
+bool IsNewUserCompleted(std::string_view line);   // "Completed new-user procedure", any case
+
+// The caller named in an "on-line" line: the text before the blank in front of
+// "on-line", from five characters after the "R" of its first "RA". Empty when the line
+// holds no "on-line", nothing before it, no "RA" before it, or too little after "RA".
+std::string CallerName(std::string_view line);
+
+// The password tried in an "Incorrect password :" line: what follows the phrase and
+// the one character after it. For a line without the phrase, the text from its 21st
+// character. Empty when the line ends before that.
+std::string PasswordText(std::string_view line);
+
+// Reads a node log line by line. CR LF, LF and CR each end a line; a line is cut at 255
+// characters and the rest of an over-long line is skipped.
+class LogReader {
+ public:
+  Status Open(Platform& platform, const std::string& dos_path);
+  // The next line, false at the end of the file (or after a read error, kept in
+  // status()).
+  bool ReadLine(std::string* line);
+  const Status& status() const { return status_; }
+  Status Close();
+
+ private:
+  bool Fill();  // refills the buffer; false at the end or on error
+  int Next();   // next byte or -1
+
+  std::unique_ptr<File> file_;
+  Status status_;
+  std::string buf_;
+  size_t pos_ = 0;
+  bool eof_ = false;
+  bool pending_lf_ = false;  // a CR ended the last line; skip one LF after it
+};
+
+}  // namespace orv
