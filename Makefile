@@ -3,7 +3,9 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: all build test test-plain test-asan demo clean
+PREFIX ?= /usr/local
+
+.PHONY: all build test test-plain test-asan demo install bench clean
 
 all: build
 
@@ -25,6 +27,14 @@ test-asan: $(ASAN_BUILD)/build.ninja
 
 demo: build
 	@tools/demo.sh $(BUILD)
+
+install:
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+
+bench: build
+	@bench/run.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,0 +1,72 @@
+#include "msgbase/text_reader.h"
+
+namespace orv {
+
+namespace {
+constexpr uint8_t kCr = 13;
+constexpr uint8_t kLf = 10;
+constexpr uint8_t kCtrlZ = 26;
+}  // namespace
+
+bool TextReader::OpenText(const std::string& name) {
+  (void)file_.AssignFile(name);
+  file_.SetOpenMode(OpenMode::kReadOnly);
+  if (!file_.OpenShared(1)) {
+    buf_count_ = 0;
+    has_more_ = false;
+    return false;
+  }
+  FillBuffer();
+  has_more_ = buf_count_ > 0;
+  return true;
+}
+
+void TextReader::FillBuffer() {
+  buf_file_pos_ = file_.FilePos();
+  uint32_t got = 0;
+  buf_count_ = file_.ReadBlock(buffer_.data(), kBufferSize, &got) ? static_cast<uint16_t>(got) : 0;
+  buf_pos_ = 1;
+}
+
+uint8_t TextReader::PeekChar() const {
+  return buf_count_ > 0 && buf_pos_ <= buf_count_ ? buffer_[buf_pos_ - 1] : 0;
+}
+
+uint8_t TextReader::NextChar() {
+  uint8_t c = PeekChar();
+  ++buf_pos_;
+  if (buf_pos_ > buf_count_) FillBuffer();
+  return c;
+}
+
+std::string TextReader::ReadTextLine() {
+  if (buf_count_ > 0 && PeekChar() == kLf) (void)NextChar();
+  std::string line;
+  has_more_ = false;
+  while (true) {
+    if (buf_count_ == 0) break;  // end of file (or a failed read)
+    uint8_t c = NextChar();
+    if (c == kLf || c == kCtrlZ) continue;
+    has_more_ = true;
+    if (c == kCr) break;
+    line.push_back(static_cast<char>(c));
+    if (line.size() >= kMaxLine) break;
+  }
+  return line;
+}
+
+bool TextReader::CloseText() {
+  buf_count_ = 0;
+  return file_.Close() == 0;
+}
+
+std::unique_ptr<TextReader> NewTextReader(Platform& platform) {
+  return std::make_unique<TextReader>(platform);
+}
+
+void FreeTextReader(std::unique_ptr<TextReader>* reader) {
+  if (*reader) (void)(*reader)->CloseText();
+  reader->reset();
+}
+
+}  // namespace orv
