@@ -1,0 +1,28 @@
+// Birthdays: the age and birthday message of each active user during the user scan,
+// and the birthday list bulletin written from the operator's BDAY.TXT after it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "maint/run.h"
+#include "platform/platform.h"
+
+namespace orv {
+
+// The age shown for %AGE%: the two-digit current year minus the two-digit birth year,
+// plus 100 when the birth year is not below it (so a user born in the current
+// two-digit year counts as 100).
+uint16_t UserAge(int year, const std::string& birth_date);
+
+// For the user in the record buffer (at run.record_number): sets run.user_age and,
+// when the birthday is today, shows and logs it and posts BDAY.<language>. The caller
+// checks BirthdayMessages; the record is never written here.
+void BirthdayStep(Run& run);
+
+// Copies HomeDir BDAY.TXT to the BirthdayBulletin with its codes replaced (today's and
+// tomorrow's lists among them) and the footer added. Nothing happens without BDAY.TXT;
+// the caller checks BirthdayList.
+void WriteBirthdayList(Run& run);
+
+}  // namespace orv

@@ -1,0 +1,7 @@
+#include "maint/node_log_scan.h"
+
+namespace orv {
+
+void ScanNodeLogs(Run& run) {}
+
+}  // namespace orv

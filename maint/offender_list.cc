@@ -1,0 +1,7 @@
+#include "maint/offender_list.h"
+
+namespace orv {
+
+void WriteOffenderList(Run& run) {}
+
+}  // namespace orv
