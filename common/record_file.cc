@@ -1,0 +1,74 @@
+#include "common/record_file.h"
+
+#include <utility>
+
+namespace orv {
+
+Status RecordFile::Open(Platform& platform, const std::string& dos_path,
+                        uint32_t record_size, OpenMode mode) {
+  file_.reset();
+  path_ = dos_path;
+  record_size_ = record_size == 0 ? 1 : record_size;
+  std::unique_ptr<File> f;
+  Status s = platform.Open(dos_path, mode, &f);
+  if (!s.ok()) return Status::Error(s.code(), dos_path);
+  file_ = std::move(f);
+  return Status::Ok();
+}
+
+Status RecordFile::Create(Platform& platform, const std::string& dos_path,
+                          uint32_t record_size) {
+  file_.reset();
+  path_ = dos_path;
+  record_size_ = record_size == 0 ? 1 : record_size;
+  std::unique_ptr<File> f;
+  Status s = platform.Create(dos_path, &f);
+  if (!s.ok()) return Status::Error(s.code(), dos_path);
+  file_ = std::move(f);
+  return Status::Ok();
+}
+
+Status RecordFile::NotOpen() const { return Status::Error(dos::kInvalidHandle, path_); }
+
+uint32_t RecordFile::Count() {
+  if (!file_) return 0;
+  uint32_t size = 0;
+  if (!file_->Size(&size).ok()) return 0;
+  return size / record_size_;
+}
+
+Status RecordFile::Read(uint32_t k, uint8_t* rec) {
+  if (!file_) return NotOpen();
+  if (k >= Count()) return Status::Error(dos::kReadPastEnd, path_);
+  Status s = file_->Seek(k * record_size_);
+  uint32_t got = 0;
+  if (s.ok()) s = file_->Read(rec, record_size_, &got);
+  if (!s.ok()) return Status::Error(s.code(), path_);
+  // The file shrank between the count and the read.
+  if (got != record_size_) return Status::Error(dos::kReadPastEnd, path_);
+  return Status::Ok();
+}
+
+Status RecordFile::Write(uint32_t k, const uint8_t* rec) {
+  if (!file_) return NotOpen();
+  if (k > Count()) return Status::Error(dos::kReadPastEnd, path_);
+  Status s = file_->Seek(k * record_size_);
+  if (s.ok()) s = file_->Write(rec, record_size_);
+  if (!s.ok()) return Status::Error(s.code(), path_);
+  return Status::Ok();
+}
+
+Status RecordFile::Append(const uint8_t* rec) {
+  if (!file_) return NotOpen();
+  return Write(Count(), rec);
+}
+
+Status RecordFile::Close() {
+  if (!file_) return Status::Ok();
+  Status s = file_->Close();
+  file_.reset();
+  if (!s.ok()) return Status::Error(s.code(), path_);
+  return Status::Ok();
+}
+
+}  // namespace orv
