@@ -107,7 +107,7 @@ DriveMap::DriveMap(std::string_view drives_text) {
     if (entry.size() < 3 || !IsLetter(entry[0]) || entry[1] != '=' || entry[2] != '/') continue;
     roots_[UpperChar(entry[0]) - 'A'] = CanonicalRoot(entry.substr(2));
   }
-  if (roots_['C' - 'A'].empty()) roots_['C' - 'A'] = "/";
+  if (roots_['C' - 'A'].empty()) roots_['C' - 'A'].assign(1, '/');
 }
 
 const std::string* DriveMap::Root(char drive) const {
@@ -143,7 +143,9 @@ Status DriveMap::Normalise(std::string_view dos_path, const std::string& current
     }
     parts.push_back(part);
   }
-  std::string out = std::string(1, drive) + ":\\";
+  std::string out;
+  out += drive;
+  out += ":\\";
   for (size_t i = 0; i < parts.size(); ++i) {
     if (i > 0) out += '\\';
     out += parts[i];
@@ -187,7 +189,9 @@ Status DriveMap::ToDos(std::string_view host_path, std::string* dos) const {
     }
   }
   if (best < 0) return Status::Error(dos::kInvalidDrive, path);
-  std::string out = std::string(1, static_cast<char>('A' + best)) + ":\\";
+  std::string out;
+  out += static_cast<char>('A' + best);
+  out += ":\\";
   std::vector<std::string_view> parts = SplitAt(std::string_view(path).substr(best_len), "/");
   for (size_t i = 0; i < parts.size(); ++i) {
     if (i > 0) out += '\\';

@@ -83,10 +83,11 @@ uint16_t RunHostProgram(const std::string& host_program, const std::vector<std::
 
   uint16_t result;
   pid_t pid = fork();
+  int fork_err = errno;
   if (pid == 0) ExecChild(host_program, args, report[1]);
   close(report[1]);
   if (pid < 0) {
-    result = StartFailure(errno);
+    result = StartFailure(fork_err);
   } else {
     int err = ReadExecError(report[0]);
     int status = WaitFor(pid);

@@ -1,0 +1,75 @@
+#include "platform/dir_search.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/drive_map.h"
+#include "platform/wildcard.h"
+
+namespace orv {
+
+namespace {
+
+struct Candidate {
+  std::string host_name;
+  DirEntry entry;
+};
+
+bool Inspect(const std::string& host_dir, const std::string& name, DirEntry* entry) {
+  std::string path = host_dir;
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return false;
+  if (S_ISDIR(st.st_mode)) {
+    entry->attributes = attr::kDirectory;
+    entry->size = 0;
+  } else if (S_ISREG(st.st_mode)) {
+    entry->attributes = attr::kArchive;
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) entry->attributes |= attr::kReadOnly;
+    entry->size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+  } else {
+    return false;
+  }
+  entry->name = UpperDos(name);
+  entry->packed_time = PackDosTime(st.st_mtime);
+  return true;
+}
+
+}  // namespace
+
+int SearchHostDirectory(const std::string& host_dir, std::string_view mask, uint8_t attr_mask,
+                        std::vector<DirEntry>* out) {
+  DIR* d = opendir(host_dir.c_str());
+  if (d == nullptr) return errno;
+  std::vector<Candidate> found;
+  while (const dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == ".." || !WildcardMatch(mask, name)) continue;
+    Candidate c{name, {}};
+    if (!Inspect(host_dir, name, &c.entry)) continue;
+    if ((c.entry.attributes & attr::kDirectory) && !(attr_mask & attr::kDirectory)) continue;
+    found.push_back(std::move(c));
+  }
+  closedir(d);
+  std::sort(found.begin(), found.end(),
+            [](const Candidate& a, const Candidate& b) { return a.host_name < b.host_name; });
+  for (Candidate& c : found) out->push_back(std::move(c.entry));
+  return 0;
+}
+
+uint32_t PackDosTime(time_t t) {
+  struct tm lt;
+  if (localtime_r(&t, &lt) == nullptr || lt.tm_year < 80) return (1u << 5 | 1u) << 16;
+  if (lt.tm_year > 207) {
+    return (127u << 9 | 12u << 5 | 31u) << 16 | (23u << 11 | 59u << 5 | 29u);
+  }
+  uint32_t date = static_cast<uint32_t>((lt.tm_year - 80) << 9 | (lt.tm_mon + 1) << 5 | lt.tm_mday);
+  uint32_t time = static_cast<uint32_t>(lt.tm_hour << 11 | lt.tm_min << 5 | lt.tm_sec / 2);
+  return date << 16 | time;
+}
+
+}  // namespace orv

@@ -1,0 +1,377 @@
+// Platform on POSIX: DOS paths through the drive map, files as plain descriptors with
+// open-file-description range locks, directory search over the host entries.
+#include "platform/posix_platform.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/dir_search.h"
+#include "platform/drive_map.h"
+#include "platform/host_error.h"
+#include "platform/program_launch.h"
+#include "platform/wildcard.h"
+
+namespace orv {
+
+namespace {
+
+class PosixFile : public File {
+ public:
+  PosixFile(int fd, OpenMode mode, std::string name) : fd_(fd), mode_(mode), name_(std::move(name)) {}
+  ~PosixFile() override { (void)Close(); }
+
+  Status Read(void* buf, uint32_t n, uint32_t* got) override {
+    *got = 0;
+    if (fd_ < 0) return Status::Error(dos::kInvalidHandle, name_);
+    char* p = static_cast<char*>(buf);
+    while (*got < n) {
+      ssize_t r = read(fd_, p + *got, n - *got);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) return HostError(errno, HostOp::kOpen, name_);
+      if (r == 0) break;
+      *got += static_cast<uint32_t>(r);
+    }
+    return Status::Ok();
+  }
+
+  Status Write(const void* buf, uint32_t n) override {
+    if (fd_ < 0) return Status::Error(dos::kInvalidHandle, name_);
+    if (mode_ == OpenMode::kReadOnly) return Status::Error(dos::kAccessDenied, name_);
+    const char* p = static_cast<const char*>(buf);
+    uint32_t done = 0;
+    while (done < n) {
+      ssize_t w = write(fd_, p + done, n - done);
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) return HostError(errno, HostOp::kOpen, name_);
+      if (w == 0) return Status::Error(dos::kDiskFull, name_);
+      done += static_cast<uint32_t>(w);
+    }
+    return Status::Ok();
+  }
+
+  Status Seek(uint32_t pos) override {
+    if (fd_ < 0) return Status::Error(dos::kInvalidHandle, name_);
+    if (lseek(fd_, static_cast<off_t>(pos), SEEK_SET) < 0) {
+      return HostError(errno, HostOp::kOpen, name_);
+    }
+    return Status::Ok();
+  }
+
+  uint32_t Tell() const override {
+    if (fd_ < 0) return 0;
+    off_t pos = lseek(fd_, 0, SEEK_CUR);
+    return pos < 0 ? 0 : static_cast<uint32_t>(pos);
+  }
+
+  Status Size(uint32_t* size) override {
+    *size = 0;
+    if (fd_ < 0) return Status::Error(dos::kInvalidHandle, name_);
+    struct stat st;
+    if (fstat(fd_, &st) != 0) return HostError(errno, HostOp::kOpen, name_);
+    *size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+    return Status::Ok();
+  }
+
+  Status Truncate() override {
+    if (fd_ < 0) return Status::Error(dos::kInvalidHandle, name_);
+    if (mode_ == OpenMode::kReadOnly) return Status::Error(dos::kAccessDenied, name_);
+    off_t pos = lseek(fd_, 0, SEEK_CUR);
+    if (pos < 0 || ftruncate(fd_, pos) != 0) return HostError(errno, HostOp::kOpen, name_);
+    return Status::Ok();
+  }
+
+  Status Lock(uint32_t offset, uint32_t length) override { return SetLock(offset, length, true); }
+  Status Unlock(uint32_t offset, uint32_t length) override {
+    return SetLock(offset, length, false);
+  }
+
+  Status Flush() override {
+    if (fd_ < 0) return Status::Error(dos::kInvalidHandle, name_);
+    if (fdatasync(fd_) != 0 && errno != EINVAL) return HostError(errno, HostOp::kOpen, name_);
+    return Status::Ok();
+  }
+
+  Status Close() override {
+    if (fd_ < 0) return Status::Ok();
+    int fd = fd_;
+    fd_ = -1;
+    if (close(fd) != 0 && errno != EINTR) return HostError(errno, HostOp::kOpen, name_);
+    return Status::Ok();
+  }
+
+  const std::string& Name() const override { return name_; }
+
+ private:
+  // A write lock for a read/write handle; a handle opened for reading can only hold a
+  // read lock on the host, which still conflicts with every other process's write lock.
+  Status SetLock(uint32_t offset, uint32_t length, bool lock) {
+    if (fd_ < 0) return Status::Error(dos::kInvalidHandle, name_);
+    if (length == 0) return Status::Ok();
+    struct flock fl = {};
+    fl.l_type = !lock ? F_UNLCK : mode_ == OpenMode::kReadOnly ? F_RDLCK : F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(offset);
+    fl.l_len = static_cast<off_t>(length);
+    fl.l_pid = 0;
+    while (fcntl(fd_, F_OFD_SETLK, &fl) != 0) {
+      if (errno != EINTR) return HostError(errno, HostOp::kLock, name_);
+    }
+    return Status::Ok();
+  }
+
+  int fd_;
+  OpenMode mode_;
+  std::string name_;
+};
+
+std::string HostCwd() {
+  char buf[PATH_MAX];
+  return getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string();
+}
+
+// ORVN_CLOCK "YYYY-MM-DD HH:MM:SS" as a local time; false when unset or malformed.
+bool ParseClock(const char* text, time_t* t) {
+  if (text == nullptr) return false;
+  struct tm tm = {};
+  char tail = 0;
+  if (sscanf(text, "%4d-%2d-%2d %2d:%2d:%2d%c", &tm.tm_year, &tm.tm_mon, &tm.tm_mday,
+             &tm.tm_hour, &tm.tm_min, &tm.tm_sec, &tail) != 6) {
+    return false;
+  }
+  tm.tm_year -= 1900;
+  tm.tm_mon -= 1;
+  tm.tm_isdst = -1;
+  *t = mktime(&tm);
+  return *t != static_cast<time_t>(-1);
+}
+
+void NanoSleep(uint32_t ms) {
+  struct timespec left = {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+class PosixPlatform : public Platform {
+ public:
+  explicit PosixPlatform(SleepFunction sleep)
+      : drives_(Env("ORVN_DRIVES")), sleep_(std::move(sleep)) {
+    const char* pause = getenv("ORVN_PAUSE");
+    pauses_ = pause == nullptr || std::string(pause) != "0";
+    time_t start;
+    if (ParseClock(getenv("ORVN_CLOCK"), &start)) {
+      fixed_clock_ = true;
+      clock_start_ = start;
+      clock_gettime(CLOCK_MONOTONIC, &mono_start_);
+    }
+  }
+
+  Status Open(const std::string& dos_path, OpenMode mode, std::unique_ptr<File>* out) override {
+    std::string host;
+    Status s = Resolve(dos_path, false, &host);
+    if (!s.ok()) return s;
+    int flags = (mode == OpenMode::kReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK;
+    int fd = open(host.c_str(), flags);
+    if (fd < 0) return HostError(errno, HostOp::kOpen, dos_path);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+      close(fd);
+      return Status::Error(dos::kAccessDenied, dos_path);
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    *out = std::make_unique<PosixFile>(fd, mode, dos_path);
+    return Status::Ok();
+  }
+
+  Status Create(const std::string& dos_path, std::unique_ptr<File>* out) override {
+    std::string host;
+    Status s = Resolve(dos_path, false, &host);
+    if (!s.ok()) return s;
+    int fd = open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return HostError(errno, HostOp::kCreate, dos_path);
+    *out = std::make_unique<PosixFile>(fd, OpenMode::kReadWrite, dos_path);
+    return Status::Ok();
+  }
+
+  Status CreateTemp(const std::string& dos_dir, std::string* dos_path,
+                    std::unique_ptr<File>* out) override {
+    std::string full, host;
+    Status s = FullDos(dos_dir, &full);
+    if (s.ok()) s = drives_.ToHost(full, true, &host);
+    if (!s.ok()) return Status::Error(s.code(), dos_dir);
+    std::string templ = host + (host.back() == '/' ? "" : "/") + "ORXXXXXX.TMP";
+    int fd = mkostemps(templ.data(), 4, O_CLOEXEC);
+    if (fd < 0) return HostError(errno, HostOp::kCreate, dos_dir);
+    std::string name = UpperDos(templ.substr(templ.rfind('/') + 1));
+    *dos_path = full + (full.back() == '\\' ? "" : "\\") + name;
+    *out = std::make_unique<PosixFile>(fd, OpenMode::kReadWrite, *dos_path);
+    return Status::Ok();
+  }
+
+  Status Delete(const std::string& dos_path) override {
+    std::string host;
+    Status s = Resolve(dos_path, false, &host);
+    if (!s.ok()) return s;
+    struct stat st;
+    if (lstat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      return Status::Error(dos::kAccessDenied, dos_path);
+    }
+    if (unlink(host.c_str()) != 0) return HostError(errno, HostOp::kOpen, dos_path);
+    return Status::Ok();
+  }
+
+  Status Find(const std::string& dos_mask, uint8_t attr_mask,
+              std::vector<DirEntry>* out) override {
+    out->clear();
+    size_t start = dos_mask.size() >= 2 && dos_mask[1] == ':' ? 2 : 0;
+    size_t sep = dos_mask.find_last_of("\\/");
+    size_t name_at = sep == std::string::npos || sep < start ? start : sep + 1;
+    std::string pattern = dos_mask.substr(name_at);
+    if (pattern.empty() || pattern == "." || pattern == "..") {
+      return Status::Error(dos::kNoMoreFiles, dos_mask);
+    }
+    std::string full, host;
+    Status s = FullDos(dos_mask.substr(0, name_at), &full);
+    if (s.ok()) s = drives_.ToHost(full, true, &host);
+    if (!s.ok()) return Status::Error(s.code(), dos_mask);
+    int err = SearchHostDirectory(host, pattern, attr_mask, out);
+    if (err != 0) return HostError(err, HostOp::kDirectory, dos_mask);
+    if (out->empty()) return Status::Error(dos::kNoMoreFiles, dos_mask);
+    return Status::Ok();
+  }
+
+  Status FullPath(const std::string& dos_path, std::string* full) override {
+    std::string normal;
+    Status s = FullDos(dos_path, &normal);
+    if (s.ok()) *full = UpperDos(normal);
+    return s;
+  }
+
+  Status HostPath(const std::string& dos_path, std::string* host) override {
+    return Resolve(dos_path, false, host);
+  }
+
+  Status DosPath(const std::string& host_path, std::string* dos) override {
+    std::string absolute = host_path;
+    if (absolute.empty() || absolute[0] != '/') absolute = HostCwd() + "/" + absolute;
+    return drives_.ToDos(absolute, dos);
+  }
+
+  Status CurrentDirectory(std::string* dos) override {
+    std::string cwd = HostCwd();
+    Status s = drives_.ToDos(cwd, dos);
+    if (!s.ok()) {
+      return Status::Error(dos::kInvalidDrive,
+                           "working directory " + cwd + " lies on no mapped drive");
+    }
+    return s;
+  }
+
+  Status ChangeDirectory(const std::string& dos_path) override {
+    std::string full, host;
+    Status s = FullDos(dos_path, &full);
+    if (s.ok()) s = drives_.ToHost(full, true, &host);
+    if (!s.ok()) return Status::Error(s.code(), dos_path);
+    if (chdir(host.c_str()) != 0) return HostError(errno, HostOp::kDirectory, dos_path);
+    return Status::Ok();
+  }
+
+  std::string GetEnv(const std::string& name) override { return Env(UpperDos(name).c_str()); }
+
+  std::string ProgramName() override {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return {};
+    std::string dos;
+    if (!drives_.ToDos(std::string(buf, static_cast<size_t>(n)), &dos).ok()) return {};
+    size_t last = dos.rfind('\\');
+    if (dos.find('.', last) == std::string::npos) dos += ".EXE";
+    return dos;
+  }
+
+  uint16_t Execute(const std::string& host_program,
+                   const std::vector<std::string>& args) override {
+    return RunHostProgram(host_program, args);
+  }
+
+  LocalTime Now() override {
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    if (fixed_clock_) ts = ClockFromStart();
+    struct tm lt = {};
+    localtime_r(&ts.tv_sec, &lt);
+    LocalTime now;
+    now.year = lt.tm_year + 1900;
+    now.month = lt.tm_mon + 1;
+    now.day = lt.tm_mday;
+    now.hour = lt.tm_hour;
+    now.minute = lt.tm_min;
+    now.second = lt.tm_sec > 59 ? 59 : lt.tm_sec;
+    now.hundredths = static_cast<int>(ts.tv_nsec / 10000000);
+    now.weekday = lt.tm_wday;
+    return now;
+  }
+
+  void Delay(uint32_t ms) override { sleep_(ms); }
+  void Pause(uint32_t ms) override {
+    if (pauses_) sleep_(ms);
+  }
+
+ private:
+  static std::string Env(const char* name) {
+    const char* v = getenv(name);
+    return v == nullptr ? std::string() : std::string(v);
+  }
+
+  // The full DOS path (case kept) against the current directory.
+  Status FullDos(const std::string& dos_path, std::string* full) {
+    std::string current;
+    if (!drives_.ToDos(HostCwd(), &current).ok()) current.clear();
+    return drives_.Normalise(dos_path, current, full);
+  }
+
+  Status Resolve(const std::string& dos_path, bool must_exist, std::string* host) {
+    std::string full;
+    Status s = FullDos(dos_path, &full);
+    if (!s.ok()) return s;
+    s = drives_.ToHost(full, must_exist, host);
+    if (!s.ok()) return Status::Error(s.code(), dos_path);
+    return s;
+  }
+
+  struct timespec ClockFromStart() const {
+    struct timespec mono;
+    clock_gettime(CLOCK_MONOTONIC, &mono);
+    long long ns = (mono.tv_sec - mono_start_.tv_sec) * 1000000000LL +
+                   (mono.tv_nsec - mono_start_.tv_nsec);
+    struct timespec ts;
+    ts.tv_sec = clock_start_ + static_cast<time_t>(ns / 1000000000LL);
+    ts.tv_nsec = static_cast<long>(ns % 1000000000LL);
+    return ts;
+  }
+
+  DriveMap drives_;
+  SleepFunction sleep_;
+  bool pauses_ = true;
+  bool fixed_clock_ = false;
+  time_t clock_start_ = 0;
+  struct timespec mono_start_ = {};
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> NewPosixPlatformWithSleeper(SleepFunction sleep) {
+  // A file size limit must show as a failed write (EFBIG, disk full), not end the program.
+  signal(SIGXFSZ, SIG_IGN);
+  return std::make_unique<PosixPlatform>(std::move(sleep));
+}
+
+std::unique_ptr<Platform> NewPosixPlatform() { return NewPosixPlatformWithSleeper(NanoSleep); }
+
+}  // namespace orv
