@@ -1,0 +1,424 @@
+// The terminal renderer: shows the screen model on the process's terminal through
+// ncursesw and reads keys from standard input in raw mode. It remembers the last frame
+// it sent and sends only the cells that changed; colours are allocated as pairs on
+// demand; palette entries that differ from the VGA defaults are set on the terminal
+// where it allows it. The terminal is restored exactly once: by Finish, at exit, or by
+// a terminating signal.
+#include <locale.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/terminal.h"
+
+#define NCURSES_WIDECHAR 1
+#include <ncursesw/curses.h>
+
+namespace orv {
+
+namespace {
+
+constexpr int kEscapeTimeMs = 40;
+// DOS colour n is curses colour kCursesColour[n & 7] (+ 8 when bright).
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+class TerminalSession;
+std::atomic<TerminalSession*> g_active{nullptr};
+volatile sig_atomic_t g_resized = 0;
+
+bool TerminalSize(int* rows, int* cols) {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0) return false;
+  *rows = ws.ws_row;
+  *cols = ws.ws_col;
+  return true;
+}
+
+// Wide-character output needs a UTF-8 character type; take the user's, else C.UTF-8.
+void UseUtf8Locale() {
+  if (setlocale(LC_CTYPE, "") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) {
+    return;
+  }
+  setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+class TerminalSession : public ConsoleSession, public ScreenObserver, public Keyboard {
+ public:
+  explicit TerminalSession(Screen* screen) : screen_(screen) {}
+  ~TerminalSession() override { Finish(); }
+
+  // Starts curses on the terminal; false (and nothing changed) when it cannot.
+  bool Start(std::string* why_not);
+
+  bool IsTerminal() const override { return true; }
+  Keyboard* keyboard() override { return this; }
+  void Suspend() override;
+  void Resume() override;
+  void Finish() override;
+
+  void Changed(const Screen& screen) override { Render(); }
+  void Tones(const Screen& screen) override {
+    if (!suspended_) beep();
+  }
+
+  bool KeyPressed() override;
+  uint8_t ReadKey() override;
+
+  // Ends curses; called once, from Finish, the exit hook or a signal handler.
+  void EndTerminal();
+
+ private:
+  void SetUpColours();
+  short PairFor(int fg, int bg);
+  cchar_t CellFor(uint8_t ch, uint8_t attr);
+  void Render();
+  void ApplyPalette();
+  void ShowCursor();
+  void HandleResize();
+  // Reads what standard input has within `timeout_ms` (-1: wait) into the key queue;
+  // false at end of input.
+  bool ReadInput(int timeout_ms);
+
+  Screen* screen_;
+  SCREEN* term_ = nullptr;
+  bool suspended_ = false;
+  bool ended_ = false;
+  int colours_ = 0;        // 16, 8 or 0 (no colour)
+  bool can_palette_ = false;
+  std::vector<short> pairs_;  // by fg * 16 + bg; 0 = not allocated yet
+  short next_pair_ = 1;
+  std::array<uint8_t, Screen::kVideoSize> last_{};
+  bool last_valid_ = false;
+  bool last_blink_ = true;
+  std::array<Rgb, 16> shown_colour_{};    // what each of the 16 colours is set to
+  std::array<short, 48> original_rgb_{};  // the terminal's colours before we changed any
+  int cursor_visibility_ = -1;
+  KeyDecoder decoder_;
+  std::deque<uint8_t> keys_;
+  int eof_reads_ = 0;
+};
+
+bool TerminalSession::Start(std::string* why_not) {
+  UseUtf8Locale();
+  term_ = newterm(nullptr, stdout, stdin);
+  if (term_ == nullptr) {
+    *why_not = "the terminal type is not known (check TERM)";
+    return false;
+  }
+  set_term(term_);
+  cbreak();
+  noecho();
+  nonl();
+  keypad(stdscr, FALSE);
+  intrflush(stdscr, FALSE);
+  leaveok(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  SetUpColours();
+  for (int n = 0; n < 16; ++n) shown_colour_[n] = Screen::DefaultColour(n);
+  Render();
+  return true;
+}
+
+void TerminalSession::SetUpColours() {
+  if (!has_colors() || start_color() == ERR || COLORS < 8) return;
+  colours_ = COLORS >= 16 ? 16 : 8;
+  pairs_.assign(256, 0);
+  can_palette_ = colours_ == 16 && can_change_color();
+  if (!can_palette_) return;
+  for (int n = 0; n < 16; ++n) {
+    color_content(static_cast<short>(n), &original_rgb_[n * 3], &original_rgb_[n * 3 + 1],
+                  &original_rgb_[n * 3 + 2]);
+  }
+}
+
+short TerminalSession::PairFor(int fg, int bg) {
+  short& pair = pairs_[fg * 16 + bg];
+  if (pair == 0 && next_pair_ < COLOR_PAIRS) {
+    const auto curses_colour = [this](int c) {
+      return static_cast<short>(kCursesColour[c & 7] + (colours_ == 16 && c > 7 ? 8 : 0));
+    };
+    init_pair(next_pair_, curses_colour(fg), curses_colour(bg));
+    pair = next_pair_++;
+  }
+  return pair;
+}
+
+cchar_t TerminalSession::CellFor(uint8_t ch, uint8_t attr) {
+  int fg = attr & 15;
+  int bg = (attr >> 4) & 7;
+  attr_t look = A_NORMAL;
+  if (attr & 0x80) {
+    if (screen_->Blink()) {
+      look |= A_BLINK;
+    } else {
+      bg += 8;
+    }
+  }
+  short pair = 0;
+  if (colours_ == 0) {
+    if (bg != 0) look |= A_REVERSE;
+    if (fg > 7) look |= A_BOLD;
+  } else {
+    if (colours_ == 8 && fg > 7) look |= A_BOLD;
+    pair = PairFor(colours_ == 16 ? fg : fg & 7, colours_ == 16 ? bg : bg & 7);
+  }
+  wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(ch)), L'\0'};
+  cchar_t cell{};
+  setcchar(&cell, text, look, pair, nullptr);
+  return cell;
+}
+
+void TerminalSession::Render() {
+  if (suspended_ || ended_) return;
+  if (g_resized) HandleResize();
+  const uint8_t* video = screen_->Video();
+  const bool blink_changed = screen_->Blink() != last_blink_;
+  for (int row = 1; row <= Screen::kRows && row <= LINES; ++row) {
+    for (int col = 1; col <= Screen::kColumns && col <= COLS; ++col) {
+      const int at = Screen::Offset(row, col);
+      const bool same = last_valid_ && video[at] == last_[at] && video[at + 1] == last_[at + 1];
+      if (same && !(blink_changed && (video[at + 1] & 0x80))) continue;
+      cchar_t cell = CellFor(video[at], video[at + 1]);
+      mvwadd_wch(stdscr, row - 1, col - 1, &cell);  // the bottom-right cell reports ERR
+      last_[at] = video[at];
+      last_[at + 1] = video[at + 1];
+    }
+  }
+  last_valid_ = true;
+  last_blink_ = screen_->Blink();
+  ApplyPalette();
+  ShowCursor();
+  wrefresh(stdscr);
+}
+
+void TerminalSession::ApplyPalette() {
+  if (!can_palette_) return;
+  for (int n = 0; n < 16; ++n) {
+    const Rgb want = screen_->Palette(Screen::DacIndex(n));
+    if (want == shown_colour_[n]) continue;
+    shown_colour_[n] = want;
+    const short curses_colour = static_cast<short>(kCursesColour[n & 7] + (n > 7 ? 8 : 0));
+    if (want == Screen::DefaultColour(n)) {
+      const short* rgb = &original_rgb_[curses_colour * 3];
+      init_color(curses_colour, rgb[0], rgb[1], rgb[2]);
+    } else {
+      const auto scale = [](uint8_t c) { return static_cast<short>((c & 63) * 1000 / 63); };
+      init_color(curses_colour, scale(want.r), scale(want.g), scale(want.b));
+    }
+  }
+}
+
+void TerminalSession::ShowCursor() {
+  int visibility = 1;
+  if (screen_->CursorHidden()) {
+    visibility = 0;
+  } else if (screen_->CursorEnd() - screen_->CursorStart() >= 3) {
+    visibility = 2;  // a tall (block) cursor
+  }
+  if (visibility != cursor_visibility_) {
+    curs_set(visibility);
+    cursor_visibility_ = visibility;
+  }
+  wmove(stdscr, screen_->CursorRow() - 1, screen_->CursorCol() - 1);
+}
+
+void TerminalSession::HandleResize() {
+  g_resized = 0;
+  int rows = 0, cols = 0;
+  if (TerminalSize(&rows, &cols)) resize_term(rows, cols);
+  wclear(stdscr);
+  last_valid_ = false;
+}
+
+void TerminalSession::Suspend() {
+  if (suspended_ || ended_) return;
+  def_prog_mode();
+  endwin();
+  suspended_ = true;
+}
+
+void TerminalSession::Resume() {
+  if (!suspended_ || ended_) return;
+  suspended_ = false;
+  reset_prog_mode();
+  clearok(curscr, TRUE);
+  last_valid_ = false;
+  cursor_visibility_ = -1;
+  Render();
+}
+
+void TerminalSession::EndTerminal() {
+  if (ended_) return;
+  ended_ = true;
+  if (!suspended_) {
+    // Leave the terminal's own colours as they were.
+    for (int n = 0; n < 16 && can_palette_; ++n) {
+      if (shown_colour_[n] == Screen::DefaultColour(n)) continue;
+      const short* rgb = &original_rgb_[(kCursesColour[n & 7] + (n > 7 ? 8 : 0)) * 3];
+      init_color(static_cast<short>(kCursesColour[n & 7] + (n > 7 ? 8 : 0)), rgb[0], rgb[1],
+                 rgb[2]);
+    }
+    curs_set(1);
+    endwin();
+  }
+}
+
+void TerminalSession::Finish() {
+  TerminalSession* self = this;
+  if (g_active.compare_exchange_strong(self, nullptr)) EndTerminal();
+  ended_ = true;
+  if (term_ != nullptr) {
+    screen_->RemoveObserver(this);
+    delscreen(term_);
+    term_ = nullptr;
+  }
+}
+
+bool TerminalSession::ReadInput(int timeout_ms) {
+  pollfd pfd{STDIN_FILENO, POLLIN, 0};
+  const int ready = poll(&pfd, 1, timeout_ms);
+  if (ready <= 0) return true;
+  char bytes[256];
+  const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+  if (n < 0) return errno == EINTR || errno == EAGAIN;
+  if (n == 0) return false;
+  std::vector<uint8_t> codes;
+  decoder_.Feed(std::string_view(bytes, static_cast<size_t>(n)), &codes);
+  keys_.insert(keys_.end(), codes.begin(), codes.end());
+  return true;
+}
+
+bool TerminalSession::KeyPressed() {
+  Render();
+  if (keys_.empty()) ReadInput(0);
+  if (keys_.empty() && decoder_.Pending()) {
+    ReadInput(kEscapeTimeMs);
+    if (keys_.empty() && decoder_.Pending()) {
+      std::vector<uint8_t> codes;
+      decoder_.Timeout(&codes);
+      keys_.insert(keys_.end(), codes.begin(), codes.end());
+    }
+  }
+  return !keys_.empty();
+}
+
+uint8_t TerminalSession::ReadKey() {
+  Render();
+  while (keys_.empty()) {
+    if (!ReadInput(decoder_.Pending() ? kEscapeTimeMs : -1)) {
+      // Input is gone: answer Esc, and give up when the program keeps asking.
+      if (++eof_reads_ > 1000) {
+        RestoreTerminalNow();
+        std::fputs("input closed\n", stderr);
+        std::exit(1);
+      }
+      return key::kEsc;
+    }
+    if (keys_.empty() && decoder_.Pending()) {
+      // Nothing arrived within the escape time (or a partial sequence stalled).
+      if (!ReadInput(kEscapeTimeMs) || (keys_.empty() && decoder_.Pending())) {
+        std::vector<uint8_t> codes;
+        decoder_.Timeout(&codes);
+        keys_.insert(keys_.end(), codes.begin(), codes.end());
+      }
+    }
+  }
+  const uint8_t code = keys_.front();
+  keys_.pop_front();
+  return code;
+}
+
+void RestoreAtExit() { RestoreTerminalNow(); }
+
+void DieOfSignal(int sig) {
+  RestoreTerminalNow();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void NoteResize(int) { g_resized = 1; }
+
+void InstallHandlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  std::atexit(RestoreAtExit);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction old {};
+    sigaction(sig, nullptr, &old);
+    if (old.sa_handler == SIG_IGN) continue;  // keep what the parent asked for
+    struct sigaction sa {};
+    sa.sa_handler = DieOfSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+  }
+  struct sigaction sa {};
+  sa.sa_handler = NoteResize;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &sa, nullptr);
+}
+
+// A terminal session, or null with the reason.
+std::unique_ptr<ConsoleSession> StartTerminal(Screen* screen, bool need_keys,
+                                              std::string* why_not) {
+  if (!isatty(STDOUT_FILENO) || (need_keys && !isatty(STDIN_FILENO))) {
+    *why_not = "needs a terminal: standard input and output must be a terminal";
+    return nullptr;
+  }
+  int rows = 0, cols = 0;
+  if (!TerminalSize(&rows, &cols)) {
+    *why_not = "cannot read the terminal size";
+    return nullptr;
+  }
+  if (rows < Screen::kRows || cols < Screen::kColumns) {
+    *why_not = "needs a terminal of at least 80 x 25; this one is " + std::to_string(cols) +
+               " x " + std::to_string(rows);
+    return nullptr;
+  }
+  if (g_active.load() != nullptr) {
+    *why_not = "a terminal session is already active";
+    return nullptr;
+  }
+  auto session = std::make_unique<TerminalSession>(screen);
+  if (!session->Start(why_not)) return nullptr;
+  InstallHandlers();
+  g_active.store(session.get());
+  screen->AddObserver(session.get());
+  return session;
+}
+
+}  // namespace
+
+std::unique_ptr<ConsoleSession> AttachConsole(Screen* screen) {
+  std::string why_not;
+  if (auto session = StartTerminal(screen, false, &why_not)) return session;
+  return AttachPlain(screen, STDOUT_FILENO);
+}
+
+std::unique_ptr<ConsoleSession> AttachTerminal(Screen* screen, std::string* why_not) {
+  std::string reason;
+  auto session = StartTerminal(screen, true, &reason);
+  if (!session && why_not != nullptr) *why_not = reason;
+  return session;
+}
+
+void RestoreTerminalNow() {
+  TerminalSession* active = g_active.exchange(nullptr);
+  if (active != nullptr) active->EndTerminal();
+}
+
+}  // namespace orv
