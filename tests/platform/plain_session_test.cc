@@ -1,0 +1,97 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/terminal.h"
+
+namespace orv {
+namespace {
+
+// A screen with a plain session writing into a pipe.
+class PlainSessionTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(pipe(fds_), 0);
+    fcntl(fds_[0], F_SETFL, O_NONBLOCK);
+    session_ = AttachPlain(&screen_, fds_[1]);
+  }
+  void TearDown() override {
+    session_.reset();
+    close(fds_[0]);
+    close(fds_[1]);
+  }
+  // What the session has written so far.
+  std::string Output() {
+    char buffer[8192];
+    const ssize_t n = read(fds_[0], buffer, sizeof buffer);
+    if (n > 0) written_.append(buffer, static_cast<size_t>(n));
+    return written_;
+  }
+
+  Screen screen_;
+  int fds_[2] = {-1, -1};
+  std::unique_ptr<ConsoleSession> session_;
+  std::string written_;
+};
+
+TEST_F(PlainSessionTest, IsNotATerminalAndHasNoKeyboard) {
+  EXPECT_FALSE(session_->IsTerminal());
+  EXPECT_EQ(session_->keyboard(), nullptr);
+  session_->Suspend();
+  session_->Resume();
+}
+
+TEST_F(PlainSessionTest, EndedLinesAreWrittenOnceAsUtf8) {
+  screen_.WriteLn("ORVANE v1.00");
+  screen_.Window(1, 16, 79, 22);
+  screen_.WriteLn(" \xFA Done");
+  screen_.Write(" \xFE Checking users...");
+  screen_.GotoXY(1, screen_.WhereY());
+  screen_.ClrEol();
+  screen_.Write(" \xF9 12 users");
+  screen_.WriteLn();
+  screen_.WriteLn("\xC9\xCD\xBB");
+  EXPECT_EQ(Output(), "ORVANE v1.00\n \u00B7 Done\n \u2219 12 users\n\u2554\u2550\u2557\n");
+}
+
+TEST_F(PlainSessionTest, AnUnfinishedLineIsWrittenWhenTheSessionFinishes) {
+  screen_.WriteLn("one");
+  screen_.Write("last words");
+  EXPECT_EQ(Output(), "one\n");
+  session_->Finish();
+  session_->Finish();
+  screen_.WriteLn("after");  // nothing once finished
+  EXPECT_EQ(Output(), "one\nlast words\n");
+}
+
+TEST_F(PlainSessionTest, ControlBytesComeOutAsGlyphs) {
+  screen_.Write(" \xFA Sysop \x1B[5mX\x07Y");  // BEL rings, ESC is part of the name
+  screen_.PutCell(screen_.CursorRow(), 20, 0x07, 0x07);
+  screen_.PutCell(screen_.CursorRow(), 21, 0x00, 0x07);
+  screen_.PutCell(screen_.CursorRow(), 22, 0x0D, 0x07);
+  screen_.WriteLn();
+  const std::string out = Output();
+  EXPECT_EQ(out, " \u00B7 Sysop \u2190[5mXY    \u2022 \u266A\n");
+  for (char c : out) EXPECT_TRUE(static_cast<uint8_t>(c) >= 0x20 || c == '\n') << int(c);
+}
+
+TEST_F(PlainSessionTest, PicturesProduceNoOutput) {
+  uint8_t* video = screen_.Video();
+  for (int i = 0; i < 1920 * 2; i += 2) {
+    video[i] = static_cast<uint8_t>(i % 7 == 0 ? 0x1B : 0xDB);
+    video[i + 1] = 0x09;
+  }
+  screen_.Present();
+  screen_.Window(1, 1, 80, 25);
+  for (int i = 0; i < 1920; ++i) screen_.Write(i % 80 == 0 ? "\xDC" : "\xDF");  // as console text
+  screen_.Window(1, 16, 79, 22);
+  screen_.ClrScr();
+  session_->Finish();
+  EXPECT_EQ(Output(), "");
+}
+
+}  // namespace
+}  // namespace orv
