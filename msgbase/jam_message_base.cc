@@ -1,9 +1,330 @@
-#include "msgbase/message_base.h"
+#include "msgbase/jam_message_base.h"
+
+#include <algorithm>
+
+#include "common/text_routines.h"
+#include "msgbase/date_time.h"
+#include "msgbase/jam_subfields.h"
+#include "msgbase/text_utils.h"
 
 namespace orv {
 
-// Placeholder until the JAM area object lands: no object yet, so OpenArea reports the
-// area as not open.
-std::unique_ptr<MessageBase> NewJamMessageBase(Platform& platform) { return nullptr; }
+namespace {
+constexpr size_t kPathLen = 124;  // leaves room for the extension
+constexpr uint32_t kLockOffset = 0;
+constexpr uint32_t kLockLength = 1;
+
+// The value of a control line after its keyword: leading colons removed, spaces
+// trimmed, cut to `max` characters (0: no limit).
+std::string KludgeValue(const std::string& line, size_t keyword_len, size_t max) {
+  std::string value = TrimChar(StripLeading(line.substr(keyword_len), ':'), ' ');
+  return max != 0 ? value.substr(0, max) : value;
+}
+}  // namespace
+
+JamMessageBase::JamMessageBase(Platform& platform)
+    : platform_(&platform),
+      jhr_(platform),
+      jdt_(platform),
+      jdx_(platform),
+      overflow_(platform),
+      text_buf_(kTextBufferSize, 0) {}
+
+JamMessageBase::~JamMessageBase() { DiscardOverflow(); }
+
+void JamMessageBase::SetPath(const std::string& path) { area_path_ = path.substr(0, kPathLen); }
+
+uint16_t JamMessageBase::Open() {
+  lock_count_ = 0;
+  (void)jhr_.AssignFile(FileName(".JHR"));
+  (void)jdt_.AssignFile(FileName(".JDT"));
+  (void)jdx_.AssignFile(FileName(".JDX"));
+  for (DosFile* f : {&jhr_, &jdt_, &jdx_}) f->SetOpenMode(OpenMode::kReadWrite);
+  uint16_t status = 0;
+  if (!jhr_.OpenShared(1) || !jhr_.ReadBlock(base_.data(), jam_base::kSize)) {
+    status = LastFileError();
+  } else if (!base_.HasSignature()) {
+    status = kJamBadSignature;
+  } else if (!jdt_.OpenShared(1) || !jdx_.OpenShared(jam_idx::kSize)) {
+    status = LastFileError();
+  }
+  index_buf_start_ = -10;
+  index_buf_count_ = 0;
+  text_buf_start_ = -10;
+  text_buf_count_ = 0;
+  if (status != 0) (void)Close();
+  return status;
+}
+
+uint16_t JamMessageBase::Close() {
+  uint16_t status = 0;
+  for (DosFile* f : {&jhr_, &jdt_, &jdx_}) {
+    uint16_t code = f->Close();
+    if (status == 0) status = code;
+  }
+  return status;
+}
+
+uint16_t JamMessageBase::Create(uint16_t, uint16_t) {
+  JamBaseHeader fresh;
+  fresh.SetSignature();
+  fresh.SetDateCreated(static_cast<uint32_t>(PackedToUnix(NowPacked(*platform_))));
+  fresh.SetPasswordCrc(kJamNoCrc);
+  fresh.SetBaseMsgNum(1);
+  uint16_t status = WriteRecord(*platform_, FileName(".JHR"), fresh.data(), jam_base::kSize);
+  for (const char* ext : {".JLR", ".JDT", ".JDX"}) {
+    if (status == 0) status = WriteRecord(*platform_, FileName(ext), nullptr, 0);
+  }
+  return status;
+}
+
+bool JamMessageBase::Exists() { return FileExists(*platform_, FileName(".JHR")); }
+
+bool JamMessageBase::Lock() {
+  if (lock_count_ > 0) {
+    ++lock_count_;
+    return true;
+  }
+  if (jhr_.LockRegion(kLockOffset, kLockLength) != 0) return false;
+  // The base header as the other writers left it. When it cannot be read (or is no
+  // longer a JAM header) the range is released again rather than held for good.
+  if (jhr_.Seek(0) != 0 || !jhr_.ReadBlock(base_.data(), jam_base::kSize) ||
+      !base_.HasSignature()) {
+    error_ = base_.HasSignature() ? LastFileError() : kJamBadSignature;
+    (void)jhr_.UnlockRegion(kLockOffset, kLockLength);
+    return false;
+  }
+  lock_count_ = 1;
+  return true;
+}
+
+uint16_t JamMessageBase::UnlockStatus() {
+  if (lock_count_ == 0) return 0;  // nothing held: nothing to write back
+  if (--lock_count_ > 0) return 0;
+  uint16_t status = jhr_.Seek(0);
+  if (status == 0 && !jhr_.WriteBlock(base_.data(), jam_base::kSize)) status = LastFileError();
+  uint16_t unlock = jhr_.UnlockRegion(kLockOffset, kLockLength);
+  return status != 0 ? status : unlock;
+}
+
+bool JamMessageBase::Unlock() { return UnlockStatus() == 0; }
+
+void JamMessageBase::StartMessage() {
+  DiscardOverflow();
+  text_pos_ = 0;
+  text_buf_start_ = 0;
+  text_buf_count_ = 0;
+  header_.Clear();
+  subfields_.fill(0);
+  header_.SetMsgIdCrc(kJamNoCrc);
+  header_.SetReplyCrc(kJamNoCrc);
+  header_.SetPasswordCrc(kJamNoCrc);
+  header_loaded_ = false;
+  to_.clear();
+  from_.clear();
+  subject_.clear();
+  dest_ = NetAddress{};
+  orig_ = NetAddress{};
+  PackedDateTime now = NowPacked(*platform_);
+  date_text_ = DateText(now);
+  time_text_ = TimeText(now).substr(0, 5);
+  line_open_ = false;
+}
+
+void JamMessageBase::WriteChar(char c) {
+  if (c == '\r') {
+    line_open_ = false;
+  } else if (c != '\n') {
+    line_open_ = true;
+  }
+  if (overflow_error_ != 0) return;  // the message can no longer be stored whole
+  if (text_pos_ - text_buf_start_ == kTextChunk) FlushTextToOverflow();
+  if (overflow_error_ != 0) return;
+  text_buf_[static_cast<size_t>(text_pos_ - text_buf_start_)] = static_cast<uint8_t>(c);
+  ++text_pos_;
+}
+
+// Moves the 4000 buffered bytes to the overflow file, creating it the first time.
+void JamMessageBase::FlushTextToOverflow() {
+  if (text_buf_start_ == 0) {
+    overflow_name_ = TempFileName(*platform_, "");
+    (void)overflow_.AssignFile(overflow_name_);
+    uint16_t code = overflow_name_.empty() ? dos::kAccessDenied : overflow_.CreateFile(1);
+    if (code != 0) {
+      overflow_error_ = error_ = code;
+      overflow_name_.clear();
+      return;
+    }
+  }
+  if (!overflow_.WriteBlock(text_buf_.data(), kTextChunk)) {
+    overflow_error_ = error_ = LastFileError();
+    return;
+  }
+  text_buf_start_ += kTextChunk;
+}
+
+void JamMessageBase::DiscardOverflow() {
+  if (!overflow_name_.empty()) {
+    uint16_t code = overflow_.Close();
+    if (!DeleteFileByName(*platform_, overflow_name_) && code == 0) code = dos::kAccessDenied;
+    if (code != 0) error_ = code;
+    overflow_name_.clear();
+  }
+  overflow_error_ = 0;
+}
+
+void JamMessageBase::AddSubfield(uint16_t id, const std::string& text) {
+  uint32_t len = header_.SubfieldLen();
+  // A subfield that does not fit is dropped without notice; the message is stored.
+  if (JamSubfieldWriter(subfields_.data(), jam_sub::kAreaSize, &len).Add(id, text)) {
+    header_.SetSubfieldLen(len);
+  }
+}
+
+void JamMessageBase::WriteKludge(const std::string& text) {
+  std::string line = (!text.empty() && text[0] == '\x01') ? text.substr(1) : text;
+  auto starts = [&line](const char* keyword) { return line.rfind(keyword, 0) == 0; };
+  if (starts("PID")) {
+    AddSubfield(jam_sub::kPid, KludgeValue(line, 3, 40));
+  } else if (starts("MSGID")) {
+    std::string value = KludgeValue(line, 5, 100);
+    AddSubfield(jam_sub::kMsgId, value);
+    header_.SetMsgIdCrc(JamNameCrc(value));
+  } else if (starts("INTL") || starts("TOPT") || starts("FMPT")) {
+    // The addresses have their own subfields.
+  } else if (starts("REPLY")) {
+    std::string value = KludgeValue(line, 5, 100);
+    AddSubfield(jam_sub::kReplyId, value);
+    header_.SetReplyCrc(JamNameCrc(value));
+  } else if (starts("PATH")) {
+    AddSubfield(jam_sub::kPath2D, KludgeValue(line, 4, 0));
+  } else {
+    AddSubfield(jam_sub::kFtsKludge, TrimChar(line, ' '));
+  }
+}
+
+// DateWritten from the "MM-DD-YY" and hh:mm texts; two-digit years below 80 are 20xx.
+uint32_t JamMessageBase::DateWrittenStamp() const {
+  auto number = [](const std::string& s, size_t pos) {
+    return static_cast<uint16_t>(pos < s.size() ? TextToNumber(s.substr(pos, 2)) : 0);
+  };
+  DateTime dt;
+  uint16_t yy = number(date_text_, 6);
+  dt.Year = static_cast<uint16_t>(yy + (yy < 80 ? 2000 : 1900));
+  dt.Month = number(date_text_, 0);
+  dt.Day = number(date_text_, 3);
+  dt.Hour = number(time_text_, 0);
+  dt.Min = number(time_text_, 3);
+  return static_cast<uint32_t>(DateTimeToUnix(dt));
+}
+
+void JamMessageBase::AddHeaderSubfields() {
+  if (!to_.empty()) AddSubfield(jam_sub::kReceiverName, to_);
+  if (!from_.empty()) AddSubfield(jam_sub::kSenderName, from_);
+  if (!subject_.empty()) {
+    bool freq = header_.HasAttribute(jam_attr::kFileRequest);
+    AddSubfield(freq ? jam_sub::kFileRequest : jam_sub::kSubject, subject_);
+  }
+  auto any = [](const NetAddress& a) { return a.Zone || a.Net || a.Node || a.Point; };
+  if (any(dest_)) AddSubfield(jam_sub::kDestAddress, AddressToText(dest_));
+  if (any(orig_)) AddSubfield(jam_sub::kOrigAddress, AddressToText(orig_));
+}
+
+uint16_t JamMessageBase::WriteMessage() {
+  if (line_open_) {
+    WriteChar('\r');
+    WriteChar('\n');
+  }
+  if (overflow_error_ != 0) {  // part of the text is lost: store nothing
+    uint16_t status = overflow_error_;
+    DiscardOverflow();
+    return status;
+  }
+  header_.SetSignature();
+  static constexpr uint32_t kTypeBits[] = {jam_attr::kTypeLocal, jam_attr::kTypeEcho,
+                                           jam_attr::kTypeNet};
+  if (mail_type_ < 3) header_.SetAttributeBit(kTypeBits[mail_type_], true);
+  header_.SetRevision(1);
+  header_.SetDateProcessed(static_cast<uint32_t>(PackedToUnix(NowPacked(*platform_))));
+  header_.SetDateWritten(DateWrittenStamp());
+  if (!Lock()) {
+    DiscardOverflow();
+    return dos::kAccessDenied;
+  }
+  uint32_t txt_offset = 0;
+  uint16_t status = jdt_.FileSize(&txt_offset);
+  if (status == 0) {
+    header_.SetTxtOffset(txt_offset);
+    header_.SetMessageNumber(static_cast<uint32_t>(GetHighMsgNumber() + 1));
+    header_.SetTxtLen(static_cast<uint32_t>(text_pos_));
+    status = StoreText();
+  }
+  DiscardOverflow();
+  if (status == 0) status = AppendHeaderAndIndex();
+  if (status == 0) {
+    base_.SetActiveMsgs(base_.ActiveMsgs() + 1);
+    base_.SetModCounter(base_.ModCounter() + 1);
+  }
+  (void)UnlockStatus();
+  return status;
+}
+
+uint16_t JamMessageBase::StoreText() {
+  if (text_buf_start_ > 0) return CopyOverflowToText();
+  uint16_t status = jdt_.SeekEnd();
+  if (status == 0 && text_pos_ > 0 &&
+      !jdt_.WriteBlock(text_buf_.data(), static_cast<uint32_t>(text_pos_))) {
+    status = LastFileError();
+  }
+  return status;
+}
+
+uint16_t JamMessageBase::CopyOverflowToText() {
+  uint32_t rest = static_cast<uint32_t>(text_pos_ - text_buf_start_);
+  if (rest > 0 && !overflow_.WriteBlock(text_buf_.data(), rest)) return LastFileError();
+  uint16_t status = overflow_.Seek(0);
+  if (status == 0) status = jdt_.SeekEnd();
+  uint32_t left = static_cast<uint32_t>(text_pos_);
+  while (status == 0 && left > 0) {
+    uint32_t piece = std::min(left, kTextBufferSize);
+    if (!overflow_.ReadBlock(text_buf_.data(), piece) ||
+        !jdt_.WriteBlock(text_buf_.data(), piece)) {
+      status = LastFileError();
+    }
+    left -= piece;
+  }
+  return status;
+}
+
+// Header first, then the index record that makes the message visible: a reader that
+// does not lock never finds an index record whose header is not yet written, and a
+// failed header write leaves no index record pointing at it.
+uint16_t JamMessageBase::AppendHeaderAndIndex() {
+  AddHeaderSubfields();
+  uint32_t hdr_offset = 0;
+  uint16_t status = jhr_.SeekEnd(&hdr_offset);
+  if (status == 0 && !jhr_.WriteBlock(header_.data(), jam_hdr::kSize)) status = LastFileError();
+  uint32_t sub_len = header_.SubfieldLen();
+  if (status == 0 && sub_len > 0 && !jhr_.WriteBlock(subfields_.data(), sub_len)) {
+    status = LastFileError();
+  }
+  if (status != 0) return status;
+  JamIndexRecord index;
+  index.SetToCrc(JamNameCrc(to_));
+  index.SetHdrOffset(hdr_offset);
+  status = jdx_.SeekEnd();
+  if (status == 0 && !jdx_.WriteBlock(index.data(), 1)) status = LastFileError();
+  return status;
+}
+
+std::unique_ptr<MessageBase> NewJamMessageBase(Platform& platform) {
+  return std::make_unique<JamMessageBase>(platform);
+}
+
+int32_t JamMessageBase::GetHighMsgNumber() {
+  uint32_t records = 0;
+  (void)jdx_.FileSize(&records);
+  return static_cast<int32_t>(base_.BaseMsgNum() + records) - 1;
+}
 
 }  // namespace orv
