@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "maint/run.h"
 
@@ -29,6 +30,12 @@ std::string FirstWord(const std::string& name);
 
 // "|00".."|15" replaced, in that order, by their ANSI colour sequences.
 std::string PipeColours(const std::string& line);
+
+// One ordinary template line as the message gets it: no body line for a subject
+// directive (which sets *subject), the password list's entries for a %PWDLIST% line,
+// otherwise the line with its macros and pipe codes replaced.
+void ExpandTemplateLine(Run& run, const std::string& template_line, std::string* subject,
+                        std::vector<std::string>* body);
 
 // Two-digit decimal text: a "0" in front of a one-digit number.
 std::string TwoDigitText(unsigned value);

@@ -1,0 +1,202 @@
+#include "maint/composer.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "common/text_routines.h"
+#include "maint/progress.h"
+#include "msgbase/date_time.h"
+#include "msgbase/file_finder.h"
+#include "msgbase/message_base.h"
+#include "msgbase/text_reader.h"
+#include "msgbase/text_utils.h"
+
+namespace orv {
+namespace {
+
+constexpr size_t kSubjectCapacity = 100;
+constexpr size_t kNameCapacity = 50;
+constexpr char kPidLine[] = "\x01PID: Orvane 1.00+";
+constexpr char kTearline[] = "--- Orvane v1.00";
+
+bool ContainsNoCase(const std::string& line, const std::string& upper_word) {
+  return UpperCaseText(line).find(upper_word) != std::string::npos;
+}
+
+// The macros in the order they are applied, with their values for this run.
+std::vector<std::pair<std::string, std::string>> MacroValues(const Run& run) {
+  const ConfigRecord& c = run.config;
+  std::string user = run.users.record().UserName();
+  std::string target = WordToText(run.rule.Target());
+  return {
+      {"%CD%", WordToText(run.offender.Times())},
+      {"%DATE%", TodayText(run.platform.Now())},
+      {"%AGE%", WordToText(run.user_age)},
+      {"%MSGS%", target},
+      {"%KBYTES%", target},
+      {"%SYSOPNAME%", c.SysOpName()},
+      {"%BBSNAME%", c.BbsName()},
+      {"%FROMNAME%", c.SenderName()},
+      {"%USERNAME%", user},
+      {"%FIRSTNAME%", FirstWord(user)},
+      {"%SYSOPFIRST%", FirstWord(c.SysOpName())},
+      {"%FROMFIRST%", FirstWord(c.SenderName())},
+  };
+}
+
+// The password list as body lines: each ";" ends one entry; text after the last is
+// dropped.
+void PasswordLines(const std::string& list, std::vector<std::string>* body) {
+  std::string entry;
+  for (char ch : list) {
+    if (ch == ';') {
+      body->push_back(entry);
+      entry.clear();
+    } else {
+      entry += ch;
+    }
+  }
+}
+
+std::string MessageDateText(const LocalTime& now) {
+  std::string year = std::to_string(now.year);
+  while (year.size() < 4) year.insert(0, "0");
+  return TwoDigitText(now.month) + "-" + TwoDigitText(now.day) + "-" + year.substr(2, 2);
+}
+
+struct Posting {
+  std::string subject, sender, recipient, area_id;
+};
+
+void ComposeMessage(Run& run, const std::string& path, Posting& posting) {
+  std::unique_ptr<TextReader> reader = NewTextReader(run.platform);
+  if (!OpenText(*reader, path)) {
+    Show(run, "\xFA Unable to open msg text file: " + path);
+    FreeTextReader(&reader);
+    return;
+  }
+  std::unique_ptr<MessageBase> area;
+  if (!OpenArea(run.platform, &area, posting.area_id)) {
+    Show(run, "\xFA Unable to open msg base: " + posting.area_id);
+  } else {
+    area->StartMessage();
+    std::string line = ReadTextLine(*reader);
+    area->WriteKludge(kPidLine);
+    std::vector<std::string> body;
+    while (HasMoreText(*reader)) {
+      body.clear();
+      ExpandTemplateLine(run, line, &posting.subject, &body);
+      for (const std::string& b : body) area->WriteLine(b);
+      line = ReadTextLine(*reader);
+    }
+    area->WriteLine("");
+    if (run.config.MsgTearline()) area->WriteLine(kTearline);
+    area->SetFrom(ProperName(posting.sender));
+    area->SetTo(ProperName(posting.recipient));
+    area->SetSubject(posting.subject);
+    area->SetPrivate(true);
+    area->SetDate(MessageDateText(run.platform.Now()));
+    area->SetTime(TimeText(NowPacked(run.platform)));
+    area->SetLocal(true);
+    area->SetUnsent(true);
+    (void)area->WriteMessage();
+    (void)CloseArea(&area);
+  }
+  CloseText(*reader);
+  FreeTextReader(&reader);
+}
+
+}  // namespace
+
+std::string AreaId(const ConfigRecord& config, uint16_t board) {
+  std::string path = config.MsgBasePath();
+  if (config.UseJamBase()) {
+    if (!path.empty() && path.back() == '\\') path.pop_back();
+    return "J" + path;
+  }
+  if (path.empty() || path.back() != '\\') path += '\\';
+  std::string number = WordToText(board);
+  while (number.size() < 3) number.insert(0, "0");
+  return "H" + number + path;
+}
+
+std::string ReplaceMacro(const std::string& line, const std::string& macro,
+                         const std::string& value) {
+  if (macro.empty()) return CutText(line);
+  const std::string upper_macro = UpperCaseText(macro);
+  std::string result = CutText(line);
+  size_t from = 0;
+  while (from < result.size()) {
+    size_t at = UpperCaseText(result).find(upper_macro, from);
+    if (at == std::string::npos) break;
+    result = CutText(result.substr(0, at) + value + result.substr(at + macro.size()));
+    from = at + value.size();
+  }
+  return result;
+}
+
+std::string FirstWord(const std::string& name) {
+  size_t blank = name.find(' ');
+  return blank == std::string::npos ? name : name.substr(0, blank);
+}
+
+std::string PipeColours(const std::string& line) {
+  static const char* const kSequences[16] = {
+      "\x1b[0;30m", "\x1b[0;34m", "\x1b[0;32m", "\x1b[0;36m", "\x1b[0;31m", "\x1b[0;35m",
+      "\x1b[0;33m", "\x1b[0;37m", "\x1b[1;30m", "\x1b[1;34m", "\x1b[1;32m", "\x1b[1;36m",
+      "\x1b[1;31m", "\x1b[1;35m", "\x1b[1;33m", "\x1b[1;37m"};
+  std::string result = line;
+  for (int n = 0; n < 16; ++n) {
+    std::string code = "|" + TwoDigitText(n);
+    std::string seq = kSequences[n];
+    size_t at = 0;
+    while ((at = result.find(code, at)) != std::string::npos) {
+      result.replace(at, code.size(), seq);
+      at += seq.size();
+    }
+  }
+  return CutText(result);
+}
+
+std::string TwoDigitText(unsigned value) {
+  std::string text = std::to_string(value);
+  return text.size() == 1 ? "0" + text : text;
+}
+
+void ExpandTemplateLine(Run& run, const std::string& template_line, std::string* subject,
+                        std::vector<std::string>* body) {
+  if (template_line.empty()) {
+    body->push_back("");
+    return;
+  }
+  if (ContainsNoCase(template_line, "%PWDLIST%")) {
+    PasswordLines(run.password_list, body);
+    return;
+  }
+  std::string line = CutText(template_line);
+  for (const auto& [macro, value] : MacroValues(run)) {
+    if (ContainsNoCase(line, macro)) line = ReplaceMacro(line, macro, value);
+  }
+  size_t at = UpperCaseText(line).find("%SUBJECT:");
+  if (at != std::string::npos) {
+    *subject = line.substr(at + 9, kSubjectCapacity);
+    return;
+  }
+  body->push_back(PipeColours(line));
+}
+
+void PostTemplateMessage(Run& run, const std::string& template_path, const std::string& subject,
+                         const std::string& sender, const std::string& recipient, uint16_t board) {
+  Posting posting{subject.substr(0, kSubjectCapacity), sender.substr(0, kNameCapacity),
+                  recipient.substr(0, kNameCapacity), AreaId(run.config, board)};
+  std::unique_ptr<FileFinder> finder = NewFileFinder(run.platform);
+  StartFind(*finder, CutText(template_path));
+  while (FoundAny(*finder)) {
+    ComposeMessage(run, FoundPath(*finder), posting);
+    FindNext(*finder);
+  }
+  FreeFileFinder(&finder);
+}
+
+}  // namespace orv

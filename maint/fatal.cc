@@ -1,0 +1,20 @@
+#include "maint/fatal.h"
+
+namespace orv {
+
+void Check(Status s) {
+  if (!s.ok()) throw FatalError{std::move(s)};
+}
+
+std::string FatalReportLine(const Status& s) {
+  std::string line = "Run-time error " + std::to_string(s.code()) + ": " + DosErrorText(s.code());
+  if (!s.path().empty()) line += ", " + s.path();
+  return line;
+}
+
+int FatalExitCode(const Status& s) {
+  int code = s.code() > 255 ? (s.code() & 255) : s.code();
+  return code == 0 ? 255 : code;
+}
+
+}  // namespace orv

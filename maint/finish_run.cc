@@ -1,0 +1,30 @@
+#include "maint/finish_run.h"
+
+#include <string>
+
+#include "common/text_routines.h"
+#include "maint/composer.h"
+#include "maint/fatal.h"
+#include "maint/progress.h"
+
+namespace orv {
+
+void FinishRun(Run& run) {
+  EndLine(run);
+  Log(run, "");
+  Log(run, "\xF9 Process Completed at " + ClockText(run.platform.Now()));
+  Check(run.log.Close());
+  const std::string log_path = run.home_dir + "ORVANE.LOG";
+  if (run.config.MaintenanceReport()) {
+    PostTemplateMessage(run, log_path, "Maintenance report for " + TodayText(run.platform.Now()),
+                        "Orvane", run.config.SysOpName(), run.config.BoardNumber());
+  }
+  Show(run, " \xFE Process Completed! Thanks for using Orvane!");
+  run.platform.Pause(3000);
+  run.screen.Window(1, 1, Screen::kColumns, Screen::kRows);
+  run.screen.TextBackground(0);
+  run.screen.ClrScr();
+  Check(run.platform.Delete(log_path));
+}
+
+}  // namespace orv

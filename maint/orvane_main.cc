@@ -1,0 +1,74 @@
+// ORVANE: the unattended maintenance program of a RemoteAccess BBS. Without options a
+// maintenance run over the BBS's files; with "/C" and/or "/I" the bulletin run.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/text_routines.h"
+#include "maint/fatal.h"
+#include "maint/run.h"
+#include "maint/start_up.h"
+#include "maint/user_scan.h"
+#include "platform/platform.h"
+#include "platform/screen.h"
+#include "platform/terminal.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: orvane [/C] [/I]\n"
+    "\n"
+    "Without options: one maintenance run over the BBS files (access upgrades,\n"
+    "birthdays, node log watchdogs, new users, bulletins, backups, maintenance report).\n"
+    "  /C   make the today's-callers bulletin only\n"
+    "  /I   make the inbound-mail bulletin only (give both as separate parameters)\n"
+    "\n"
+    "The home directory is taken from ORVN, or the program's own directory.\n"
+    "  --help     this text\n"
+    "  --version  the version\n";
+
+// The one run-time error report: the console finished first, so that the line is the
+// last thing shown, then the line on the console record and on standard error.
+int ReportFatal(orv::Run& run, const orv::Status& status) {
+  std::string line = orv::FatalReportLine(status);
+  if (run.screen.WhereX() != 1) run.screen.WriteLn();
+  run.screen.WriteLn(line);
+  if (run.console) run.console->Finish();
+  std::fprintf(stderr, "%s\n", orv::Cp437ToUtf8(line).c_str());
+  return orv::FatalExitCode(status);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> params(argv + 1, argv + argc);
+  if (!params.empty() && params[0] == "--help") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (!params.empty() && params[0] == "--version") {
+    std::printf("Orvane %s\n", orv::kVersionText);
+    return 0;
+  }
+  std::unique_ptr<orv::Platform> platform = orv::NewPosixPlatform();
+  orv::Screen screen;
+  std::unique_ptr<orv::ConsoleSession> console = orv::AttachConsole(&screen);
+  orv::Run run(*platform, screen, console.get());
+  try {
+    switch (orv::StartUp(run, params)) {
+      case orv::StartUpResult::kMaintenance:
+        orv::RunUserScan(run);
+        break;
+      case orv::StartUpResult::kBulletin:
+        orv::RunBulletinSequence(run);
+        break;
+      case orv::StartUpResult::kAborted:
+        break;
+    }
+  } catch (const orv::FatalError& e) {
+    return ReportFatal(run, e.status);
+  }
+  console->Finish();
+  return 0;
+}

@@ -1,0 +1,50 @@
+#include "maint/run_log.h"
+
+#include "common/file_routines.h"
+
+namespace orv {
+
+std::string RunLog::HeaderLine(const std::string& clock_text) {
+  return "\xFE Orvane Log - Created at " + clock_text;
+}
+
+Status RunLog::CreateIfMissing(Platform& platform, const std::string& dos_path,
+                               const std::string& clock_text) {
+  if (FilePresent(platform, dos_path)) return Status::Ok();
+  std::unique_ptr<File> file;
+  Status s = platform.Create(dos_path, &file);
+  if (!s.ok()) return s;
+  std::string text = HeaderLine(clock_text) + "\r\n\r\n";
+  s = file->Write(text.data(), static_cast<uint32_t>(text.size()));
+  if (!s.ok()) return s;
+  return file->Close();
+}
+
+Status RunLog::Open(Platform& platform, const std::string& dos_path) {
+  std::unique_ptr<File> file;
+  Status s = platform.Open(dos_path, OpenMode::kReadWrite, &file);
+  if (!s.ok()) return s;
+  uint32_t size = 0;
+  s = file->Size(&size);
+  if (s.ok()) s = file->Seek(size);
+  if (!s.ok()) return s;
+  file_ = std::move(file);
+  path_ = dos_path;
+  return Status::Ok();
+}
+
+Status RunLog::WriteLine(std::string_view text) {
+  if (!file_) return Status::Error(dos::kInvalidHandle, path_);
+  std::string line(text);
+  line += "\r\n";
+  return file_->Write(line.data(), static_cast<uint32_t>(line.size()));
+}
+
+Status RunLog::Close() {
+  if (!file_) return Status::Ok();
+  Status s = file_->Close();
+  file_.reset();
+  return s;
+}
+
+}  // namespace orv

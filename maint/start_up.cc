@@ -1,0 +1,152 @@
+#include "maint/start_up.h"
+
+#include "common/file_routines.h"
+#include "common/ra_config.h"
+#include "common/text_routines.h"
+#include "maint/bulletins.h"
+#include "maint/fatal.h"
+#include "maint/progress.h"
+#include "maint/run_mode.h"
+#include "maint/splash.h"
+
+namespace orv {
+namespace {
+
+std::string WithTrailingBackslash(std::string dir) {
+  if (dir.empty() || dir.back() != '\\') dir += '\\';
+  return CutText(dir);
+}
+
+// Creates the run log when it is missing and opens it for appending.
+void OpenRunLog(Run& run) {
+  std::string path = run.home_dir + "ORVANE.LOG";
+  Check(RunLog::CreateIfMissing(run.platform, path, ClockText(run.platform.Now())));
+  Check(run.log.Open(run.platform, path));
+}
+
+StartUpResult AbortRun(Run& run) {
+  Check(run.log.Close());
+  return StartUpResult::kAborted;
+}
+
+// A failed maintenance check: the console line, the two log lines, the abort.
+StartUpResult FailCheck(Run& run, const std::string& console, const std::string& log,
+                        bool end_console_line) {
+  ShowNoEnd(run, console);
+  Log(run, log);
+  Log(run, "  - Program terminated.");
+  if (end_console_line) EndLine(run);
+  return AbortRun(run);
+}
+
+bool MaintenanceChecks(Run& run, StartUpResult* abort) {
+  const ConfigRecord& c = run.config;
+  const std::string& home = run.home_dir;
+  if (c.PostUpgrades() && !FilePresent(run.platform, home + "ORVANE.MSG")) {
+    *abort = FailCheck(run, " \xFA " + home + "ORVANE.MSG Access Upgrade Limits file not found.",
+                       "\xFA " + home + "ORVANE.MSG access upgrade limits can't be found.", false);
+    return false;
+  }
+  if (c.UploadUpgrades() && !FilePresent(run.platform, home + "ORVANE.U-L")) {
+    *abort = FailCheck(run, " \xFA " + home + "ORVANE.U-L Access Upgrade Limits file not found.",
+                       "\xFA " + home + "ORVANE.U-L access upgrade limits can't be found.", false);
+    return false;
+  }
+  std::string ra_path = c.RaPath();
+  if (!FilePresent(run.platform, ra_path + "CONFIG.RA")) {
+    *abort = FailCheck(run, " \xFA " + ra_path + "CONFIG.RA cannot be found.",
+                       "\xFA " + ra_path + "CONFIG.RA can't be found.", true);
+    return false;
+  }
+  RaConfigRecord ra;
+  Check(LoadRaConfig(run.platform, ra_path + "CONFIG.RA", &ra));
+  run.user_file_dir = ra.UserFileDir();
+  if (!FilePresent(run.platform, run.user_file_dir + "USERS.BBS")) {
+    *abort = FailCheck(run, " \xFA " + run.user_file_dir + "USERS.BBS cannot be found.",
+                       "\xFA " + run.user_file_dir + "USERS.BBS can't be found.", true);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string HomeDirFromVariable(const std::string& value) {
+  return WithTrailingBackslash(UpperCaseText(value));
+}
+
+std::string ProgramDirectory(const std::string& program_name) {
+  std::string upper = UpperCaseText(program_name);
+  size_t at = upper.find("ORVANE.EXE");
+  return WithTrailingBackslash(at == std::string::npos ? std::string() : upper.substr(0, at));
+}
+
+void FindHomeDir(Run& run) {
+  std::string orvn = GetEnvVar(run.platform, "ORVN");
+  if (!orvn.empty()) {
+    run.home_dir = HomeDirFromVariable(orvn);
+    return;
+  }
+  std::string dir = ProgramDirectory(run.platform.ProgramName());
+  if (FilePresent(run.platform, dir + "ORVANE.CFG")) {
+    run.home_dir = dir;
+    Show(run, " \xFA PathScan: Configuration found on " + dir + " \xFA");
+  } else {
+    run.home_dir.clear();
+    Show(run, " \xFA ORVN environment variable not found \xFA");
+  }
+}
+
+StartUpResult StartUp(Run& run, const std::vector<std::string>& params) {
+  run.password_list.clear();
+  Show(run, std::string(" \xFE Orvane v") + kVersionText);
+  EndLine(run);
+  FindHomeDir(run);
+  const std::string cfg = run.home_dir + "ORVANE.CFG";
+  if (!FilePresent(run.platform, cfg)) {
+    Show(run, " \xFA " + cfg + " can't be found, please run ORVSETUP.");
+    OpenRunLog(run);
+    Log(run, "\xFA " + cfg + " can't be found, program aborted.");
+    return AbortRun(run);
+  }
+  Check(LoadConfigRecord(run.platform, cfg, &run.config));
+  OpenRunLog(run);
+  RunModeChoice mode = ChooseRunMode(params);
+  if (mode.bulletin) {
+    run.caller_option = mode.callers;
+    run.inbound_option = mode.inbound;
+    return StartUpResult::kBulletin;
+  }
+  StartUpResult abort = StartUpResult::kAborted;
+  if (!MaintenanceChecks(run, &abort)) return abort;
+  return StartUpResult::kMaintenance;
+}
+
+void RunBulletinSequence(Run& run) {
+  const ConfigRecord& c = run.config;
+  bool callers = (c.CreateCallerAnsi() || c.CreateCallerAscii()) && run.caller_option;
+  bool inbound = (c.CreateMailAnsi() || c.CreateMailAscii()) && run.inbound_option;
+  if (callers && !FilePresent(run.platform, c.RaPath() + "LASTCALL.BBS")) {
+    Show(run, " \xFA " + c.RaPath() + "LASTCALL.BBS Can Not Be Found.");
+    Check(run.log.Close());
+    return;
+  }
+  if (inbound && !FilePresent(run.platform, c.MailerPath() + "INBOUND.*")) {
+    Show(run, " \xFA Mailer Inbound History Can Not Be Found.");
+    Check(run.log.Close());
+    return;
+  }
+  DrawSplash(run.screen);
+  if (callers) MakeCallerBulletin(run);
+  if (inbound) {
+    MakeInboundBulletin(run);
+  } else {
+    Show(run, " \xFA Inbound History List Doesn't Exist!");
+  }
+  run.screen.Window(1, 1, Screen::kColumns, Screen::kRows);
+  run.screen.TextBackground(0);
+  run.screen.ClrScr();
+  Check(run.log.Close());
+}
+
+}  // namespace orv

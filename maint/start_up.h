@@ -1,0 +1,35 @@
+// The start of an ORVANE run: banner, home directory, configuration, run log, run mode
+// and the existence tests that guard a maintenance run; and the bulletin run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "maint/run.h"
+
+namespace orv {
+
+enum class StartUpResult {
+  kMaintenance,  // every check passed; the user scan follows
+  kBulletin,     // bulletin mode: RunBulletinSequence follows
+  kAborted,      // an abort was reported and the run log closed: end with exit code 0
+};
+
+// The home directory named by the value of ORVN: upper-cased, ending in a backslash.
+std::string HomeDirFromVariable(const std::string& value);
+// The candidate home directory of the program name: the upper-cased text before the
+// first "ORVANE.EXE" (nothing when it does not occur), ending in a backslash.
+std::string ProgramDirectory(const std::string& program_name);
+
+// Finds HomeDir (writing the PathScan or "not found" line when ORVN is unset).
+void FindHomeDir(Run& run);
+
+// Start-up from the banner to the maintenance checks. params are the command-line
+// parameters without the program name.
+StartUpResult StartUp(Run& run, const std::vector<std::string>& params);
+
+// The bulletin run after start-up: history file checks, splash, the bulletins asked
+// for, and the cleared screen. The run log is closed and keeps what it holds.
+void RunBulletinSequence(Run& run);
+
+}  // namespace orv
