@@ -134,7 +134,7 @@ Status DriveMap::Normalise(std::string_view dos_path, const std::string& current
   if (Root(drive) == nullptr) return Status::Error(dos::kInvalidDrive, std::string(dos_path));
 
   std::vector<std::string_view> parts;
-  if (!rooted && UpperChar(current[0]) == drive) parts = SplitAt(current.substr(2), "\\");
+  if (!rooted && UpperChar(current[0]) == drive) parts = SplitAt(std::string_view(current).substr(2), "\\");
   for (std::string_view part : SplitAt(rest, "\\/")) {
     if (part == ".") continue;
     if (part == "..") {
