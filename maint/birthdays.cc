@@ -1,9 +1,114 @@
 #include "maint/birthdays.h"
 
-namespace orv {
+#include "common/file_routines.h"
+#include "common/text_routines.h"
+#include "maint/coded_bulletin.h"
+#include "maint/composer.h"
+#include "maint/fatal.h"
+#include "maint/progress.h"
 
-uint16_t UserAge(int year, const std::string& birth_date) { return 0; }
-void BirthdayStep(Run& run) {}
-void WriteBirthdayList(Run& run) {}
+namespace orv {
+namespace {
+
+// A field of "MM-DD-YY" by its 1-based first character and length; a short date gives
+// the characters it has (and a text that is not a number counts as 0).
+int DateField(const std::string& date, size_t first, size_t length) {
+  if (date.size() < first) return 0;
+  return TextToInteger(date.substr(first - 1, length));
+}
+
+int BirthMonth(const std::string& date) { return DateField(date, 1, 2); }
+int BirthDay(const std::string& date) { return DateField(date, 4, 2); }
+int BirthYear(const std::string& date) { return DateField(date, 7, 2); }
+
+std::string CentringBlanks(const std::string& name) {
+  return std::string(static_cast<size_t>((80 - static_cast<int>(name.size())) / 2), ' ');
+}
+
+std::string RightMove(int columns) { return "\x1B[255D\x1B[" + std::to_string(columns) + "C"; }
+
+// Lists, in file order, every user whose birthday is today plus `days_ahead` within the
+// current month; the date is taken again for each record.
+void WriteList(Run& run, BulletinWriter& out, int days_ahead) {
+  bool any = false;
+  for (uint32_t k = 0; k < run.users.Count(); ++k) {
+    Check(run.users.Read(k));
+    LocalTime now = run.platform.Now();
+    const UserRecord& user = run.users.record();
+    std::string date = user.BirthDate();
+    if (BirthMonth(date) != now.month || BirthDay(date) != now.day + days_ahead) continue;
+    std::string name = user.UserName();
+    if (days_ahead == 0) {
+      out.Write(CentringBlanks(name));
+    } else {
+      out.Write(RightMove((80 - static_cast<int>(name.size())) / 2));
+    }
+    out.Write(name);
+    out.Write(kBulletinLineEnd);
+    any = true;
+  }
+  if (any) return;
+  if (days_ahead == 0) {
+    out.Write(std::string(31, ' ') + "No Birthdays Today");
+  } else {
+    out.Write(RightMove(29) + "No Birthdays Tomorrow");
+  }
+  out.Write(kBulletinLineEnd);
+}
+
+}  // namespace
+
+uint16_t UserAge(int year, const std::string& birth_date) {
+  int y2 = year % 100;
+  int born = BirthYear(birth_date);
+  int age = y2 > born ? y2 - born : y2 + 100 - born;
+  return static_cast<uint16_t>(age);
+}
+
+void BirthdayStep(Run& run) {
+  LocalTime now = run.platform.Now();
+  const UserRecord& user = run.users.record();
+  std::string date = user.BirthDate();
+  run.user_age = UserAge(now.year, date);
+  if (BirthMonth(date) != now.month || BirthDay(date) != now.day) return;
+
+  std::string name = user.UserName();
+  std::string language = WordToText(user.Language());
+  EndLine(run);
+  Show(run, " \xF9 Today is " + name + "'s " + WordToText(run.user_age) + "th Birthday!");
+  Show(run, " \xFA Sending Happy Birthday Message (BDAY." + language + ").");
+  Log(run, "\xFA Happy birthday message has been sent to " + name + ".");
+  Show(run, "");
+  std::string template_path = run.home_dir + "BDAY." + language;
+  if (FilePresent(run.platform, template_path)) {
+    PostTemplateMessage(run, template_path, "Happy Birthday!", run.config.SenderName(), name,
+                        run.config.BoardNumber());
+  }
+  run.platform.Pause(1000);
+}
+
+void WriteBirthdayList(Run& run) {
+  std::string template_path = run.home_dir + "BDAY.TXT";
+  if (!FilePresent(run.platform, template_path)) return;
+  EndLine(run);
+  Show(run, " \xFA Generating Today's & Tomorrow's Birthday List ..");
+
+  std::unique_ptr<File> template_file;
+  std::unique_ptr<BulletinWriter> out;
+  if (!OpenBulletinFiles(run, template_path, run.config.BirthdayBulletin(), &template_file,
+                         &out)) {
+    return;
+  }
+  Log(run, "\xFA Today's Birthday list has been generated.");
+  CopyCodedTemplate(run, *template_file, *out, [&run](char code, BulletinWriter& w) {
+    if (code == 'T') WriteList(run, w, 0);
+    if (code == 'W') WriteList(run, w, 1);
+    return code == 'T' || code == 'W';
+  });
+  out->Write(kBulletinLineEnd);
+  out->Write(BulletinFooter());
+  out->Close();
+  Check(template_file->Close());
+}
 
 }  // namespace orv

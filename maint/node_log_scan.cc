@@ -1,7 +1,69 @@
 #include "maint/node_log_scan.h"
 
-namespace orv {
+#include "common/file_routines.h"
+#include "common/node_log.h"
+#include "common/text_routines.h"
+#include "maint/carrier_check.h"
+#include "maint/fatal.h"
+#include "maint/new_user.h"
+#include "maint/password_check.h"
+#include "maint/progress.h"
 
-void ScanNodeLogs(Run& run) {}
+namespace orv {
+namespace {
+
+// The next log line into *line; false, with *line empty, at the end of the log.
+bool NextLine(LogReader& log, std::string* line) {
+  if (log.ReadLine(line)) return true;
+  Check(log.status());
+  line->clear();
+  return false;
+}
+
+// One call, from the line after its "on-line" line up to and including the first empty
+// line (or the end of the log). A call whose log-on line yields no name has nobody to
+// charge its events to: its lines are read past without checks.
+void RunCall(Run& run, LogReader& log, const std::string& on_line) {
+  run.password_list.clear();
+  run.caller_name = CallerName(on_line);
+  std::string current = run.caller_name;
+  std::string previous;
+  do {
+    previous = current;
+    NextLine(log, &current);
+    if (run.caller_name.empty()) continue;
+    CheckPasswordFailures(run, log, &current);
+    CheckCarrierDrop(run, current, previous);
+    if (run.config.WelcomeMessages() && IsNewUserCompleted(current)) WelcomeNewUser(run);
+  } while (!current.empty());
+}
+
+void ScanLog(Run& run, const std::string& path) {
+  EndLine(run);
+  Show(run, " \xFA Working with " + UpperCaseText(path));
+  Show(run, "");
+  LogReader log;
+  Check(log.Open(run.platform, path));
+  run.caller_name.clear();
+  std::string line;
+  while (NextLine(log, &line)) {
+    run.screen.GotoXY(1, run.screen.WhereY());
+    if (IsCallStart(line)) RunCall(run, log, line);
+  }
+  Check(log.Close());
+}
+
+}  // namespace
+
+void ScanNodeLogs(Run& run) {
+  const ConfigRecord& config = run.config;
+  for (unsigned node = 1; node <= config.SystemNodes(); ++node) {
+    std::string path = NodeLogPath(config.SystemLogPath(), node);
+    bool any_check =
+        config.WelcomeMessages() || config.PasswordWatchdog() || config.HangupTracking();
+    if (!any_check || !FilePresent(run.platform, path)) continue;
+    ScanLog(run, path);
+  }
+}
 
 }  // namespace orv

@@ -1,0 +1,21 @@
+// The carrier watchdog of the node log pass: a "Lost Carrier" line counts a drop against
+// the caller in HANGMGR.DAT. Within HangupLimit the user is warned (CARRIER.<language>);
+// beyond it the security level drops to HangupSecurity (SECDROP.<language>). EXEMPT.DAT
+// in HomeDir lists entries that exempt a drop when found in the line before it.
+#pragma once
+
+#include <string>
+
+#include "maint/run.h"
+
+namespace orv {
+
+// Applies to the current line of a call (when HangupTracking is on and the line is a
+// lost-carrier line); `previous` is the log line read before it.
+void CheckCarrierDrop(Run& run, const std::string& current, const std::string& previous);
+
+// True when EXEMPT.DAT exists and one of its non-empty entries (the first 40 characters
+// of a line), upper-cased, occurs in the upper-cased previous line.
+bool IsExempt(Run& run, const std::string& previous);
+
+}  // namespace orv

@@ -1,0 +1,56 @@
+#include "maint/password_check.h"
+
+#include "common/file_routines.h"
+#include "common/text_routines.h"
+#include "maint/composer.h"
+#include "maint/fatal.h"
+#include "maint/progress.h"
+
+namespace orv {
+namespace {
+
+// The next log line, or "" at the end of the log (a read failure is fatal).
+std::string NextLine(LogReader& log) {
+  std::string line;
+  if (!log.ReadLine(&line)) {
+    Check(log.status());
+    line.clear();
+  }
+  return line;
+}
+
+void WarnOwner(Run& run) {
+  bool found = false;
+  Check(run.users.FindUserByName(run.caller_name, &found));
+  if (found) {
+    std::string language = WordToText(run.users.record().Language());
+    Log(run, "\xFA Sending watchdog message to " + run.caller_name + ".");
+    Show(run, " \xFA " + run.caller_name + " exceeded maximum password failures.");
+    Show(run, " \xFA Sending warning message. (PASSWORD." + language + ").");
+    std::string template_path = run.home_dir + "PASSWORD." + language;
+    if (FilePresent(run.platform, template_path)) {
+      PostTemplateMessage(run, template_path, "Password Failure!", run.config.SenderName(),
+                          run.caller_name, run.config.BoardNumber());
+    }
+  }
+  run.platform.Pause(1000);
+}
+
+}  // namespace
+
+void AppendPassword(std::string* list, const std::string& entry) {
+  *list = CutText(*list + entry + ";");
+}
+
+void CheckPasswordFailures(Run& run, LogReader& log, std::string* current) {
+  if (!run.config.PasswordWatchdog() || !IsIncorrectPassword(*current)) return;
+  AppendPassword(&run.password_list, PasswordText(*current));
+  for (;;) {
+    *current = NextLine(log);
+    if (!IsExceededMaximum(*current)) AppendPassword(&run.password_list, PasswordText(*current));
+    if (IsExceededMaximum(*current) || current->empty() || IsSecurityLevel(*current)) break;
+  }
+  if (IsExceededMaximum(*current)) WarnOwner(run);
+}
+
+}  // namespace orv

@@ -1,0 +1,21 @@
+// The password watchdog of the node log pass: a run of "Incorrect password :" lines is
+// collected into PasswordList, and when it ends in "EXCEEDED MAXIMUM" the account's
+// owner is warned with PASSWORD.<language>.
+#pragma once
+
+#include <string>
+
+#include "common/node_log.h"
+#include "maint/run.h"
+
+namespace orv {
+
+// Applies to the current line of a call (when PasswordWatchdog is on and the line is an
+// incorrect-password line). Reads the rest of the run from the log, so *current moves
+// on to the line that ended it ("" at the end of the log).
+void CheckPasswordFailures(Run& run, LogReader& log, std::string* current);
+
+// Appends the entry and ";" to the list, keeping at most 255 characters.
+void AppendPassword(std::string* list, const std::string& entry);
+
+}  // namespace orv
