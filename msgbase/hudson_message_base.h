@@ -1,0 +1,205 @@
+// The Hudson message base: one directory with MSGINFO.BBS, MSGIDX.BBS, MSGTOIDX.BBS,
+// MSGHDR.BBS and MSGTXT.BBS shared by up to 200 boards, plus ECHOMAIL.BBS,
+// NETMAIL.BBS and LASTREAD.BBS. Updates of the counters and appends to the files
+// happen under the base's range lock in MSGINFO.BBS, so BBS nodes and mail programs
+// can share the base.
+//
+// Status codes of its own: 1 MSGINFO.BBS unreadable on open, 3 base directory too long
+// (more than 50 characters with its backslash), 5 lock or unlock failed while storing,
+// 99 MSGTXT.BBS full, 1111/2222 text read short / text seek failed (ReadError), 5000
+// incomplete or inconsistent base.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "msgbase/file_layer.h"
+#include "msgbase/hudson_records.h"
+#include "msgbase/message_base.h"
+
+namespace orv {
+
+class HudsonMessageBase : public MessageBase {
+ public:
+  static constexpr uint16_t kReadFailed = 1;
+  static constexpr uint16_t kDirTooLong = 3;
+  static constexpr uint16_t kLockFailed = 5;
+  static constexpr uint16_t kBaseFull = 99;
+  static constexpr uint16_t kTextShort = 1111;
+  static constexpr uint16_t kTextSeekFailed = 2222;
+  static constexpr uint16_t kInconsistent = 5000;
+  static constexpr size_t kMaxBaseDir = 50;
+  static constexpr uint16_t kTextBufferRecords = 64;
+  static constexpr bool kFlushAfterWrite = true;
+
+  explicit HudsonMessageBase(Platform& platform);
+  ~HudsonMessageBase() override;
+
+  // "001C:\RA\MSGBASE\": board number (three characters), then the base directory.
+  void SetPath(const std::string& path) override;
+  uint16_t Open() override;
+  uint16_t Close() override;
+  uint16_t Create(uint16_t max_msgs, uint16_t max_days) override;
+  // True when any of the five base files exists (the format has no test of its own).
+  bool Exists() override;
+  bool Lock() override;
+  bool Unlock() override;
+
+  void SetDest(const NetAddress& address) override;
+  void SetOrig(const NetAddress& address) override;
+  void SetFrom(const std::string& name) override;
+  void SetTo(const std::string& name) override;
+  void SetSubject(const std::string& subject) override;
+  void SetCost(uint16_t cost) override;
+  void SetReplyTo(int32_t number) override;
+  void SetNextReply(int32_t number) override;
+  void SetDate(const std::string& date) override;
+  void SetTime(const std::string& time) override;
+  void SetLocal(bool on) override { header_.SetFlag(hudson::kMsgAttrOffset, hudson::kAttrLocal, on); }
+  void SetReceived(bool on) override { header_.SetFlag(hudson::kMsgAttrOffset, hudson::kAttrReceived, on); }
+  void SetPrivate(bool on) override { header_.SetFlag(hudson::kMsgAttrOffset, hudson::kAttrPrivate, on); }
+  void SetCrash(bool on) override { SetNet(hudson::kNetCrash, on); }
+  void SetKillSent(bool on) override { SetNet(hudson::kNetKillSent, on); }
+  void SetSent(bool on) override { SetNet(hudson::kNetSent, on); }
+  void SetFileAttach(bool on) override { SetNet(hudson::kNetFileAttach, on); }
+  void SetReceiptRequest(bool on) override { SetNet(hudson::kNetReceiptRequest, on); }
+  void SetAuditRequest(bool on) override { SetNet(hudson::kNetAuditRequest, on); }
+  void SetIsReceipt(bool on) override { SetNet(hudson::kNetIsReceipt, on); }
+  void SetFileRequest(bool on) override { SetNet(hudson::kNetFileRequest, on); }
+
+  void WriteChar(char c) override;
+  uint16_t WriteMessage() override;
+
+  char ReadChar() override;
+  bool EndOfText() override;
+  void ReadWrapped(std::string* text, size_t max_length) override;
+  std::string GetFrom() override { return header_.WhoFrom(); }
+  std::string GetTo() override { return header_.WhoTo(); }
+  std::string GetSubject() override { return header_.Subject(); }
+  uint16_t GetCost() override { return header_.U16(hudson::kCostOffset); }
+  std::string GetDate() override { return header_.Text(hudson::kPostDateOffset, 8); }
+  std::string GetTime() override { return header_.Text(hudson::kPostTimeOffset, 5); }
+  int32_t GetReplyTo() override { return header_.U16(hudson::kPrevReplyOffset); }
+  int32_t GetNextReply() override { return header_.U16(hudson::kNextReplyOffset); }
+  int32_t GetMsgNumber() override { return header_.MsgNum(); }
+  NetAddress GetOrig() override;
+  NetAddress GetDest() override;
+  bool IsLocal() override { return Attr(hudson::kAttrLocal); }
+  bool IsCrash() override { return Net(hudson::kNetCrash); }
+  bool IsKillSent() override { return Net(hudson::kNetKillSent); }
+  bool IsSent() override { return Net(hudson::kNetSent); }
+  bool IsFileAttach() override { return Net(hudson::kNetFileAttach); }
+  bool IsReceiptRequest() override { return Net(hudson::kNetReceiptRequest); }
+  bool IsAuditRequest() override { return Net(hudson::kNetAuditRequest); }
+  bool IsReceipt() override { return Net(hudson::kNetIsReceipt); }
+  bool IsFileRequest() override { return Net(hudson::kNetFileRequest); }
+  bool IsReceived() override { return Attr(hudson::kAttrReceived); }
+  bool IsPrivate() override { return Attr(hudson::kAttrPrivate); }
+  bool IsDeleted() override { return Attr(hudson::kAttrDeleted); }
+  bool IsUnsent() override { return unsent_; }
+
+  int32_t GetPosition() override { return index_pos_; }
+  void SetPosition(int32_t position) override { index_pos_ = static_cast<uint16_t>(position); }
+  void ReadHeader() override;
+  void StartText() override;
+  void StartMessage() override;
+  void SeekFirst(int32_t number) override;
+  void SeekNext() override;
+  void SeekPrior() override;
+  bool SeekFound() override { return seek_found_; }
+  void SeekFirstTo(const std::string& name, const std::string& second_name) override;
+  void SeekNextTo() override;
+  bool SeekToFound() override { return to_found_; }
+  int32_t GetHighMsgNumber() override { return info_.HighMsg(); }
+  void SetMailType(uint8_t type) override { mail_type_ = type; }
+  uint16_t GetBoard() override { return header_.Board(); }
+  uint16_t RewriteHeader() override;
+  uint16_t DeleteMessage() override;
+  void SetUnsent(bool on) override { unsent_ = on; }
+  int32_t GetMessageCount() override;
+  int32_t GetLastRead(int32_t user) override;
+  void SetLastRead(int32_t user, int32_t number) override;
+  int32_t GetTextPosition() override { return (int32_t{block_} << 16) | block_pos_; }
+  void SetTextPosition(int32_t position) override;
+
+  // --- operations of this format ---
+  uint16_t SeekEndAll();
+  uint16_t SeekIndex(uint32_t record);
+  // 0 complete and consistent, 1 no base files at all, 2 incomplete or inconsistent.
+  int CheckFiles();
+  uint16_t AppendExportList(const std::string& list_name, uint16_t header_record);
+  uint16_t IndexCount();
+  uint16_t GetTotalMsgs() const { return info_.TotalMsgs(); }
+  uint16_t GetLowMsg() const { return info_.LowMsg(); }
+  uint16_t ReadLastReadRecord(int32_t user, std::array<uint8_t, hudson::kLastReadSize>* record);
+  void ScanHighest(std::array<uint16_t, hudson::kMaxBoards>* highest);
+
+  // For inspection (tests, the checker).
+  uint16_t ReadError() const { return read_error_; }
+  const hudson::MsgInfo& Info() const { return info_; }
+  const hudson::MsgHeader& Header() const { return header_; }
+  const std::string& BaseDir() const { return base_dir_; }
+  uint16_t BoardNum() const { return board_num_; }
+
+ private:
+  static constexpr uint32_t kBufferBytes = kTextBufferRecords * hudson::kTextRecordSize;
+  static constexpr uint16_t kIndexChunk = 250;
+  static constexpr uint16_t kNameChunk = 100;
+
+  bool Attr(uint8_t bit) const { return header_.Flag(hudson::kMsgAttrOffset, bit); }
+  bool Net(uint8_t bit) const { return header_.Flag(hudson::kNetAttrOffset, bit); }
+  void SetNet(uint8_t bit, bool on) { header_.SetFlag(hudson::kNetAttrOffset, bit, on); }
+  void CloseAll();
+  void ApplyMailType();
+  uint16_t StoreLocked();
+  uint16_t Append(DosFile& file, const void* data, uint32_t count);
+  void ReleaseLockUnchanged(const hudson::MsgInfo& before);
+  void WritePointLine(const char* kludge, int16_t point);
+  uint8_t& TextByte(uint32_t block, uint32_t pos) {
+    return text_[(block - 1) * hudson::kTextRecordSize + pos];
+  }
+  bool LoadIndexChunk(uint32_t first);
+  bool IndexAt(uint32_t record, uint16_t* msg_num, uint8_t* board);
+  bool OnThisBoard(uint16_t msg_num, uint8_t board) const {
+    return msg_num != hudson::kDeletedMsgNum && board == board_num_;
+  }
+  // The next character without consuming it (0 at the end of the text).
+  char PeekChar();
+  std::string FilePath(const char* name) const { return base_dir_ + name; }
+
+  Platform* platform_;
+  std::string base_dir_;
+  bool path_set_ = false;
+  bool dir_too_long_ = false;
+  DosFile idx_, to_idx_, txt_, hdr_, info_file_;
+  bool is_open_ = false;
+  bool is_locked_ = false;
+  uint16_t read_error_ = 0;
+  hudson::MsgHeader header_;
+  hudson::MsgInfo info_;
+  uint16_t index_pos_ = 0;
+  uint16_t cur_msg_num_ = 0;
+  uint16_t block_ = 1;
+  uint16_t block_pos_ = 0;
+  uint16_t loaded_blocks_ = 0;  // reading: records actually in the text buffer
+  bool text_end_ = true;
+  bool wrapped_ = false;  // reading: the last ReadWrapped broke a line
+  int16_t orig_point_ = 0;
+  int16_t dest_point_ = 0;
+  bool unsent_ = false;
+  bool last_was_cr_ = true;
+  uint16_t board_num_ = 0;
+  uint8_t mail_type_ = 0;
+  bool seek_found_ = false;
+  bool to_found_ = false;
+  uint32_t next_scan_ = 0;  // next MSGIDX.BBS record SeekNext looks at
+  uint32_t to_next_ = 0;  // next MSGTOIDX.BBS record of the name search
+  std::string search_name1_, search_name2_;
+  std::array<uint8_t, kBufferBytes> text_{};
+  std::array<uint8_t, kIndexChunk * hudson::kIdxSize> index_buf_{};
+  uint32_t index_buf_start_ = 0;
+  uint32_t index_buf_count_ = 0;
+};
+
+}  // namespace orv

@@ -1,0 +1,300 @@
+// The Hudson base: the read side (headers, text, seeks, name search, last-read).
+// Everything read from the files is bounded: a header whose text range points past
+// MSGTXT.BBS, a damaged count byte or a short index file gives what could be read.
+#include <algorithm>
+
+#include "common/text_routines.h"
+#include "msgbase/hudson_message_base.h"
+#include "msgbase/text_utils.h"
+
+namespace orv {
+
+using namespace hudson;
+
+namespace {
+
+constexpr uint8_t kCr = 13;
+constexpr uint8_t kLf = 10;
+constexpr uint8_t kSoftCr = 0x8D;
+constexpr uint16_t kNotOpen = 103;
+constexpr char kReceivedMark[] = "* Received *";
+constexpr char kDeletedMark[] = "* Deleted *";
+
+std::string SearchKey(const std::string& name) { return UpperCaseText(TrimChar(name, ' ')); }
+
+}  // namespace
+
+void HudsonMessageBase::ReadHeader() {
+  orig_point_ = dest_point_ = 0;
+  read_error_ = is_open_ ? SeekIndex(index_pos_) : kNotOpen;
+  if (read_error_ == 0 && !hdr_.ReadBlock(header_.data(), 1)) read_error_ = LastFileError();
+  if (read_error_ != 0) header_.Clear();
+}
+
+void HudsonMessageBase::StartText() {
+  line_open_ = false;
+  wrapped_ = false;
+  block_ = 1;
+  block_pos_ = 1;
+  loaded_blocks_ = 0;
+  const uint16_t wanted = std::min<uint16_t>(header_.NumBlocks(), kTextBufferRecords);
+  if (!is_open_ || txt_.Seek(header_.StartBlock()) != 0) {
+    read_error_ = kTextSeekFailed;
+  } else {
+    uint32_t got = 0;
+    if (!txt_.ReadBlock(text_.data(), wanted, &got) || got < wanted) read_error_ = kTextShort;
+    loaded_blocks_ = static_cast<uint16_t>(std::min<uint32_t>(got, wanted));
+  }
+  text_end_ = loaded_blocks_ == 0;
+}
+
+bool HudsonMessageBase::EndOfText() {
+  while (!text_end_) {
+    if (block_ < 1 || block_ > loaded_blocks_) {
+      text_end_ = true;
+    } else if (block_pos_ > TextByte(block_, 0)) {  // a count byte of 0 is an empty record
+      ++block_;
+      block_pos_ = 1;
+    } else {
+      break;
+    }
+  }
+  return text_end_;
+}
+
+char HudsonMessageBase::ReadChar() {
+  if (EndOfText()) return 0;
+  const uint8_t c = TextByte(block_, std::max<uint16_t>(block_pos_, 1));
+  block_pos_ = static_cast<uint16_t>(std::max<uint16_t>(block_pos_, 1) + 1);
+  return static_cast<char>(c);
+}
+
+char HudsonMessageBase::PeekChar() {
+  const int32_t at = GetTextPosition();
+  const char c = ReadChar();
+  SetTextPosition(at);
+  return c;
+}
+
+void HudsonMessageBase::SetTextPosition(int32_t position) {
+  block_ = std::clamp<uint16_t>(static_cast<uint16_t>(position >> 16), 1, kTextBufferRecords);
+  block_pos_ = std::min<uint16_t>(static_cast<uint16_t>(position & 0xFFFF), kTextBytesPerRecord);
+  text_end_ = false;
+}
+
+void HudsonMessageBase::ReadWrapped(std::string* text, size_t max_length) {
+  text->clear();
+  if (max_length == 0) return;
+  if (wrapped_ && PeekChar() == ' ') (void)ReadChar();
+  wrapped_ = false;
+  size_t last_space = std::string::npos;
+  int32_t after_space = 0;
+  while (!EndOfText()) {
+    const uint8_t c = static_cast<uint8_t>(ReadChar());
+    if (c == kCr) break;
+    if (c == kLf || c == kSoftCr) continue;
+    text->push_back(static_cast<char>(c));
+    if (c == ' ') {
+      last_space = text->size() - 1;
+      after_space = GetTextPosition();
+    }
+    if (text->size() < max_length) continue;
+    if (static_cast<uint8_t>(PeekChar()) == kCr) {
+      (void)ReadChar();
+      break;
+    }
+    if (last_space != std::string::npos) {
+      text->resize(last_space);
+      SetTextPosition(after_space);
+    } else {
+      wrapped_ = true;  // a hard cut: one space after it is dropped
+    }
+    line_open_ = true;
+    return;
+  }
+  line_open_ = false;
+}
+
+bool HudsonMessageBase::LoadIndexChunk(uint32_t first) {
+  index_buf_start_ = first;
+  index_buf_count_ = 0;
+  uint32_t got = 0;
+  if (!is_open_ || idx_.Seek(first) != 0) return false;
+  if (!idx_.ReadBlock(index_buf_.data(), kIndexChunk, &got)) return false;
+  index_buf_count_ = got;
+  return got > 0;
+}
+
+bool HudsonMessageBase::IndexAt(uint32_t record, uint16_t* msg_num, uint8_t* board) {
+  if (record < index_buf_start_ || record >= index_buf_start_ + index_buf_count_) {
+    uint32_t first = record;
+    if (record < index_buf_start_) first = record >= kIndexChunk - 1 ? record - (kIndexChunk - 1) : 0;
+    if (!LoadIndexChunk(first)) return false;
+    if (record < index_buf_start_ || record >= index_buf_start_ + index_buf_count_) return false;
+  }
+  const uint8_t* rec = index_buf_.data() + (record - index_buf_start_) * kIdxSize;
+  *msg_num = DecodeFixed16(rec);
+  *board = rec[2];
+  return true;
+}
+
+void HudsonMessageBase::SeekFirst(int32_t number) {
+  (void)LoadIndexChunk(0);
+  cur_msg_num_ = static_cast<uint16_t>(std::clamp<int32_t>(number - 1, 0, 0xFFFE));
+  next_scan_ = 0;
+  SeekNext();
+}
+
+void HudsonMessageBase::SeekNext() {
+  uint16_t num = 0;
+  uint8_t board = 0;
+  for (uint32_t r = next_scan_; IndexAt(r, &num, &board); ++r) {
+    if (OnThisBoard(num, board) && num > cur_msg_num_) {
+      index_pos_ = static_cast<uint16_t>(r);
+      cur_msg_num_ = num;
+      next_scan_ = r + 1;
+      seek_found_ = true;
+      return;
+    }
+  }
+  seek_found_ = false;
+}
+
+void HudsonMessageBase::SeekPrior() {
+  uint32_t r = seek_found_ ? index_pos_ : IndexCount();
+  uint16_t num = 0;
+  uint8_t board = 0;
+  while (r > 0) {
+    --r;
+    if (!IndexAt(r, &num, &board)) break;
+    if (OnThisBoard(num, board) && num < cur_msg_num_) {
+      index_pos_ = static_cast<uint16_t>(r);
+      cur_msg_num_ = num;
+      next_scan_ = r + 1;
+      seek_found_ = true;
+      return;
+    }
+  }
+  seek_found_ = false;
+}
+
+void HudsonMessageBase::SeekFirstTo(const std::string& name, const std::string& second_name) {
+  search_name1_ = SearchKey(name);
+  search_name2_ = SearchKey(second_name);
+  to_next_ = 0;
+  SeekNextTo();
+}
+
+void HudsonMessageBase::SeekNextTo() {
+  to_found_ = false;
+  std::array<uint8_t, kNameChunk * kToIdxSize> chunk{};
+  while (is_open_ && to_idx_.Seek(to_next_) == 0) {
+    uint32_t got = 0;
+    if (!to_idx_.ReadBlock(chunk.data(), kNameChunk, &got) || got == 0) return;
+    for (uint32_t i = 0; i < got; ++i) {
+      const uint32_t r = to_next_ + i;
+      const std::string key = SearchKey(GetPascal(chunk.data() + i * kToIdxSize, kNameLength));
+      if (key.empty() || (key != search_name1_ && key != search_name2_)) continue;
+      index_pos_ = static_cast<uint16_t>(r);
+      ReadHeader();
+      if (read_error_ == 0 && !IsReceived()) {
+        to_next_ = r + 1;
+        to_found_ = true;
+        return;
+      }
+    }
+    to_next_ += got;
+  }
+}
+
+uint16_t HudsonMessageBase::RewriteHeader() {
+  if (!is_open_) return kNotOpen;
+  uint16_t status = SeekIndex(index_pos_);
+  if (status != 0) return status;
+  uint8_t to[kToIdxSize] = {};
+  std::copy_n(header_.data() + kWhoToOffset, kToIdxSize, to);
+  if (IsDeleted()) {
+    PutPascal(to, kNameLength, kDeletedMark);
+  } else if (IsReceived()) {
+    PutPascal(to, kNameLength, kReceivedMark);
+  }
+  uint8_t idx[kIdxSize];
+  EncodeFixed16(idx, IsDeleted() ? kDeletedMsgNum : header_.MsgNum());
+  idx[2] = header_.Board();
+  if (!hdr_.WriteBlock(header_.data(), 1) || !to_idx_.WriteBlock(to, 1) || !idx_.WriteBlock(idx, 1)) {
+    return LastFileError();
+  }
+  index_buf_count_ = 0;  // the cached index chunk may be stale now
+  return 0;
+}
+
+uint16_t HudsonMessageBase::DeleteMessage() {
+  const bool took_lock = !is_locked_;
+  if (!Lock()) return kLockFailed;
+  ReadHeader();
+  uint16_t status = read_error_;
+  if (status == 0) {
+    header_.SetFlag(kMsgAttrOffset, kAttrDeleted, true);
+    status = RewriteHeader();
+  }
+  if (took_lock && !Unlock() && status == 0) status = kLockFailed;
+  return status;
+}
+
+int32_t HudsonMessageBase::GetMessageCount() {
+  MsgInfo fresh;
+  if (ReadRecord(*platform_, FilePath("MSGINFO.BBS"), fresh.data(), kInfoSize) != 0) return 0;
+  return fresh.TotalMsgs();
+}
+
+uint16_t HudsonMessageBase::ReadLastReadRecord(int32_t user, std::array<uint8_t, kLastReadSize>* record) {
+  record->fill(0);
+  if (user < 0) return dos::kReadPastEnd;
+  uint16_t status = ReadRecordAt(*platform_, FilePath("LASTREAD.BBS"), record->data(), kLastReadSize,
+                                 static_cast<uint32_t>(user) * kLastReadSize);
+  if (status != 0) record->fill(0);
+  return status;
+}
+
+int32_t HudsonMessageBase::GetLastRead(int32_t user) {
+  if (!MsgInfo::ValidBoard(board_num_)) return 0;
+  std::array<uint8_t, kLastReadSize> record;
+  if (ReadLastReadRecord(user, &record) != 0) return 0;
+  return DecodeFixed16(record.data() + 2 * (board_num_ - 1));
+}
+
+void HudsonMessageBase::SetLastRead(int32_t user, int32_t number) {
+  if (!MsgInfo::ValidBoard(board_num_) || user < 0) return;
+  const std::string path = FilePath("LASTREAD.BBS");
+  const uint32_t at = static_cast<uint32_t>(user) * kLastReadSize;
+  if (FileSizeByName(*platform_, path) < static_cast<int64_t>(at + kLastReadSize) &&
+      ExtendFile(*platform_, path, at + kLastReadSize) != 0) {
+    return;
+  }
+  std::array<uint8_t, kLastReadSize> record{};
+  if (ReadRecordAt(*platform_, path, record.data(), kLastReadSize, at) != 0) return;
+  EncodeFixed16(record.data() + 2 * (board_num_ - 1), static_cast<uint16_t>(number));
+  (void)WriteRecordAt(*platform_, path, record.data(), kLastReadSize, at);
+}
+
+void HudsonMessageBase::ScanHighest(std::array<uint16_t, kMaxBoards>* highest) {
+  highest->fill(0);
+  DosFile file(*platform_);
+  (void)file.AssignFile(FilePath("MSGIDX.BBS"));
+  file.SetOpenMode(OpenMode::kReadOnly);
+  if (!file.OpenShared(kIdxSize)) return;
+  std::array<uint8_t, kIndexChunk * kIdxSize> chunk{};
+  uint32_t got = 0;
+  while (file.ReadBlock(chunk.data(), kIndexChunk, &got) && got > 0) {
+    for (uint32_t i = 0; i < got; ++i) {
+      const uint16_t num = DecodeFixed16(chunk.data() + i * kIdxSize);
+      const int board = chunk[i * kIdxSize + 2];
+      if (num != kDeletedMsgNum && MsgInfo::ValidBoard(board)) {
+        (*highest)[board - 1] = std::max((*highest)[board - 1], num);
+      }
+    }
+  }
+  (void)file.Close();
+}
+
+}  // namespace orv
