@@ -1,0 +1,115 @@
+#include "maint/birthdays.h"
+
+#include "tests/maint/account_step_fixture.h"
+
+namespace orv::account_test {
+namespace {
+
+using fixture::UserSpec;
+
+const std::string kEsc = "\x1B";
+const std::string kFooter = "\r\n\x1B[0;30;1m --- Orvane 1.00";
+
+TEST(UserAgeTest, TwoDigitYearRule) {
+  struct Case {
+    int year;
+    std::string birth_date;
+    uint16_t age;
+  } cases[] = {
+      {1996, "01-01-70", 26}, {2000, "01-01-70", 30}, {1996, "01-01-96", 100},
+      {2003, "12-31-99", 4},  {1996, "01-01-95", 1},  {1996, "01-01-xx", 96},
+      {1996, "", 96},          {2005, "07-18-05", 100},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UserAge(c.year, c.birth_date), c.age) << c.year << " " << c.birth_date;
+  }
+}
+
+class BirthdaysTest : public AccountStepTest {
+ protected:
+  void SetUp() override { run().config.SetBirthdayBulletin("C:\\BBS\\BDAY.ANS"); }
+  std::string Bulletin(const std::string& tmpl) {
+    Write("BBS/BDAY.TXT", tmpl);
+    WriteBirthdayList(run());
+    return Read("BBS/BDAY.ANS");
+  }
+};
+
+TEST_F(BirthdaysTest, StepOnTheBirthdayShowsLogsAndPauses) {
+  Users({{.name = "John Smith", .birth_date = "07-18-70", .language = 2}});
+  ASSERT_TRUE(run().users.Read(0).ok());
+  BirthdayStep(run());
+  EXPECT_EQ(run().user_age, 26);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{
+                         " \xF9 Today is John Smith's 26th Birthday!",
+                         " \xFA Sending Happy Birthday Message (BDAY.2).",
+                     }));
+  EXPECT_EQ(LogText(), "\xFA Happy birthday message has been sent to John Smith.\r\n");
+  EXPECT_EQ(Pauses(), std::vector<uint32_t>{1000});
+}
+
+TEST_F(BirthdaysTest, StepOnAnotherDayOnlySetsTheAge) {
+  Users({{.name = "John Smith", .birth_date = "07-19-70"}});
+  ASSERT_TRUE(run().users.Read(0).ok());
+  Today(2000, 7, 18);
+  BirthdayStep(run());
+  EXPECT_EQ(run().user_age, 30);
+  EXPECT_TRUE(Lines().empty());
+  EXPECT_EQ(LogText(), "");
+  EXPECT_TRUE(Pauses().empty());
+}
+
+TEST_F(BirthdaysTest, ListsAreCentredAndInactiveUsersListed) {
+  Users({{.name = "Ann Jansen", .birth_date = "07-18-70"},         // 10 characters
+         {.name = "Bob", .level = 0, .birth_date = "07-18-80"},    // listed all the same
+         {.name = "Carla Tomorrow", .birth_date = "07-19-71"},
+         {.name = "Dirk Later", .birth_date = "07-20-72"}});
+  std::string out = Bulletin("Today:\r\n%T\r\nTomorrow:\r\n%W");
+  EXPECT_EQ(out, "Today:\r\n" + std::string(35, ' ') + "Ann Jansen\r\n" +
+                     std::string(38, ' ') + "Bob\r\n\r\nTomorrow:\r\n" + kEsc + "[255D" + kEsc +
+                     "[33CCarla Tomorrow\r\n" + kFooter);
+  EXPECT_EQ(LogText(), "\xFA Today's Birthday list has been generated.\r\n");
+  EXPECT_EQ(Lines().back(), " \xFA Generating Today's & Tomorrow's Birthday List ..");
+}
+
+TEST_F(BirthdaysTest, NoCarryIntoTheNextMonth) {
+  Users({{.name = "First Of August", .birth_date = "08-01-70"}});
+  Today(1996, 7, 31);
+  EXPECT_EQ(Bulletin("%t%w"), std::string(31, ' ') + "No Birthdays Today\r\n" + kEsc +
+                                  "[255D" + kEsc + "[29CNo Birthdays Tomorrow\r\n" + kFooter);
+}
+
+TEST_F(BirthdaysTest, TemplateCodes) {
+  Users({{.name = "Ann Jansen", .birth_date = "01-01-70"}});
+  struct Case {
+    std::string tmpl, body;
+  } cases[] = {
+      {"%D|%d", "07-18-1996|07-18-1996"},
+      {"%B %S %F", "Harbour Light BBS Gerrit Vandenberg Orvane Robot"},
+      {"%X %% 100%", "%X %% 100%"},          // unknown codes as they stand; a last "%" alone
+      {"before\x1A%Tafter", "before"},        // Ctrl-Z ends the template
+      {"line\r\n", "line\r\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Bulletin(c.tmpl), c.body + kFooter) << c.tmpl;
+  }
+}
+
+TEST_F(BirthdaysTest, WithoutTemplateNothingHappens) {
+  Users({});
+  WriteBirthdayList(run());
+  EXPECT_FALSE(Exists("BBS/BDAY.ANS"));
+  EXPECT_TRUE(Lines().empty());
+}
+
+TEST_F(BirthdaysTest, BulletinThatCannotBeCreated) {
+  Users({});
+  run().config.SetBirthdayBulletin("C:\\NOWHERE\\BDAY.ANS");
+  Write("BBS/BDAY.TXT", "%T");
+  WriteBirthdayList(run());
+  EXPECT_EQ(Lines().back(), " \xFA Error creating C:\\NOWHERE\\BDAY.ANS");
+  EXPECT_EQ(LogText(), "");
+}
+
+}  // namespace
+}  // namespace orv::account_test
