@@ -1,0 +1,107 @@
+#include "setup/editor.h"
+
+#include "common/console_routines.h"
+#include "common/text_routines.h"
+#include "setup/fatal_error.h"
+
+namespace orv::setup {
+
+std::string FatalReport(const Status& status) {
+  std::string line = "Run-time error " + std::to_string(status.code()) + ": " +
+                     DosErrorText(status.code());
+  if (!status.path().empty()) line += ", " + status.path();
+  return line;
+}
+
+Editor::Editor(Platform& platform, Screen& screen, Keyboard& keyboard)
+    : platform_(platform),
+      screen_(screen),
+      keyboard_(keyboard),
+      prim_(screen),
+      pulse_(platform, screen, keyboard) {}
+
+Editor::~Editor() = default;
+
+int Editor::Run() {
+  StartUp();
+  if (LoadConfiguration() == Load::kVersionConflict) return 0;
+  ShowTitleScreen();
+  SaveScreen(screen_, &menu_background_);
+  MenuLoop();
+  return 0;
+}
+
+void Editor::StartUp() {
+  prim_.SetBlink(false);
+  prim_.SetTextMode();
+  pulse_.Start();
+  prim_.SetBlink(false);  // setting the mode turned blinking back on
+}
+
+int Editor::WaitAndReadKey(bool upper) {
+  pulse_.WaitKey();
+  return upper ? ReadUpperKey(screen_, keyboard_) : ReadOneKey(screen_, keyboard_);
+}
+
+Editor::Load Editor::LoadConfiguration() {
+  Status s = platform_.Open(kConfigFileName, OpenMode::kReadWrite, &config_file_);
+  if (s.Is(dos::kFileNotFound)) {
+    std::string dir;
+    Check(platform_.CurrentDirectory(&dir));
+    Check(platform_.Create(kConfigFileName, &config_file_));
+    config_ = ConfigRecord::Defaults(dir);
+    SeedFromRemoteAccess(platform_, &config_);
+    Check(config_file_->Write(config_.bytes().data(), ConfigRecord::kSize));
+    return Load::kCreated;
+  }
+  Check(s);
+  uint32_t size = 0;
+  Check(config_file_->Size(&size));
+  if (size != ConfigRecord::kSize) {
+    config_file_->Close().ok();
+    config_file_.reset();
+    const std::string version = kVersionText;
+    screen_.WriteLn();
+    WriteColour(screen_, "\xFA Version Conflict - Orvane.Cfg is not compatible with Orvane v" +
+                             version + " \xFA");
+    screen_.WriteLn();
+    screen_.WriteLn();
+    WriteColour(screen_,
+                "\xFA In all likeliness the configuration file is corrupt, delete ORVANE.CFG. "
+                "\xFA");
+    screen_.WriteLn();
+    return Load::kVersionConflict;
+  }
+  uint32_t got = 0;
+  Check(config_file_->Read(config_.bytes().data(), ConfigRecord::kSize, &got));
+  if (got != ConfigRecord::kSize) Check(Status::Error(dos::kReadPastEnd, config_file_->Name()));
+  return Load::kRead;
+}
+
+void Editor::SaveConfiguration() {
+  if (!config_file_) Check(Status::Error(dos::kInvalidHandle, kConfigFileName));
+  Check(config_file_->Seek(0));
+  Check(config_file_->Write(config_.bytes().data(), ConfigRecord::kSize));
+}
+
+void Editor::CloseConfiguration() {
+  if (!config_file_) return;
+  Check(config_file_->Close());
+  config_file_.reset();
+}
+
+void Editor::ShowExitScreen() {
+  pulse_.Restore();
+  screen_.Window(1, 1, Screen::kColumns, Screen::kRows);
+  screen_.TextBackground(0);
+  screen_.ClrScr();
+  screen_.WriteLn();
+  WriteColour(screen_, std::string("Thank you for using Orvane v") + kVersionText +
+                           " Sysop Configuration Utility");
+  screen_.WriteLn();
+  prim_.SetBlink(true);
+  prim_.RestoreCursor();
+  finished_ = true;
+}
+
+}  // namespace orv::setup

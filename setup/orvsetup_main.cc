@@ -1,0 +1,73 @@
+// orvsetup: the full-screen configuration editor. It works on ORVANE.CFG and the data
+// files of the current directory and needs a terminal of at least 80 x 25.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "common/text_routines.h"
+#include "platform/platform.h"
+#include "platform/screen.h"
+#include "platform/terminal.h"
+#include "setup/editor.h"
+#include "setup/fatal_error.h"
+
+namespace {
+
+void PrintUsage() {
+  std::printf(
+      "Usage: orvsetup\n"
+      "Full-screen editor of ORVANE.CFG, the access-upgrade tables (ORVANE.U-L,\n"
+      "ORVANE.MSG), the carrier offender file (HANGMGR.DAT) and the twit list\n"
+      "(TWITLIST.DAT) in the current directory. Takes no options; needs a terminal of\n"
+      "at least 80 x 25.\n"
+      "  --help     show this text\n"
+      "  --version  show the version\n");
+}
+
+// What the last screen said (the exit screen or the version conflict) stays readable
+// after the terminal is handed back.
+void PrintFinalScreen(const orv::Screen& screen) {
+  int last = 0;
+  for (int row = 1; row <= orv::Screen::kRows; ++row) {
+    if (!screen.RowText(row).empty()) last = row;
+  }
+  for (int row = 1; row <= last; ++row) {
+    std::printf("%s\n", orv::Cp437ToUtf8(screen.RowText(row)).c_str());
+  }
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      PrintUsage();
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("Orvane Configuration Utility %s\n", orv::kVersionText);
+      return 0;
+    }
+  }
+  orv::Screen screen;
+  std::string why_not;
+  std::unique_ptr<orv::ConsoleSession> session = orv::AttachTerminal(&screen, &why_not);
+  if (!session) {
+    std::fprintf(stderr, "orvsetup: %s\n", why_not.c_str());
+    return 1;
+  }
+  std::unique_ptr<orv::Platform> platform = orv::NewPosixPlatform();
+  try {
+    orv::setup::Editor editor(*platform, screen, *session->keyboard());
+    int code = editor.Run();
+    session->Finish();
+    PrintFinalScreen(screen);
+    return code;
+  } catch (const orv::setup::FatalError& e) {
+    session->Finish();
+    orv::RestoreTerminalNow();
+    std::fprintf(stderr, "%s\n", orv::setup::FatalReport(e.status).c_str());
+    return e.status.code();
+  }
+}
