@@ -15,6 +15,19 @@ constexpr uint32_t kIndexLead = 30;  // index records loaded before the wanted o
 constexpr uint32_t kTextLead = 80;   // text bytes loaded before the wanted one
 constexpr uint32_t kLastReadBatch = 100;
 constexpr size_t kSearchNameLen = 35;
+
+// JAM stamps are unsigned: dates from 2038 on (two-digit years below 80 reach 2079)
+// lie beyond the signed range of UnixTime.
+DateTime StampToDateTime(uint32_t stamp) {
+  if (stamp <= 0x7FFFFFFF) return UnixToDateTime(static_cast<UnixTime>(stamp));
+  DateTime dt;
+  DaysToDate(static_cast<int32_t>(stamp / 86400 + kUnixEpochDays), &dt.Year, &dt.Month, &dt.Day);
+  uint32_t r = stamp % 86400;
+  dt.Hour = static_cast<uint16_t>(r / 3600);
+  dt.Min = static_cast<uint16_t>(r % 3600 / 60);
+  dt.Sec = static_cast<uint16_t>(r % 60);
+  return dt;
+}
 }  // namespace
 
 void JamMessageBase::SeekFirst(int32_t number) {
@@ -81,7 +94,7 @@ void JamMessageBase::ReadHeader() {
     header_.Clear();
     return;
   }
-  DateTime written = UnixToDateTime(static_cast<UnixTime>(header_.DateWritten()));
+  DateTime written = StampToDateTime(header_.DateWritten());
   date_text_ = FormatDateTime(written, "MM-DD-YY");
   time_text_ = FormatDateTime(written, "HH:II");
 }
