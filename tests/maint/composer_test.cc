@@ -1,0 +1,137 @@
+#include "maint/composer.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/maint/run_test_support.h"
+
+namespace orv {
+namespace {
+
+using runtest::RunHarness;
+
+TEST(ComposerTest, ReplaceMacroReplacesEveryOccurrenceOnce) {
+  struct Case {
+    std::string line, macro, value, expected;
+  };
+  const Case cases[] = {
+      {"Hello %firstname%!", "%FIRSTNAME%", "John", "Hello John!"},
+      {"%AGE% and %Age%", "%AGE%", "30", "30 and 30"},
+      {"no macro here", "%AGE%", "30", "no macro here"},
+      // The inserted text is not searched again.
+      {"[%USERNAME%]", "%USERNAME%", "a %USERNAME% b", "[a %USERNAME% b]"},
+      {"%CD%%CD%", "%CD%", "%cd%", "%cd%%cd%"},
+      {"x%DATE%", "%DATE%", "", "x"},
+      {std::string(250, 'a') + "%BBSNAME%", "%BBSNAME%", "0123456789",
+       std::string(250, 'a') + "01234"},  // cut at 255
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReplaceMacro(c.line, c.macro, c.value), c.expected) << c.line;
+  }
+}
+
+TEST(ComposerTest, FirstWordIsTheTextBeforeTheFirstBlank) {
+  EXPECT_EQ(FirstWord("John Smith"), "John");
+  EXPECT_EQ(FirstWord("Cher"), "Cher");
+  EXPECT_EQ(FirstWord(" Lead"), "");
+  EXPECT_EQ(FirstWord(""), "");
+}
+
+TEST(ComposerTest, PipeColoursBecomeAnsiSequences) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"|12Warning|07", "\x1b[1;31mWarning\x1b[0;37m"},
+      {"|00|01|02|03", "\x1b[0;30m\x1b[0;34m\x1b[0;32m\x1b[0;36m"},
+      {"|08|15", "\x1b[1;30m\x1b[1;37m"},
+      {"|16 |1 |a |", "|16 |1 |a |"},  // not codes
+      {"||15", "|\x1b[1;37m"},
+      {"100% |05", "100% \x1b[0;35m"},
+  };
+  for (const auto& [line, expected] : cases) EXPECT_EQ(PipeColours(line), expected) << line;
+  // The expanded line is a text of at most 255 characters.
+  std::string many;
+  for (int i = 0; i < 85; ++i) many += "|15";
+  EXPECT_EQ(PipeColours(many).size(), 255u);
+}
+
+TEST(ComposerTest, AreaIdForHudsonAndJam) {
+  struct Case {
+    bool jam;
+    std::string path;
+    uint16_t board;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {false, "D:\\RA\\MSGBASE", 7, "H007D:\\RA\\MSGBASE\\"},
+      {false, "D:\\RA\\MSGBASE\\", 7, "H007D:\\RA\\MSGBASE\\"},
+      {false, "C:\\MB\\", 200, "H200C:\\MB\\"},
+      {false, "C:\\MB\\", 1234, "H1234C:\\MB\\"},
+      {true, "D:\\RA\\JAM\\AUTO\\", 7, "JD:\\RA\\JAM\\AUTO"},
+      {true, "D:\\RA\\JAM\\AUTO", 7, "JD:\\RA\\JAM\\AUTO"},
+  };
+  for (const Case& c : cases) {
+    ConfigRecord config;
+    config.SetUseJamBase(c.jam ? 1 : 0);
+    config.SetMsgBasePath(c.path);
+    EXPECT_EQ(AreaId(config, c.board), c.expected) << c.path;
+  }
+}
+
+class TemplateLineTest : public ::testing::Test {
+ protected:
+  TemplateLineTest() {
+    ConfigRecord& c = h_.run.config;
+    c.SetSysOpName("Gerrit Vandenberg");
+    c.SetBbsName("The Quiet Harbour");
+    c.SetSenderName("Orvane Robot");
+    h_.run.users.record().SetUserName("John Smith");
+    h_.run.user_age = 30;
+    h_.run.rule = UpgradeRule(250, 10, 20);
+    h_.run.offender.SetTimes(3);
+  }
+  std::vector<std::string> Expand(const std::string& line) {
+    std::vector<std::string> body;
+    ExpandTemplateLine(h_.run, line, &subject_, &body);
+    return body;
+  }
+
+  RunHarness h_;
+  std::string subject_ = "Caller's subject";
+};
+
+TEST_F(TemplateLineTest, EveryMacroInAnyCase) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(Expand("Hello %firstname%, you are %AGE% today!"), V{"Hello John, you are 30 today!"});
+  EXPECT_EQ(Expand("%cd%|%Date%|%msgs%|%KBYTES%"), V{"3|07-18-1996|250|250"});
+  EXPECT_EQ(Expand("%SYSOPNAME%/%sysopfirst%/%BBSNAME%"),
+            V{"Gerrit Vandenberg/Gerrit/The Quiet Harbour"});
+  EXPECT_EQ(Expand("%FROMNAME%/%FromFirst%/%USERNAME%"), V{"Orvane Robot/Orvane/John Smith"});
+  EXPECT_EQ(Expand(""), V{""});
+  EXPECT_EQ(subject_, "Caller's subject");
+}
+
+TEST_F(TemplateLineTest, SubjectDirectiveSetsTheSubjectAndWritesNothing) {
+  EXPECT_TRUE(Expand("%SUBJECT:Welcome %USERNAME%").empty());
+  EXPECT_EQ(subject_, "Welcome John Smith");
+  EXPECT_TRUE(Expand("leading text %subject:  two blanks|12").empty());
+  EXPECT_EQ(subject_, "  two blanks|12");  // no pipe translation in a subject
+  EXPECT_TRUE(Expand("%SUBJECT:" + std::string(150, 's')).empty());
+  EXPECT_EQ(subject_, std::string(100, 's'));
+}
+
+TEST_F(TemplateLineTest, PasswordListLineBecomesItsEntries) {
+  h_.run.password_list = "secret;%USERNAME%|12;dangling";
+  EXPECT_EQ(Expand("Tried: %pwdlist% (ignored)"),
+            (std::vector<std::string>{"secret", "%USERNAME%|12"}));
+  h_.run.password_list.clear();
+  EXPECT_TRUE(Expand("%PWDLIST%").empty());
+}
+
+TEST_F(TemplateLineTest, UserTextsWithPipesAndPercentSignsAreInsertedAsTheyAre) {
+  h_.run.users.record().SetUserName("Joe |12Red 100%AGE%");
+  // The user macro comes after %AGE%, so the name's percent text is not expanded;
+  // its pipe code is translated like any text of the line.
+  EXPECT_EQ(Expand("To %USERNAME%"),
+            (std::vector<std::string>{"To Joe \x1b[1;31mRed 100%AGE%"}));
+}
+
+}  // namespace
+}  // namespace orv

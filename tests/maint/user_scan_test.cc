@@ -1,0 +1,211 @@
+#include "maint/user_scan.h"
+
+#include <gtest/gtest.h>
+
+#include "common/text_routines.h"
+#include "maint/fatal.h"
+#include "tests/maint/run_test_support.h"
+#include "tools/fixture/installation.h"
+
+namespace orv {
+namespace {
+
+using fixture::UserSpec;
+using runtest::RunHarness;
+
+constexpr char kLog[] = "C:\\BBS\\ORVANE.LOG";
+
+class UserScanTest : public ::testing::Test {
+ protected:
+  UserScanTest() {
+    fixture::MakeHostDirs(h_.Host("BBS"));
+    fixture::MakeHostDirs(h_.Host("RA"));
+    ConfigRecord& c = h_.run.config;
+    c.SetSenderName("Orvane Robot");
+    c.SetSysOpName("Gerrit Vandenberg");
+    c.SetMsgBasePath("C:\\NOWHERE\\");  // no message is stored in these tests
+    c.SetSystemNodes(1);
+    EXPECT_TRUE(RunLog::CreateIfMissing(h_.platform, kLog, "09:00:00").ok());
+    EXPECT_TRUE(h_.run.log.Open(h_.platform, kLog).ok());
+  }
+  ~UserScanTest() override {
+    (void)h_.run.log.Close();
+    (void)h_.run.users.Close();
+  }
+
+  void Users(const std::vector<UserSpec>& users) {
+    fixture::WriteUsers(h_.Host("RA/USERS.BBS"), users);
+  }
+  UserRecord UserAt(uint32_t k) {
+    std::string bytes = h_.Read("RA/USERS.BBS").substr(k * UserRecord::kSize, UserRecord::kSize);
+    UserRecord r;
+    std::copy(bytes.begin(), bytes.end(), r.bytes().begin());
+    return r;
+  }
+  // The whole scan, to the deleted run log; returns the log as it was deleted.
+  std::string Scan() {
+    RunUserScan(h_.run);
+    return h_.platform.deleted[kLog];
+  }
+
+  RunHarness h_;
+};
+
+struct RuleCase {
+  const char* what;
+  UpgradeKind kind;
+  std::vector<UpgradeRule> rules;  // Target, OldSec, NewSec
+  uint16_t level;
+  int32_t uploads;
+  uint16_t posts;
+  uint16_t expected_level;
+  size_t expected_upgrades;
+};
+
+TEST_F(UserScanTest, RuleTablesApplyInFileOrderAndChain) {
+  using K = UpgradeKind;
+  const RuleCase cases[] = {
+      {"chain", K::kUploads, {{100, 10, 20}, {200, 20, 30}}, 10, 250, 0, 30, 2},
+      {"reverse order", K::kUploads, {{200, 20, 30}, {100, 10, 20}}, 10, 250, 0, 20, 1},
+      {"equal to target", K::kUploads, {{100, 10, 20}}, 10, 100, 0, 20, 1},
+      {"one less", K::kUploads, {{100, 10, 20}}, 10, 99, 0, 10, 0},
+      {"target 0", K::kUploads, {{0, 10, 20}}, 10, 5000, 0, 10, 0},
+      {"negative uploads", K::kUploads, {{1, 10, 20}}, 10, -5, 0, 10, 0},
+      {"other level", K::kUploads, {{100, 11, 20}}, 10, 500, 0, 10, 0},
+      {"posts", K::kPosts, {{50, 10, 20}}, 10, 0, 50, 20, 1},
+      {"posts at the top", K::kPosts, {{65535, 10, 20}}, 10, 0, 65535, 20, 1},
+      {"posts ignore uploads", K::kPosts, {{50, 10, 20}}, 10, 900, 49, 10, 0},
+  };
+  for (const RuleCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    h_.platform.pauses.clear();
+    Users({{.name = "John Smith", .level = c.level, .uploads_k = c.uploads, .posts = c.posts}});
+    fixture::WriteRules(h_.Host(c.kind == K::kUploads ? "BBS/ORVANE.U-L" : "BBS/ORVANE.MSG"),
+                        c.rules);
+    ASSERT_TRUE(h_.run.users.Open(h_.platform, "C:\\RA\\USERS.BBS").ok());
+    ASSERT_TRUE(h_.run.users.Read(0).ok());
+    h_.run.record_number = 0;
+    RunRuleTable(h_.run, c.kind);
+    ASSERT_TRUE(h_.run.users.Close().ok());
+    EXPECT_EQ(UserAt(0).SecurityLevel(), c.expected_level);
+    EXPECT_EQ(h_.platform.pauses, std::vector<uint32_t>(c.expected_upgrades, 1000));
+  }
+}
+
+TEST_F(UserScanTest, UpgradeSetsAnEmptyCommentKeepsOthersAndRewritesOnlyThoseFields) {
+  Users({{.name = "Ann Empty", .level = 10, .uploads_k = 300},
+         {.name = "Bob Said", .level = 10, .uploads_k = 300, .comment = "Sysop's friend"},
+         {.name = "Cy Idle", .level = 10, .uploads_k = 1}});
+  const std::string before = h_.Read("RA/USERS.BBS");
+  h_.run.config.SetUploadUpgrades(1);
+  fixture::WriteRules(h_.Host("BBS/ORVANE.U-L"), {{100, 10, 20}});
+  std::string log = Scan();
+
+  EXPECT_EQ(UserAt(0).UserComment(), "Higher access granted for uploading kbytes");
+  EXPECT_EQ(UserAt(1).UserComment(), "Sysop's friend");
+  EXPECT_EQ(UserAt(1).SecurityLevel(), 20);
+  // Expected file: the old bytes with exactly the two levels and one comment changed.
+  UserRecord a = fixture::MakeUser({.name = "Ann Empty", .level = 20, .uploads_k = 300}, 0);
+  a.SetUserComment("Higher access granted for uploading kbytes");
+  UserRecord b = fixture::MakeUser(
+      {.name = "Bob Said", .level = 20, .uploads_k = 300, .comment = "Sysop's friend"}, 1);
+  std::string expected(a.bytes().begin(), a.bytes().end());
+  expected.append(b.bytes().begin(), b.bytes().end());
+  expected += before.substr(2 * UserRecord::kSize);
+  EXPECT_EQ(h_.Read("RA/USERS.BBS"), expected);
+  EXPECT_NE(log.find("\xFA Ann Empty has exceeded upload (k) expectations, upgrading security.\r\n"
+                     "\xFA Bob Said has exceeded upload (k) expectations, upgrading security.\r\n"),
+            std::string::npos);
+  EXPECT_EQ(h_.platform.pauses, (std::vector<uint32_t>{1000, 1000, 3000}));
+}
+
+TEST_F(UserScanTest, TwitsAndInactiveRecordsAreNotUpgraded) {
+  Users({{.name = "Tom Twit", .level = 10, .uploads_k = 300, .posts = 90},
+         {.name = "Zero Level", .level = 0, .uploads_k = 300},
+         {.name = "Eve Good", .level = 10, .uploads_k = 300}});
+  const std::string before = h_.Read("RA/USERS.BBS");
+  h_.run.config.SetUploadUpgrades(1);
+  h_.run.config.SetPostUpgrades(1);
+  fixture::WriteRules(h_.Host("BBS/ORVANE.U-L"), {{100, 10, 20}, {100, 0, 20}});
+  fixture::WriteRules(h_.Host("BBS/ORVANE.MSG"), {{50, 10, 20}});
+  fixture::WriteTwits(h_.Host("BBS/TWITLIST.DAT"), {"", "TOM TWIT"});
+  std::string log = Scan();
+
+  EXPECT_EQ(UserAt(0).SecurityLevel(), 10);
+  EXPECT_EQ(UserAt(1).SecurityLevel(), 0);
+  EXPECT_EQ(UserAt(2).SecurityLevel(), 20);
+  EXPECT_EQ(h_.Read("RA/USERS.BBS").substr(0, 2 * UserRecord::kSize),
+            before.substr(0, 2 * UserRecord::kSize));
+  EXPECT_NE(log.find("\xFA Twit (Tom Twit) found, upgrade routines ignored.\r\n"), std::string::npos);
+  const auto& lines = h_.recorder.lines;
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      " \xFA Twit has been found! Ignoring security upgrade routines."),
+            lines.end());
+  for (const std::string& line : lines) EXPECT_EQ(line.find("Zero Level"), std::string::npos);
+}
+
+TEST_F(UserScanTest, EmptyFilesHoldNoRecords) {
+  for (bool empty_users : {true, false}) {
+    SCOPED_TRACE(empty_users ? "empty USERS.BBS" : "empty rule table and twit list");
+    if (empty_users) {
+      h_.Write("RA/USERS.BBS", "");
+    } else {
+      Users({{.name = "Solo", .level = 10, .uploads_k = 300}});
+    }
+    h_.Write("BBS/ORVANE.U-L", "");
+    h_.Write("BBS/TWITLIST.DAT", "");
+    h_.run.config.SetUploadUpgrades(1);
+    ASSERT_TRUE(h_.run.log.Close().ok());
+    ASSERT_TRUE(RunLog::CreateIfMissing(h_.platform, kLog, "09:00:00").ok());
+    ASSERT_TRUE(h_.run.log.Open(h_.platform, kLog).ok());
+    std::string log = Scan();
+    EXPECT_NE(log.find("\xF9 Process Completed at 09:07:03\r\n"), std::string::npos);
+    if (!empty_users) EXPECT_EQ(UserAt(0).SecurityLevel(), 10);
+  }
+}
+
+TEST_F(UserScanTest, UserFileShrinkingDuringTheScanIsNeverReadOrWrittenPastItsEnd) {
+  Users({{.name = "First", .level = 10, .uploads_k = 300},
+         {.name = "Second", .level = 10, .uploads_k = 300},
+         {.name = "Third", .level = 10, .uploads_k = 300}});
+  h_.run.config.SetUploadUpgrades(1);
+  fixture::WriteRules(h_.Host("BBS/ORVANE.U-L"), {{100, 10, 20}});
+  // While the first upgrade pauses, the BBS packs the file down to one record.
+  h_.platform.on_pause = [this] {
+    h_.platform.on_pause = nullptr;
+    std::string bytes = h_.Read("RA/USERS.BBS");
+    h_.Write("RA/USERS.BBS", bytes.substr(0, UserRecord::kSize));
+  };
+  Scan();
+  EXPECT_EQ(h_.Read("RA/USERS.BBS").size(), UserRecord::kSize);
+  EXPECT_EQ(UserAt(0).SecurityLevel(), 20);
+}
+
+TEST_F(UserScanTest, UserFileGrowingDuringTheScanIsScannedToItsNewEnd) {
+  Users({{.name = "First", .level = 10, .uploads_k = 300}});
+  h_.run.config.SetUploadUpgrades(1);
+  fixture::WriteRules(h_.Host("BBS/ORVANE.U-L"), {{100, 10, 20}});
+  h_.platform.on_pause = [this] {
+    h_.platform.on_pause = nullptr;
+    UserRecord added = fixture::MakeUser({.name = "Late", .level = 10, .uploads_k = 300}, 1);
+    h_.Write("RA/USERS.BBS", h_.Read("RA/USERS.BBS") +
+                                 std::string(added.bytes().begin(), added.bytes().end()));
+  };
+  Scan();
+  EXPECT_EQ(UserAt(1).SecurityLevel(), 20);
+}
+
+TEST_F(UserScanTest, UnreadableRuleTableIsFatalNamingTheFile) {
+  Users({{.name = "John", .level = 10, .uploads_k = 300}});
+  h_.run.config.SetUploadUpgrades(1);  // start-up would have stopped; the scan assumes it
+  try {
+    RunUserScan(h_.run);
+    FAIL() << "no fatal error";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.status.code(), dos::kFileNotFound);
+    EXPECT_EQ(e.status.path(), "C:\\BBS\\ORVANE.U-L");
+  }
+}
+
+}  // namespace
+}  // namespace orv
