@@ -1,0 +1,74 @@
+#include "common/record_file.h"
+
+#include <gtest/gtest.h>
+
+#include "tools/fixture/drive_fixture.h"
+
+namespace orv {
+namespace {
+
+TEST(RecordFileTest, CountIgnoresPartialTailAndAppendFollowsLastWholeRecord) {
+  fixture::DriveC drive;
+  drive.Write("DATA.DAT", std::string("AAABBBCC", 8));  // two records of 3, a tail of 2
+  RecordFile f;
+  ASSERT_TRUE(f.Open(drive.platform(), "C:\\DATA.DAT", 3).ok());
+  EXPECT_EQ(f.Count(), 2u);
+  uint8_t rec[3];
+  ASSERT_TRUE(f.Read(1, rec).ok());
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(rec), 3), "BBB");
+  Status past = f.Read(2, rec);
+  EXPECT_EQ(past.code(), dos::kReadPastEnd);
+  EXPECT_EQ(past.path(), "C:\\DATA.DAT");
+  const uint8_t z[3] = {'Z', 'Z', 'Z'};
+  ASSERT_TRUE(f.Append(z).ok());  // overwrites the tail: lands at 2 * 3
+  EXPECT_EQ(f.Count(), 3u);
+  EXPECT_EQ(f.Write(4, z).code(), dos::kReadPastEnd);  // no holes
+  ASSERT_TRUE(f.Write(0, z).ok());
+  ASSERT_TRUE(f.Close().ok());
+  EXPECT_EQ(drive.Read("DATA.DAT"), "ZZZBBBZZZ");
+}
+
+TEST(RecordFileTest, EmptyFileHasNoRecords) {
+  fixture::DriveC drive;
+  drive.Write("EMPTY.DAT", "");
+  RecordFile f;
+  ASSERT_TRUE(f.Open(drive.platform(), "C:\\EMPTY.DAT", 39).ok());
+  EXPECT_EQ(f.Count(), 0u);
+  uint8_t rec[39];
+  EXPECT_EQ(f.Read(0, rec).code(), dos::kReadPastEnd);
+}
+
+TEST(RecordFileTest, CreateEmptiesAndErrorsNameTheFile) {
+  fixture::DriveC drive;
+  drive.Write("OLD.DAT", "123456");
+  RecordFile f;
+  ASSERT_TRUE(f.Create(drive.platform(), "C:\\OLD.DAT", 2).ok());
+  EXPECT_EQ(f.Count(), 0u);
+  const uint8_t r[2] = {1, 2};
+  ASSERT_TRUE(f.Append(r).ok());
+  ASSERT_TRUE(f.Close().ok());
+  EXPECT_EQ(drive.Read("OLD.DAT"), std::string("\x01\x02", 2));
+
+  Status s = f.Open(drive.platform(), "C:\\MISSING.DAT", 2);
+  EXPECT_EQ(s.code(), dos::kFileNotFound);
+  EXPECT_EQ(s.path(), "C:\\MISSING.DAT");
+  EXPECT_FALSE(f.is_open());
+  EXPECT_EQ(f.Count(), 0u);
+  EXPECT_FALSE(f.Read(0, nullptr).ok());
+}
+
+TEST(RecordFileTest, SeesTheFileGrowWhileOpen) {
+  fixture::DriveC drive;
+  drive.Write("GROW.DAT", "ab");
+  RecordFile f;
+  ASSERT_TRUE(f.Open(drive.platform(), "C:\\GROW.DAT", 2).ok());
+  EXPECT_EQ(f.Count(), 1u);
+  drive.Write("GROW.DAT", "abcd");  // another program rewrites it
+  EXPECT_EQ(f.Count(), 2u);
+  drive.Write("GROW.DAT", "");
+  uint8_t rec[2];
+  EXPECT_EQ(f.Read(1, rec).code(), dos::kReadPastEnd);
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,97 @@
+#include "common/text_routines.h"
+
+#include <gtest/gtest.h>
+
+namespace orv {
+namespace {
+
+TEST(TextToIntegerTest, Cases) {
+  struct Case {
+    const char* text;
+    int16_t expected;
+  } cases[] = {
+      {"12", 12},        {" 12", 12},      {"12 ", 0},        {"08", 8},
+      {"", 0},           {"   ", 0},       {"$1F", 31},       {"$1f", 31},
+      {"-$1F", -31},     {"65537", 1},     {"65535", -1},     {"-1", -1},
+      {"+7", 7},         {"-", 0},         {"$", 0},          {"1a", 0},
+      {"99999999999", 0}, {"2147483647", -1}, {"2147483648", 0}, {"-2147483648", 0},
+      {"-2147483649", 0}, {"$FFFF", -1},   {"$10000", 0},     {"\t5", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TextToInteger(c.text), c.expected) << '"' << c.text << '"';
+}
+
+TEST(TextToLongTest, KeepsTheFullValueAndRejectsNonNumbers) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int64_t value;
+  } cases[] = {
+      {"99999", true, 99999},        {"70000", true, 70000},     {"-5", true, -5},
+      {" 300", true, 300},           {"$1F", true, 31},          {"2147483647", true, 2147483647},
+      {"-2147483648", true, -2147483648LL}, {"2147483648", false, 0}, {"", false, 0},
+      {"12 ", false, 0},             {"abc", false, 0},
+  };
+  for (const Case& c : cases) {
+    int64_t v = 42;
+    EXPECT_EQ(TextToLong(c.text, &v), c.ok) << c.text;
+    EXPECT_EQ(v, c.value) << c.text;
+  }
+}
+
+TEST(TextRoutinesTest, NumbersToText) {
+  EXPECT_EQ(WordToText(0), "0");
+  EXPECT_EQ(WordToText(65535), "65535");
+  EXPECT_EQ(LongToText(-1), "-1");
+  EXPECT_EQ(LongToText(-2147483647 - 1), "-2147483648");
+  EXPECT_EQ(LongToText(2147483647), "2147483647");
+}
+
+TEST(TextRoutinesTest, CentreText) {
+  EXPECT_EQ(CentreText("Hello World"), std::string(35, ' ') + "Hello World");
+  EXPECT_EQ(CentreText(""), std::string(40, ' '));
+  EXPECT_EQ(CentreText(std::string(78, 'x')), " " + std::string(78, 'x'));
+  EXPECT_EQ(CentreText(std::string(80, 'x')), std::string(80, 'x'));
+  EXPECT_EQ(CentreText(std::string(300, 'x')), std::string(255, 'x'));
+  // 240 characters get 40 - 120 < 1 blanks; 30 characters get 25 and stay whole.
+  EXPECT_EQ(CentreText(std::string(30, 'y')).size(), 55u);
+}
+
+TEST(TextRoutinesTest, UpperCaseTouchesOnlyAsciiLetters) {
+  EXPECT_EQ(UpperCaseText("John Smith-z{}"), "JOHN SMITH-Z{}");
+  EXPECT_EQ(UpperCaseText("\x81\xA4\xE1"), "\x81\xA4\xE1");  // CP437 letters stay
+  EXPECT_EQ(UpperCaseText(std::string(300, 'a')), std::string(255, 'A'));
+}
+
+TEST(TextRoutinesTest, DateAndClockText) {
+  LocalTime t;
+  t.year = 1996;
+  t.month = 3;
+  t.day = 5;
+  t.hour = 9;
+  t.minute = 7;
+  t.second = 3;
+  EXPECT_EQ(TodayText(t), "03-05-1996");
+  EXPECT_EQ(ClockText(t), "09:07:03");
+  t.month = 12;
+  t.day = 31;
+  t.year = 2031;
+  t.hour = 23;
+  t.minute = 59;
+  t.second = 59;
+  EXPECT_EQ(TodayText(t), "12-31-2031");
+  EXPECT_EQ(ClockText(t), "23:59:59");
+}
+
+TEST(TextRoutinesTest, TextCrc32WithoutFinalInversion) {
+  EXPECT_EQ(TextCrc32(""), 0xFFFFFFFFu);
+  EXPECT_EQ(TextCrc32("abc"), 0xCADBBE3Du);
+  EXPECT_NE(TextCrc32("ABC"), TextCrc32("abc"));
+  // The complement of the common CRC-32 ("123456789" -> CBF43926).
+  EXPECT_EQ(TextCrc32("123456789"), ~0xCBF43926u);
+  EXPECT_EQ(TextCrc32(std::string_view("\xFF\x00", 2)), TextCrc32(std::string_view("\xFF\x00", 2)));
+}
+
+TEST(TextRoutinesTest, VersionText) { EXPECT_STREQ(kVersionText, "1.00"); }
+
+}  // namespace
+}  // namespace orv
