@@ -88,7 +88,7 @@ TEST(TextRoutinesTest, TextCrc32WithoutFinalInversion) {
   EXPECT_NE(TextCrc32("ABC"), TextCrc32("abc"));
   // The complement of the common CRC-32 ("123456789" -> CBF43926).
   EXPECT_EQ(TextCrc32("123456789"), ~0xCBF43926u);
-  EXPECT_EQ(TextCrc32(std::string_view("\xFF\x00", 2)), TextCrc32(std::string_view("\xFF\x00", 2)));
+  EXPECT_EQ(TextCrc32(std::string_view("\xFF\x00", 2)), 0x2D021072u);  // high and zero bytes
 }
 
 TEST(TextRoutinesTest, VersionText) { EXPECT_STREQ(kVersionText, "1.00"); }
