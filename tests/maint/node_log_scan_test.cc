@@ -1,0 +1,296 @@
+#include "maint/node_log_scan.h"
+
+#include "maint/carrier_check.h"
+#include "maint/password_check.h"
+#include "tests/maint/account_step_fixture.h"
+
+namespace orv::account_test {
+namespace {
+
+using fixture::NodeLogBuilder;
+using fixture::OffenderSpec;
+using fixture::UserSpec;
+
+const UserSpec kJohn{.name = "John Smith", .level = 50, .language = 1, .comment = "Old hand"};
+const UserSpec kMary{.name = "Mary Jones", .level = 20, .language = 3};
+
+OffenderRecord Offender(const std::string& name, uint8_t times, uint16_t total) {
+  OffenderRecord r;
+  r.SetOffender(name);
+  r.SetTimes(times);
+  r.SetTotal(total);
+  return r;
+}
+
+std::string Bytes(const OffenderRecord& r) {
+  return std::string(r.bytes().begin(), r.bytes().end());
+}
+
+class NodeLogScanTest : public AccountStepTest {
+ protected:
+  void SetUp() override {
+    ConfigRecord& c = run().config;
+    c.SetPasswordWatchdog(1);
+    c.SetHangupTracking(1);
+    c.SetWelcomeMessages(1);
+    c.SetHangupLimit(5);
+    c.SetHangupSecurity(5);
+    Users({kJohn, kMary});
+  }
+  void Scan(const NodeLogBuilder& log) { Scan(log.Text()); }
+  void Scan(const std::string& text) {
+    Write("RA/NODE1.LOG", text);
+    ScanNodeLogs(run());
+  }
+  std::string Hangmgr() { return Read("BBS/HANGMGR.DAT"); }
+  UserRecord UserOnDisk(uint32_t k) {
+    UserRecord r;
+    std::string bytes = Read("RA/USERS.BBS").substr(k * UserRecord::kSize, UserRecord::kSize);
+    std::copy(bytes.begin(), bytes.end(), r.bytes().begin());
+    return r;
+  }
+  // Console lines without the nodes' "Working with" lines.
+  std::vector<std::string> EventLines() {
+    std::vector<std::string> lines;
+    for (const std::string& l : Lines()) {
+      if (!l.starts_with(" \xFA Working with ")) lines.push_back(l);
+    }
+    return lines;
+  }
+};
+
+TEST_F(NodeLogScanTest, PasswordRunEndingInExceededMaximum) {
+  Scan(NodeLogBuilder().Call("JOHN SMITH").PasswordFailure("secret").PasswordFailure("sesame")
+           .Exceeded().End());
+  EXPECT_EQ(run().password_list, "secret;sesame;");
+  EXPECT_EQ(run().caller_name, "JOHN SMITH");
+  EXPECT_EQ(LogText(), "\xFA Sending watchdog message to JOHN SMITH.\r\n");
+  EXPECT_EQ(EventLines(), (std::vector<std::string>{
+                              " \xFA JOHN SMITH exceeded maximum password failures.",
+                              " \xFA Sending warning message. (PASSWORD.1).",
+                          }));
+  EXPECT_EQ(Pauses(), std::vector<uint32_t>{1000});
+  EXPECT_EQ(Lines().front(), " \xFA Working with C:\\RA\\NODE1.LOG");
+}
+
+TEST_F(NodeLogScanTest, PasswordRunsThatSendNothing) {
+  struct Case {
+    const char* what;
+    NodeLogBuilder log;
+    std::vector<uint32_t> pauses;
+  } cases[] = {
+      {"ended by the security level",
+       NodeLogBuilder().Call("John Smith").PasswordFailure("a").SecurityLevel(10).End(), {}},
+      {"ended by the end of the call", NodeLogBuilder().Call("John Smith").PasswordFailure("a").End(),
+       {}},
+      {"ended by the end of the file", NodeLogBuilder().Call("John Smith").PasswordFailure("a"), {}},
+      {"caller unknown", NodeLogBuilder().Call("Nobody Known").PasswordFailure("a").Exceeded().End(),
+       {1000}},
+  };
+  for (const Case& c : cases) {
+    Scan(c.log);
+    EXPECT_EQ(LogText(), "") << c.what;
+    EXPECT_EQ(Pauses(), c.pauses) << c.what;
+    EXPECT_EQ(EventLines(), std::vector<std::string>{}) << c.what;
+  }
+}
+
+TEST_F(NodeLogScanTest, PasswordListKeepsAtMost255Characters) {
+  std::string list;
+  for (int k = 0; k < 40; ++k) AppendPassword(&list, "password");
+  EXPECT_EQ(list.size(), 255u);
+  EXPECT_TRUE(list.starts_with("password;password;"));
+}
+
+TEST_F(NodeLogScanTest, PasswordListIsEmptiedForEachCall) {
+  Scan(NodeLogBuilder().Call("John Smith").PasswordFailure("first").End()
+           .Call("Mary Jones").PasswordFailure("second").Exceeded().End());
+  EXPECT_EQ(run().password_list, "second;");
+  EXPECT_EQ(LogText(), "\xFA Sending watchdog message to Mary Jones.\r\n");
+}
+
+// The exemption test looks at the line before the drop: right after log-on that is the
+// caller's name; lines consumed by a password run never are.
+TEST_F(NodeLogScanTest, ExemptionAgainstThePreviousLine) {
+  const std::string door = "Running door program LORD2 with node parameters";
+  struct Case {
+    std::string exempt_dat;
+    NodeLogBuilder log;
+    bool exempt;
+  } cases[] = {
+      {"\r\njohn SMITH\r\n", NodeLogBuilder().Call("John Smith").LostCarrier().End(), true},
+      {"John Smith\r\n", NodeLogBuilder().Call("John Smith").Line("Menu").LostCarrier().End(),
+       false},
+      {"\r\n\r\n", NodeLogBuilder().Call("John Smith").LostCarrier().End(), false},
+      {door.substr(0, 40) + " THIS PART DOES NOT COUNT\r\n",
+       NodeLogBuilder().Call("John Smith").Line(door).LostCarrier().End(), true},
+      {std::string(5000, 'z') + "\r\nsecurity level\r\n",
+       NodeLogBuilder().Call("John Smith").PasswordFailure("a").PasswordFailure("b")
+           .SecurityLevel(10).LostCarrier().End(),
+       true},
+      {"password : b\r\n",
+       NodeLogBuilder().Call("John Smith").PasswordFailure("a").PasswordFailure("b")
+           .SecurityLevel(10).LostCarrier().End(),
+       false},
+  };
+  for (const Case& c : cases) {
+    ::unlink(Host("BBS/HANGMGR.DAT").c_str());
+    Write("BBS/EXEMPT.DAT", c.exempt_dat);
+    Scan(c.log);
+    EXPECT_EQ(!Exists("BBS/HANGMGR.DAT"), c.exempt) << c.exempt_dat.substr(0, 60);
+    if (c.exempt) EXPECT_EQ(EventLines().back(), " \xFA John Smith dropped carrier, but is exempted.");
+  }
+}
+
+TEST_F(NodeLogScanTest, FirstDropCreatesTheOffenderFile) {
+  Scan(NodeLogBuilder().Call("JOHN SMITH").LostCarrier().End());
+  EXPECT_EQ(Hangmgr(), Bytes(Offender("JOHN SMITH", 1, 1)));
+  EXPECT_EQ(EventLines(), (std::vector<std::string>{
+                              " \xFA JOHN SMITH dropped carrier!",
+                              " \xFA Sending warning message (CARRIER.1).",
+                          }));
+  EXPECT_EQ(LogText(), "\xFA Sent carrier warning message to JOHN SMITH.\r\n");
+  EXPECT_EQ(Pauses(), std::vector<uint32_t>{1000});
+}
+
+TEST_F(NodeLogScanTest, UnknownCallerFirstDropIsRecordedLaterDropsAreNot) {
+  Scan(NodeLogBuilder().Call("Nobody Known").LostCarrier().End());
+  EXPECT_EQ(Hangmgr(), Bytes(Offender("Nobody Known", 1, 1)));
+  EXPECT_EQ(EventLines(), std::vector<std::string>{});
+  EXPECT_EQ(Pauses(), std::vector<uint32_t>{1000});
+  Scan(NodeLogBuilder().Call("Nobody Known").LostCarrier().End());
+  EXPECT_EQ(Hangmgr(), Bytes(Offender("Nobody Known", 1, 1)));
+  EXPECT_EQ(Pauses(), std::vector<uint32_t>{1000});
+}
+
+TEST_F(NodeLogScanTest, CountingAgainstTheLimit) {
+  enum Outcome { kWarn, kLower, kCount };
+  struct Case {
+    uint8_t times;
+    uint16_t total, level;
+    uint8_t times_after;
+    uint16_t total_after;
+    Outcome outcome;
+  } cases[] = {
+      {0, 0, 50, 1, 1, kWarn},       {4, 9, 50, 5, 10, kWarn},
+      {5, 9, 50, 6, 10, kLower},     {6, 10, 5, 7, 11, kCount},
+      {255, 65535, 50, 0, 0, kWarn},  // both counters wrap
+  };
+  for (const Case& c : cases) {
+    UserSpec john = kJohn;
+    john.level = c.level;
+    Users({kMary, john});
+    fixture::WriteOffenders(Host("BBS/HANGMGR.DAT"),
+                            {{"Mary Jones", 2, 2}, {"JOHN SMITH", c.times, c.total}});
+    size_t log_before = LogText().size();
+    Scan(NodeLogBuilder().Call("John Smith").LostCarrier().End());
+    SCOPED_TRACE(int(c.times));
+    EXPECT_EQ(Hangmgr(), Bytes(Offender("Mary Jones", 2, 2)) +
+                             Bytes(Offender("JOHN SMITH", c.times_after, c.total_after)));
+    EXPECT_EQ(run().offender.Times(), c.times_after);
+    UserRecord expected = fixture::MakeUser(john, 1);
+    std::string log = LogText().substr(log_before);
+    if (c.outcome == kWarn) {
+      EXPECT_EQ(log, "\xFA Sent carrier warning message to John Smith.\r\n");
+    } else if (c.outcome == kLower) {
+      EXPECT_EQ(log, "\xFA Sent access drop message to John Smith.\r\n");
+      expected.SetSecurityLevel(5);
+      expected.SetUserComment("Security level lowered due to multiple carrier drops.");
+    } else {
+      EXPECT_EQ(log, "");
+    }
+    EXPECT_EQ(UserOnDisk(1).bytes(), expected.bytes());
+    EXPECT_EQ(UserOnDisk(0).bytes(), fixture::MakeUser(kMary, 0).bytes());
+  }
+}
+
+TEST_F(NodeLogScanTest, AccessDropLines) {
+  fixture::WriteOffenders(Host("BBS/HANGMGR.DAT"), {{"Mary Jones", 5, 5}});
+  Scan(NodeLogBuilder().Call("Mary Jones").LostCarrier().End());
+  EXPECT_EQ(EventLines(), (std::vector<std::string>{
+                              " \xFA Mary Jones's access lowered - excessive carrier dropping!",
+                              " \xFA Sending access drop message (SECDROP.3).",
+                          }));
+  EXPECT_EQ(Pauses(), std::vector<uint32_t>{1000});
+}
+
+TEST_F(NodeLogScanTest, NewNamesLandAfterTheLastWholeRecord) {
+  struct Case {
+    std::string file;
+    std::string kept;
+  } cases[] = {
+      {"", ""},
+      {Bytes(Offender("Mary Jones", 1, 1)) + "partial", Bytes(Offender("Mary Jones", 1, 1))},
+  };
+  for (const Case& c : cases) {
+    Write("BBS/HANGMGR.DAT", c.file);
+    Scan(NodeLogBuilder().Call("John Smith").LostCarrier().End());
+    EXPECT_EQ(Hangmgr(), c.kept + Bytes(Offender("John Smith", 1, 1)));
+  }
+}
+
+TEST_F(NodeLogScanTest, BadLogLinesAreReadPast) {
+  std::string binary("\0\x01\xFF\x1A on-line \x1B[2J", 16);
+  Scan(NodeLogBuilder()
+           .Raw(std::string(5000, 'x') + " RA   Long Name on-line at 2400")  // cut at 255
+           .LostCarrier()
+           .End()
+           .Raw("+ 22 Dec 10:15:00 Mary Jones on-line at 2400")  // no "RA": nobody to charge
+           .LostCarrier()
+           .PasswordFailure("a")
+           .Exceeded()
+           .NewUser()
+           .End()
+           .Raw(binary)  // a call without a name
+           .Raw(std::string(3000, '\xFE'))
+           .LostCarrier()
+           .End()
+           .Call("John Smith")
+           .Raw(binary + "Lost carrier")
+           .Line(std::string(4000, 'y')));  // the call never ends: the end of file does
+  EXPECT_EQ(Hangmgr(), Bytes(Offender("John Smith", 1, 1)));
+  EXPECT_FALSE(Exists("BBS/NEWUSER.DAT"));
+  EXPECT_EQ(Read("RA/USERS.BBS").size(), 2 * UserRecord::kSize);
+}
+
+TEST_F(NodeLogScanTest, NodesAndToggles) {
+  struct Case {
+    std::string log_path;
+    uint16_t nodes;
+    bool tracking, password, welcome;
+    uint16_t total;
+  } cases[] = {
+      {"C:\\RA\\NODE*N.LOG", 1, true, false, false, 1},
+      {"C:\\RA\\NODE*n.LOG", 3, true, false, false, 1},  // nodes 2 and 3 have no log
+      {"C:\\RA\\NODE1.LOG", 2, true, false, false, 2},   // one log read for both nodes
+      {"C:\\RA\\NODE*N.LOG", 0, true, true, true, 0},    // no node at all
+      {"C:\\RA\\NODE*N.LOG", 1, false, true, true, 0},
+      {"C:\\RA\\NODE*N.LOG", 1, false, false, false, 0},
+  };
+  for (const Case& c : cases) {
+    ::unlink(Host("BBS/HANGMGR.DAT").c_str());
+    ConfigRecord& config = run().config;
+    config.SetSystemLogPath(c.log_path);
+    config.SetSystemNodes(c.nodes);
+    config.SetHangupTracking(c.tracking);
+    config.SetPasswordWatchdog(c.password);
+    config.SetWelcomeMessages(c.welcome);
+    Scan(NodeLogBuilder().Call("John Smith").LostCarrier().End());
+    std::string file = Hangmgr();
+    OffenderRecord r;
+    std::copy(file.begin(), file.end(), r.bytes().begin());
+    EXPECT_EQ(file.empty() ? 0 : r.Total(), c.total) << c.log_path << " " << c.nodes;
+  }
+}
+
+TEST_F(NodeLogScanTest, NewUserLineWelcomesOnlyWhenOn) {
+  Scan(NodeLogBuilder().Call("Mary Jones").NewUser().End());
+  EXPECT_EQ(Read("BBS/NEWUSER.DAT").size(), 4u);
+  ::unlink(Host("BBS/NEWUSER.DAT").c_str());
+  run().config.SetWelcomeMessages(0);
+  Scan(NodeLogBuilder().Call("Mary Jones").NewUser().End());
+  EXPECT_FALSE(Exists("BBS/NEWUSER.DAT"));
+}
+
+}  // namespace
+}  // namespace orv::account_test
