@@ -162,7 +162,7 @@ class JamMessageBase : public MessageBase {
   uint16_t AppendHeaderAndIndex();
   uint16_t LoadIndexRecord(int32_t number, JamIndexRecord* out);
   uint16_t ReadHeaderAt(uint32_t offset);
-  void TakeSubfields(uint32_t available);
+  uint16_t TakeSubfields(uint32_t available);
   void ClearReadFields();
   uint16_t JhrSize(uint32_t* size);
 

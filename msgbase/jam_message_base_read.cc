@@ -90,7 +90,7 @@ void JamMessageBase::ReadHeader() {
     return;
   }
   error_ = ReadHeaderAt(index.HdrOffset());
-  if (error_ != 0) {
+  if (!header_loaded_) {
     header_.Clear();
     return;
   }
@@ -118,22 +118,18 @@ uint16_t JamMessageBase::ReadHeaderAt(uint32_t offset) {
   if (available > 0 && !jhr_.ReadBlock(subfields_.data(), available)) return LastFileError();
   header_loaded_ = true;
   hdr_offset_ = offset;
-  TakeSubfields(available);
-  // Only what was read is parsed: a header whose subfields exceed the area keeps the
-  // ones that fit, without complaint.
-  return 0;
+  return TakeSubfields(available);
 }
 
-void JamMessageBase::TakeSubfields(uint32_t available) {
+// Takes the subfields of the first `available` bytes. Only what was read is parsed: a
+// header whose subfields exceed the area keeps the ones that fit without complaint; a
+// subfield running past SubfieldLen is damage (100), the ones before it are kept.
+uint16_t JamMessageBase::TakeSubfields(uint32_t available) {
   JamSubfieldReader reader(subfields_.data(), available);
   JamSubfield sub;
   while (!reader.AtEnd()) {
     uint16_t code = reader.Next(&sub);
-    if (code != 0) {
-      // A subfield running past SubfieldLen is damage; one cut by the area limit is not.
-      if (available == header_.SubfieldLen()) error_ = code;
-      break;
-    }
+    if (code != 0) return available == header_.SubfieldLen() ? code : 0;
     std::string value(sub.data);
     switch (sub.lo_id) {
       case jam_sub::kOrigAddress: (void)TextToAddress(value, NetAddress{}, &orig_); break;
@@ -150,6 +146,7 @@ void JamMessageBase::TakeSubfields(uint32_t available) {
       default: break;
     }
   }
+  return 0;
 }
 
 void JamMessageBase::StartText() {
@@ -195,6 +192,9 @@ void JamMessageBase::ReadWrapped(std::string* text, size_t max_length) {
     char c = ReadChar();
     if (c == '\n' || c == '\x8D') continue;
     if (c == '\r') {
+      // The line feed of a CR LF pair belongs to this line end, not to an empty line.
+      int64_t next = text_pos_;
+      if (!EndOfText() && ReadChar() != '\n') text_pos_ = next;
       line_open_ = false;
       return;
     }
