@@ -1,0 +1,188 @@
+#include "tests/e2e/e2e_support.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <filesystem>
+
+#include "msgbase/message_base.h"
+#include "platform/screen.h"
+#include "tools/fixture/installation.h"
+#include "tools/fixture/sample_installation.h"
+
+namespace orv::e2e {
+namespace {
+
+std::string ClockValue(const LocalTime& t) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
+  return buf;
+}
+
+// Keeps the calling process's ORVN_DRIVES while the read side runs.
+class DriveEnv {
+ public:
+  explicit DriveEnv(const std::string& value) {
+    const char* old = std::getenv("ORVN_DRIVES");
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    setenv("ORVN_DRIVES", value.c_str(), 1);
+  }
+  ~DriveEnv() {
+    if (had_) {
+      setenv("ORVN_DRIVES", old_.c_str(), 1);
+    } else {
+      unsetenv("ORVN_DRIVES");
+    }
+  }
+
+ private:
+  bool had_ = false;
+  std::string old_;
+};
+
+std::vector<std::string> TextLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : text) {
+    if (c == '\r') {
+      lines.push_back(line);
+      line.clear();
+    } else if (c != '\n') {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+std::string OrvaneProgram() { return std::string(ORV_BUILD_DIR) + "/orvane"; }
+
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::vector<std::string>& env, const std::string& cwd) {
+  fixture::TempDir capture;
+  const std::string out_path = capture.path() + "/out", err_path = capture.path() + "/err";
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0 || chdir(cwd.c_str()) != 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  ProgramResult result;
+  int status = 0;
+  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+    result.exit_code = WEXITSTATUS(status);
+  }
+  result.out = fixture::ReadHostFile(out_path);
+  result.err = fixture::ReadHostFile(err_path);
+  return result;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string Utf8(const std::string& cp437) { return Cp437ToUtf8(cp437); }
+
+Installation::Installation(const LocalTime& today) : today_(today) {
+  fixture::MakeSampleInstallation(dir_.path(), today);
+}
+
+void Installation::Write(const std::string& rel, const std::string& bytes) const {
+  dir_.Write("c/" + rel, bytes);
+}
+std::string Installation::Read(const std::string& rel) const { return dir_.Read("c/" + rel); }
+bool Installation::Exists(const std::string& rel) const {
+  return std::filesystem::exists(Host(rel));
+}
+void Installation::Remove(const std::string& rel) const { std::filesystem::remove(Host(rel)); }
+
+ConfigRecord Installation::Config() const {
+  ConfigRecord c;
+  std::string bytes = Read("BBS/ORVANE.CFG");
+  std::copy_n(bytes.begin(), std::min(bytes.size(), ConfigRecord::kSize), c.bytes().begin());
+  return c;
+}
+
+void Installation::SetConfig(const ConfigRecord& config) const {
+  fixture::WriteConfig(Host("BBS/ORVANE.CFG"), config);
+}
+
+void Installation::QuietConfig() const {
+  ConfigRecord c = Config();
+  for (size_t off = ConfigRecord::kWelcomeMessagesOffset;
+       off <= ConfigRecord::kMaintenanceReportOffset; ++off) {
+    c.SetByteAt(off, 0);
+  }
+  c.SetEnableBackups(0);
+  SetConfig(c);
+}
+
+ProgramResult Installation::Orvane(const std::vector<std::string>& args,
+                                   const std::vector<std::string>& extra_env,
+                                   const std::string& cwd_rel, const std::string& program) const {
+  std::vector<std::string> env = {"ORVN_DRIVES=" + fixture::SampleDrives(dir_.path()),
+                                  "ORVN_PAUSE=0", "ORVN_CLOCK=" + ClockValue(today_),
+                                  "PATH=/usr/bin:/bin", "TERM=dumb"};
+  env.insert(env.end(), extra_env.begin(), extra_env.end());
+  fixture::MakeHostDirs(Host(cwd_rel));
+  return RunProgram(program.empty() ? OrvaneProgram() : program, args, env, Host(cwd_rel));
+}
+
+std::string Installation::SampleArea(uint16_t board) {
+  char number[8];
+  std::snprintf(number, sizeof number, "%03u", board);
+  return std::string("H") + number + fixture::kSampleMsgBase;
+}
+
+std::vector<StoredMessage> Installation::Messages(const std::string& area_id) const {
+  DriveEnv drives(fixture::SampleDrives(dir_.path()));
+  std::unique_ptr<Platform> platform = NewPosixPlatform();
+  std::unique_ptr<MessageBase> area;
+  std::vector<StoredMessage> messages;
+  if (!OpenArea(*platform, &area, area_id)) return messages;
+  for (area->SeekFirst(1); area->SeekFound(); area->SeekNext()) {
+    area->ReadHeader();
+    StoredMessage m{area->GetFrom(), area->GetTo(), area->GetSubject(), area->GetDate(),
+                    area->GetTime(), area->IsPrivate(), area->IsLocal(), {}};
+    area->StartText();
+    std::string text;
+    while (!area->EndOfText()) text += area->ReadChar();
+    m.body = TextLines(text);
+    messages.push_back(std::move(m));
+  }
+  (void)CloseArea(&area);
+  return messages;
+}
+
+}  // namespace orv::e2e

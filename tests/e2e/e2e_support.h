@@ -1,0 +1,76 @@
+// Helpers of the end-to-end tests: a sample installation in a scratch directory, the
+// real orvane program run on it (plain console, no pauses, a fixed clock start), and the
+// messages it stored read back through the message base read side.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/config_record.h"
+#include "platform/platform.h"
+#include "tools/fixture/temp_dir.h"
+
+namespace orv::e2e {
+
+struct ProgramResult {
+  int exit_code = -1;
+  std::string out;  // standard output as written (UTF-8 in plain mode)
+  std::string err;
+};
+
+// Runs a host program with exactly the given environment ("NAME=value") in the given
+// host working directory, standard input empty, and waits for it.
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::vector<std::string>& env, const std::string& cwd);
+
+// The lines of a text, split at "\n" (a "\r" before it removed); no empty last line.
+std::vector<std::string> SplitLines(const std::string& text);
+// The UTF-8 form of CP437 text, as the plain console shows it.
+std::string Utf8(const std::string& cp437);
+
+// One message read back.
+struct StoredMessage {
+  std::string from, to, subject, date, time;
+  bool is_private = false, is_local = false;
+  std::vector<std::string> body;  // text lines, split at CR
+};
+
+class Installation {
+ public:
+  // The sample installation dated `today` (also the clock start of the runs).
+  explicit Installation(const LocalTime& today = {1996, 7, 18, 9, 7, 3, 0, 4});
+
+  const std::string& root() const { return dir_.path(); }
+  std::string Host(const std::string& rel) const { return dir_.path() + "/c/" + rel; }
+  void Write(const std::string& rel, const std::string& bytes) const;
+  std::string Read(const std::string& rel) const;
+  bool Exists(const std::string& rel) const;
+  void Remove(const std::string& rel) const;
+
+  ConfigRecord Config() const;
+  void SetConfig(const ConfigRecord& config) const;
+  // Every toggle of the maintenance run off, so that a test turns on only its own.
+  void QuietConfig() const;
+
+  // Runs build/orvane (or `program`) with ORVN_DRIVES, ORVN_PAUSE=0, ORVN_CLOCK and
+  // the extra variables, in the host directory `cwd_rel` of drive C.
+  ProgramResult Orvane(const std::vector<std::string>& args = {},
+                       const std::vector<std::string>& extra_env = {},
+                       const std::string& cwd_rel = "BBS", const std::string& program = "") const;
+
+  // Messages of the area, in number order (Hudson "H001C:\..." or JAM "J...").
+  std::vector<StoredMessage> Messages(const std::string& area_id) const;
+  // The area of the sample: board `board` of the Hudson base in C:\RA\MSGBASE.
+  static std::string SampleArea(uint16_t board = 1);
+
+ private:
+  fixture::TempDir dir_;
+  LocalTime today_;
+};
+
+// The program under test.
+std::string OrvaneProgram();
+
+}  // namespace orv::e2e
