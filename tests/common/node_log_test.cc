@@ -1,0 +1,148 @@
+#include "common/node_log.h"
+
+#include <gtest/gtest.h>
+
+#include "tools/fixture/drive_fixture.h"
+#include "tools/fixture/installation.h"
+
+namespace orv {
+namespace {
+
+TEST(NodeLogPathTest, Cases) {
+  struct Case {
+    const char* configured;
+    unsigned node;
+    const char* path;
+  } cases[] = {
+      {"D:\\RA\\NODE*N\\RA*N.LOG", 12, "D:\\RA\\NODE12\\RA12.LOG"},
+      {"c:\\ra\\node*n.log", 3, "c:\\ra\\node3.log"},
+      {"C:\\RA\\RA.LOG", 7, "C:\\RA\\RA.LOG"},
+      {"*n*N", 1, "11"},
+      {"**N", 2, "*2"},
+      {"*", 5, "*"},
+      {"", 1, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NodeLogPath(c.configured, c.node), c.path) << c.configured;
+}
+
+TEST(NodeLogLinesTest, Recognisers) {
+  const std::string call = "+ 22 Dec 10:15:22 RA   John Smith on-line at 14400 bps";
+  EXPECT_TRUE(IsCallStart(call));
+  EXPECT_FALSE(IsCallStart("+ 22 Dec 10:15:22 RA   John Smith ON-LINE at 14400 bps"));
+  EXPECT_FALSE(IsCallStart("+ 22 Dec 10:15:22 RA   John Smith On-line at 14400 bps"));
+  EXPECT_FALSE(IsCallStart("+ 22 Dec 10:40:02 RA   John Smith off-line"));
+  for (const char* line : {"! 22 Dec 10:20:00 RA   Lost Carrier", "! LOST CARRIER", "lost carrier",
+                           "xLoSt CaRrIeRx"}) {
+    EXPECT_TRUE(IsLostCarrier(line)) << line;
+  }
+  EXPECT_FALSE(IsLostCarrier("Lost  Carrier"));
+  EXPECT_TRUE(IsIncorrectPassword("! 22 Dec 10:15:40 RA   Incorrect password : secret1"));
+  EXPECT_TRUE(IsIncorrectPassword("INCORRECT PASSWORD : x"));
+  EXPECT_FALSE(IsIncorrectPassword("Incorrect password: x"));
+  EXPECT_TRUE(IsExceededMaximum("! 22 Dec RA   Exceeded maximum password attempts"));
+  EXPECT_FALSE(IsExceededMaximum("Exceeded the maximum"));
+  EXPECT_TRUE(IsSecurityLevel(": 22 Dec RA   Security level 20"));
+  EXPECT_TRUE(IsNewUserCompleted(": 22 Dec RA   Completed new-user procedure"));
+  EXPECT_TRUE(IsNewUserCompleted("COMPLETED NEW-USER PROCEDURE"));
+  EXPECT_FALSE(IsNewUserCompleted("Completed new user procedure"));
+}
+
+TEST(NodeLogLinesTest, CallerName) {
+  struct Case {
+    const char* line;
+    const char* name;
+  } cases[] = {
+      {"+ 22 Dec 10:15:22 RA   John Smith on-line at 14400 bps", "John Smith"},
+      {"+ 22 Dec 10:15:22 RA   BRAD RAY on-line at 2400 bps", "BRAD RAY"},  // first "RA"
+      {"+ 22 Dec 10:15:22 RA   on-line", ""},                 // nothing after "RA" + 3
+      {"+ 22 Dec 10:15:22 RA on-line", ""},                   // "RA" too close to the end
+      {"+ 22 Dec 10:15:22 ra   John on-line", ""},            // no "RA" in exact case
+      {"on-line at 14400 bps", ""},                          // "on-line" at position 1
+      {" on-line", ""},
+      {"RA   Bob on-line on-line", "Bob"},                   // the first "on-line" counts
+      {"no call here", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CallerName(c.line), c.name) << c.line;
+}
+
+TEST(NodeLogLinesTest, PasswordText) {
+  struct Case {
+    std::string line;
+    std::string password;
+  } cases[] = {
+      {"! 22 Dec 10:15:40 RA   Incorrect password : secret1", "secret1"},
+      {"incorrect PASSWORD : with blanks ", "with blanks "},
+      {"Incorrect password :x", ""},
+      {"Incorrect password : ", ""},
+      {"Incorrect password :", ""},
+      {"12345678901234567890abc", "abc"},  // no phrase: from the 21st character
+      {"short", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PasswordText(c.line), c.password) << c.line;
+}
+
+std::vector<std::string> ReadAll(fixture::DriveC& drive, const std::string& content) {
+  drive.Write("RA/RA1.LOG", content);
+  LogReader reader;
+  EXPECT_TRUE(reader.Open(drive.platform(), "C:\\RA\\RA1.LOG").ok());
+  std::vector<std::string> lines;
+  std::string line;
+  while (reader.ReadLine(&line)) lines.push_back(line);
+  EXPECT_TRUE(reader.status().ok());
+  EXPECT_TRUE(reader.Close().ok());
+  return lines;
+}
+
+TEST(LogReaderTest, LineEnds) {
+  fixture::DriveC drive;
+  using V = std::vector<std::string>;
+  struct Case {
+    std::string content;
+    V lines;
+  } cases[] = {
+      {"", V{}},
+      {"a\r\nb\nc\rd", V{"a", "b", "c", "d"}},
+      {"a\r\n\r\nb\r\n", V{"a", "", "b"}},
+      {"a\r", V{"a"}},
+      {"\r\r", V{"", ""}},
+      {"\n\n", V{"", ""}},
+      {"a\n\rb", V{"a", "", "b"}},
+      {std::string(300, 'x') + "\r\nnext", V{std::string(255, 'x'), "next"}},
+      {std::string(4095, 'y') + "\r\nb", V{std::string(255, 'y'), "b"}},  // CR LF across a refill
+      {std::string("a\0b\x1A", 4), V{std::string("a\0b\x1A", 4)}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadAll(drive, c.content), c.lines) << c.content.size();
+}
+
+TEST(LogReaderTest, MissingLogNamesTheFile) {
+  fixture::DriveC drive;
+  LogReader reader;
+  Status s = reader.Open(drive.platform(), "C:\\RA\\NODE9\\RA9.LOG");
+  EXPECT_FALSE(s.ok());
+  EXPECT_EQ(s.path(), "C:\\RA\\NODE9\\RA9.LOG");
+  std::string line;
+  EXPECT_FALSE(reader.ReadLine(&line));
+}
+
+TEST(LogReaderTest, BuiltLogReadsBackThroughTheRecognisers) {
+  fixture::DriveC drive;
+  fixture::NodeLogBuilder log("05 Mar");
+  log.Call("Mary Jones").PasswordFailure("pw1").PasswordFailure("pw2").Exceeded().End();
+  log.Call("Bob").LostCarrier().NewUser().End();
+  std::vector<std::string> lines = ReadAll(drive, log.Text());
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines[0].substr(0, 24), "+ 05 Mar 10:15:00 RA   M");
+  EXPECT_EQ(CallerName(lines[0]), "Mary Jones");
+  EXPECT_EQ(PasswordText(lines[1]), "pw1");
+  EXPECT_EQ(PasswordText(lines[2]), "pw2");
+  EXPECT_TRUE(IsExceededMaximum(lines[3]));
+  EXPECT_EQ(lines[4], "");
+  EXPECT_EQ(CallerName(lines[5]), "Bob");
+  EXPECT_TRUE(IsLostCarrier(lines[6]));
+  EXPECT_TRUE(IsNewUserCompleted(lines[7]));
+  EXPECT_EQ(lines[8], "");
+}
+
+}  // namespace
+}  // namespace orv
