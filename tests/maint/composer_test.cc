@@ -21,8 +21,8 @@ TEST(ComposerTest, ReplaceMacroReplacesEveryOccurrenceOnce) {
       {"[%USERNAME%]", "%USERNAME%", "a %USERNAME% b", "[a %USERNAME% b]"},
       {"%CD%%CD%", "%CD%", "%cd%", "%cd%%cd%"},
       {"x%DATE%", "%DATE%", "", "x"},
-      {std::string(250, 'a') + "%BBSNAME%", "%BBSNAME%", "0123456789",
-       std::string(250, 'a') + "01234"},  // cut at 255
+      {std::string(240, 'a') + "%BBSNAME%", "%BBSNAME%", "01234567890123456789",
+       std::string(240, 'a') + "012345678901234"},  // cut at 255
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ReplaceMacro(c.line, c.macro, c.value), c.expected) << c.line;
@@ -100,7 +100,7 @@ class TemplateLineTest : public ::testing::Test {
 TEST_F(TemplateLineTest, EveryMacroInAnyCase) {
   using V = std::vector<std::string>;
   EXPECT_EQ(Expand("Hello %firstname%, you are %AGE% today!"), V{"Hello John, you are 30 today!"});
-  EXPECT_EQ(Expand("%cd%|%Date%|%msgs%|%KBYTES%"), V{"3|07-18-1996|250|250"});
+  EXPECT_EQ(Expand("%cd%/%Date%/%msgs%/%KBYTES%"), V{"3/07-18-1996/250/250"});
   EXPECT_EQ(Expand("%SYSOPNAME%/%sysopfirst%/%BBSNAME%"),
             V{"Gerrit Vandenberg/Gerrit/The Quiet Harbour"});
   EXPECT_EQ(Expand("%FROMNAME%/%FromFirst%/%USERNAME%"), V{"Orvane Robot/Orvane/John Smith"});
