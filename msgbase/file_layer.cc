@@ -111,6 +111,11 @@ uint16_t DosFile::FileSize(uint32_t* records) {
   return st.code();
 }
 
+uint16_t DosFile::TruncateAt(uint32_t records) {
+  uint16_t code = Seek(records);
+  return code != 0 ? code : file_->Truncate().code();
+}
+
 uint32_t DosFile::FilePos() const { return file_ ? file_->Tell() / record_size_ : 0; }
 
 uint16_t DosFile::LockRegion(uint32_t offset, uint32_t length) {

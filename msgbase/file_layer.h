@@ -60,6 +60,8 @@ class DosFile {
   // Size in whole records (0 when not open or on failure, see the status).
   uint16_t FileSize(uint32_t* records);
   uint32_t FilePos() const;
+  // Cuts the file after `records` records.
+  uint16_t TruncateAt(uint32_t records);
   // Locks a byte range, retrying a lock violation (33) up to kRetryCount times with a
   // kLockRetryDelay pause after each failing attempt (the last one too). Status 1 (no
   // sharing support) counts as success.

@@ -274,9 +274,8 @@ uint16_t HudsonMessageBase::WriteMessage() {
   status = StoreLocked();
   if (took_lock) {
     // On a failure after locking the counters are not written back: MSGINFO.BBS stays
-    // as it was, so the numbers it gives out still follow the last whole message.
-    // Records already appended stay behind the counters and are overwritten by
-    // nobody; the lock is released in every case.
+    // as it was, matching the files, which StoreLocked has cut back. The lock is
+    // released in every case.
     if (status == 0) {
       if (!Unlock()) status = kLockFailed;
     } else {
@@ -295,12 +294,16 @@ uint16_t HudsonMessageBase::Append(DosFile& file, const void* data, uint32_t cou
   return file.WriteBlock(data, count) ? 0 : LastFileError();
 }
 
-// Steps of storing that run under the lock; the first failure stops them.
+// Steps of storing that run under the lock; the first failure stops them. When an
+// append fails, the four base files are cut back to their sizes before the message,
+// so a full disk never leaves a half-stored message (a header without its index
+// entry would make the base inconsistent for every later open).
 uint16_t HudsonMessageBase::StoreLocked() {
   uint16_t status = SeekEndAll();
   if (status != 0) return status;
-  uint32_t start_block = 0, h = 0;
-  status = FirstError(txt_.FileSize(&start_block), hdr_.FileSize(&h));
+  uint32_t start_block = 0, h = 0, to_count = 0, idx_count = 0;
+  status = FirstError(FirstError(txt_.FileSize(&start_block), hdr_.FileSize(&h)),
+                      FirstError(to_idx_.FileSize(&to_count), idx_.FileSize(&idx_count)));
   if (status != 0) return status;
   // Checked again under the lock: another writer may have grown the base meanwhile.
   if (start_block > kMaxTextRecords || h >= 0xFFFF) return kBaseFull;
@@ -315,14 +318,21 @@ uint16_t HudsonMessageBase::StoreLocked() {
   uint8_t idx[kIdxSize];
   EncodeFixed16(idx, header_.MsgNum());
   idx[2] = header_.Board();
-  if ((status = Append(hdr_, header_.data(), 1)) != 0) return status;
-  if ((status = Append(to_idx_, header_.data() + kWhoToOffset, 1)) != 0) return status;
-  if ((status = Append(idx_, idx, 1)) != 0) return status;
-  if ((status = Append(txt_, text_.data(), block_)) != 0) return status;
-  if (mail_type_ == 1 && unsent_) status = AppendExportList("ECHOMAIL.BBS", static_cast<uint16_t>(h));
-  if (mail_type_ == 2 && unsent_) status = AppendExportList("NETMAIL.BBS", static_cast<uint16_t>(h));
-  if (status == 0) index_pos_ = static_cast<uint16_t>(h);
-  return status;
+  if ((status = Append(hdr_, header_.data(), 1)) == 0 &&
+      (status = Append(to_idx_, header_.data() + kWhoToOffset, 1)) == 0 &&
+      (status = Append(idx_, idx, 1)) == 0 && (status = Append(txt_, text_.data(), block_)) == 0) {
+    if (mail_type_ == 1 && unsent_) status = AppendExportList("ECHOMAIL.BBS", static_cast<uint16_t>(h));
+    if (mail_type_ == 2 && unsent_) status = AppendExportList("NETMAIL.BBS", static_cast<uint16_t>(h));
+  }
+  if (status != 0) {
+    (void)hdr_.TruncateAt(h);
+    (void)to_idx_.TruncateAt(to_count);
+    (void)idx_.TruncateAt(idx_count);
+    (void)txt_.TruncateAt(start_block);
+    return status;
+  }
+  index_pos_ = static_cast<uint16_t>(h);
+  return 0;
 }
 
 uint16_t HudsonMessageBase::AppendExportList(const std::string& list_name, uint16_t record) {

@@ -1,0 +1,187 @@
+#include "msgbase/file_layer.h"
+
+#include <gtest/gtest.h>
+
+#include "msgbase/file_finder.h"
+#include "msgbase/text_reader.h"
+#include "tests/msgbase/msgbase_ground.h"
+
+namespace orv::mbtest {
+namespace {
+
+TEST(FileLayerTest, OpenRetriesAccessDeniedWithoutPauses) {
+  Ground g;
+  g.Put("F.DAT", "x");
+  for (int denials : {149, 150, 400}) {
+    g.platform->faults = Faults{};
+    g.platform->faults.open_denials = denials;
+    DosFile f(*g.platform);
+    ASSERT_TRUE(f.AssignFile("C:\\F.DAT"));
+    bool ok = f.OpenShared(1);
+    EXPECT_EQ(ok, denials < kRetryCount) << denials;
+    EXPECT_EQ(LastFileError(), ok ? 0 : dos::kAccessDenied);
+    EXPECT_EQ(g.platform->faults.opens, std::min(denials + 1, kRetryCount));
+    EXPECT_TRUE(g.platform->faults.delays.empty());
+  }
+}
+
+TEST(FileLayerTest, OtherOpenErrorsAreNotRetried) {
+  Ground g;
+  DosFile f(*g.platform);
+  (void)f.AssignFile("C:\\MISSING.DAT");
+  EXPECT_FALSE(f.OpenShared(1));
+  EXPECT_EQ(LastFileError(), dos::kFileNotFound);
+  EXPECT_EQ(g.platform->faults.opens, 1);
+}
+
+TEST(FileLayerTest, LockRetriesLockViolationWithDelays) {
+  struct Case {
+    int refusals;
+    uint16_t code;
+    uint16_t expected;
+    int attempts;
+  } cases[] = {
+      {0, dos::kLockViolation, 0, 1},
+      {3, dos::kLockViolation, 0, 4},
+      {1000, dos::kLockViolation, dos::kLockViolation, 150},
+      {1, dos::kInvalidFunction, 0, 1},     // no sharing support: counts as locked
+      {1, dos::kInvalidHandle, dos::kInvalidHandle, 1},
+  };
+  Ground g;
+  g.Put("F.DAT", "x");
+  for (const Case& c : cases) {
+    DosFile f(*g.platform);
+    (void)f.AssignFile("C:\\F.DAT");
+    ASSERT_TRUE(f.OpenShared(1));
+    g.platform->faults = Faults{};
+    g.platform->faults.lock_refusals = c.refusals;
+    g.platform->faults.lock_code = c.code;
+    EXPECT_EQ(f.LockRegion(406, 2), c.expected) << c.refusals;
+    EXPECT_EQ(g.platform->faults.lock_attempts, c.attempts);
+    const size_t delays = c.code == dos::kLockViolation ? std::min(c.refusals, 150) : 0;
+    EXPECT_EQ(g.platform->faults.delays, std::vector<uint32_t>(delays, 100u));
+    EXPECT_EQ(f.UnlockRegion(406, 2), 0);
+  }
+}
+
+TEST(FileLayerTest, ReadBlockCountsWholeRecordsOnly) {
+  Ground g;
+  g.Put("R.DAT", std::string(10, 'a'));  // three records of 3 and one stray byte
+  DosFile f(*g.platform);
+  (void)f.AssignFile("C:\\R.DAT");
+  ASSERT_TRUE(f.OpenShared(3));
+  uint8_t buf[30];
+  uint32_t got = 99;
+  EXPECT_TRUE(f.ReadBlock(buf, 10, &got));
+  EXPECT_EQ(got, 3u);
+  EXPECT_EQ(f.FilePos(), 3u);
+  ASSERT_EQ(f.Seek(1), 0);
+  EXPECT_FALSE(f.ReadBlock(buf, 3));  // without a count a short read is an error
+  EXPECT_EQ(LastFileError(), dos::kReadPastEnd);
+}
+
+TEST(FileLayerTest, RecordAtByName) {
+  Ground g;
+  uint8_t buf[4] = {};
+  EXPECT_EQ(ReadRecordAt(*g.platform, "C:\\NEW.DAT", buf, 4, 0), kNoSuchFile);
+  EXPECT_EQ(WriteRecordAt(*g.platform, "C:\\NEW.DAT", "abcd", 4, 2), 0);
+  EXPECT_EQ(g.Bytes("NEW.DAT"), std::string("\0\0abcd", 6));
+  EXPECT_EQ(ReadRecordAt(*g.platform, "C:\\NEW.DAT", buf, 4, 2), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 4), "abcd");
+  EXPECT_EQ(ReadRecordAt(*g.platform, "C:\\NEW.DAT", buf, 4, 4), dos::kReadPastEnd);
+  EXPECT_EQ(WriteRecord(*g.platform, "C:\\NEW.DAT", "", 0), 0);  // opens, writes nothing
+  EXPECT_EQ(FileSizeByName(*g.platform, "C:\\NEW.DAT"), 6);
+  EXPECT_EQ(FileSizeByName(*g.platform, "C:\\NONE.DAT"), -1);
+  EXPECT_TRUE(DeleteFileByName(*g.platform, "C:\\NEW.DAT"));
+  EXPECT_FALSE(FileExists(*g.platform, "C:\\NEW.DAT"));
+  EXPECT_FALSE(DeleteFileByName(*g.platform, "C:\\NEW.DAT"));
+}
+
+TEST(FileLayerTest, ExtendFileWritesZeroBlocks) {
+  Ground g;
+  EXPECT_EQ(ExtendFile(*g.platform, "C:\\EXT.DAT", 20000), 0);
+  EXPECT_EQ(g.Bytes("EXT.DAT"), std::string(20000, '\0'));
+  g.Put("SHORT.DAT", "xy");
+  EXPECT_EQ(ExtendFile(*g.platform, "C:\\SHORT.DAT", 5), 0);
+  EXPECT_EQ(g.Bytes("SHORT.DAT"), std::string("xy\0\0\0", 5));
+  EXPECT_EQ(ExtendFile(*g.platform, "C:\\SHORT.DAT", 3), 0);  // already longer: unchanged
+  EXPECT_EQ(g.Bytes("SHORT.DAT").size(), 5u);
+  EXPECT_NE(ExtendFile(*g.platform, "C:\\NODIR\\X.DAT", 5), 0);
+}
+
+TEST(FileLayerTest, TempFileNameLeavesNoFile) {
+  Ground g;
+  std::string name = TempFileName(*g.platform, "C:\\MSGBASE");
+  ASSERT_FALSE(name.empty());
+  EXPECT_EQ(name.rfind("C:\\MSGBASE\\", 0), 0u) << name;
+  EXPECT_FALSE(FileExists(*g.platform, name));
+  EXPECT_EQ(TempFileName(*g.platform, "C:\\NODIR"), "");
+}
+
+struct LineCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> lines;  // each returned with HasMoreText true
+};
+
+TEST(TextReaderTest, Lines) {
+  const LineCase cases[] = {
+      {"crlf", "A\r\nB", {"A", "B"}},
+      {"empty", "", {}},
+      {"long", std::string(300, 'x'), {std::string(255, 'x'), std::string(45, 'x')}},
+      {"ctrlz", "A\x1A\rB\r", {"A", "B"}},
+      {"lf-only", "A\nB\n", {"AB"}},
+      {"empty lines", "\r\n\r\nC", {"", "", "C"}},
+      {"nul", std::string("a\0b\r", 4), {std::string("a\0b", 3)}},
+      {"across blocks", std::string(1023, 'y') + "\r\nZ\r\n", {std::string(255, 'y'), std::string(255, 'y'),
+                                                             std::string(255, 'y'), std::string(255, 'y'),
+                                                             std::string(3, 'y'), "Z"}},
+  };
+  Ground g;
+  for (const LineCase& c : cases) {
+    g.Put("T.TXT", c.bytes);
+    auto reader = NewTextReader(*g.platform);
+    ASSERT_TRUE(reader->OpenText("C:\\T.TXT")) << c.name;
+    EXPECT_EQ(reader->HasMoreText(), !c.bytes.empty()) << c.name;
+    for (const std::string& expected : c.lines) {
+      EXPECT_EQ(reader->ReadTextLine(), expected) << c.name;
+      EXPECT_TRUE(reader->HasMoreText()) << c.name;
+    }
+    EXPECT_EQ(reader->ReadTextLine(), "") << c.name;
+    EXPECT_FALSE(reader->HasMoreText()) << c.name;
+    EXPECT_TRUE(reader->CloseText());
+    FreeTextReader(&reader);
+    EXPECT_EQ(reader, nullptr);
+  }
+}
+
+TEST(TextReaderTest, MissingFileDoesNotOpen) {
+  Ground g;
+  auto reader = NewTextReader(*g.platform);
+  EXPECT_FALSE(reader->OpenText("C:\\NONE.TXT"));
+  EXPECT_FALSE(reader->HasMoreText());
+  FreeTextReader(&reader);
+}
+
+TEST(FileFinderTest, WalksMatchesWithFullPaths) {
+  Ground g;
+  g.Put("TPL/FILESK.1", "a");
+  g.Put("TPL/FILESK.2", "b");
+  g.Put("TPL/OTHER.1", "c");
+  auto finder = NewFileFinder(*g.platform);
+  EXPECT_EQ(finder->DosError(), 1);
+  finder->StartFind("TPL\\FILESK.*");
+  EXPECT_EQ(finder->Dir(), "C:\\TPL\\");
+  EXPECT_EQ(finder->Name(), "FILESK");
+  EXPECT_EQ(finder->Ext(), ".*");
+  std::vector<std::string> paths;
+  for (; finder->FoundAny(); finder->FindNext()) paths.push_back(finder->FoundPath());
+  EXPECT_EQ(paths, (std::vector<std::string>{"C:\\TPL\\FILESK.1", "C:\\TPL\\FILESK.2"}));
+  EXPECT_EQ(finder->FoundName(), "");
+  finder->StartFind("C:\\NODIR\\*.*");
+  EXPECT_FALSE(finder->FoundAny());
+  FreeFileFinder(&finder);
+}
+
+}  // namespace
+}  // namespace orv::mbtest
