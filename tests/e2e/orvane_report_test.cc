@@ -1,0 +1,93 @@
+// The end of a real orvane maintenance run: the run log completed, posted to the system
+// operator as the maintenance report, and deleted.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/e2e_support.h"
+#include "tools/fixture/installation.h"
+
+namespace orv::e2e {
+namespace {
+
+class OrvaneReportTest : public ::testing::Test {
+ protected:
+  OrvaneReportTest() {
+    inst_.QuietConfig();
+    Toggles(true, true);
+    fixture::WriteUsers(inst_.Host("RA/MSGBASE/USERS.BBS"),
+                        {{.name = "Joe |12Red", .level = 10, .uploads_k = 100}});
+    fixture::WriteRules(inst_.Host("BBS/ORVANE.U-L"), {{100, 10, 20}});
+  }
+  void Toggles(bool report, bool tearline) {
+    ConfigRecord c = inst_.Config();
+    c.SetUploadUpgrades(1);
+    c.SetMaintenanceReport(report);
+    c.SetMsgTearline(tearline);
+    inst_.SetConfig(c);
+  }
+  ProgramResult Run() {
+    ProgramResult r = inst_.Orvane({}, {"ORVN=C:\\BBS"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_FALSE(inst_.Exists("BBS/ORVANE.LOG"));
+    return r;
+  }
+  std::vector<StoredMessage> Messages() { return inst_.Messages(Installation::SampleArea()); }
+
+  Installation inst_;
+};
+
+bool StartsWith(const std::string& text, const std::string& start) {
+  return text.rfind(start, 0) == 0;
+}
+
+TEST_F(OrvaneReportTest, TheRunLogIsPostedToTheSysOp) {
+  ProgramResult r = Run();
+  EXPECT_EQ(SplitLines(r.out).back(),
+            Utf8(" \xFE Process Completed! Thanks for using Orvane!"));
+  std::vector<StoredMessage> messages = Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  const StoredMessage& m = messages[0];
+  EXPECT_EQ(m.from, "Orvane");
+  EXPECT_EQ(m.to, "Gerrit Vandenberg");
+  EXPECT_EQ(m.subject, "Maintenance report for 07-18-1996");
+  EXPECT_TRUE(m.is_private);
+  const std::vector<std::string>& b = m.body;
+  ASSERT_EQ(b.size(), 8u);
+  EXPECT_EQ(b[0], "\x01PID: Orvane 1.00+");
+  EXPECT_TRUE(StartsWith(b[1], "\xFE Orvane Log - Created at 09:07:0")) << b[1];
+  EXPECT_EQ(b[2], "");
+  // A pipe code in a logged name is shown in colour.
+  EXPECT_EQ(b[3], "\xFA Joe \x1b[1;31mRed has exceeded upload (k) expectations, upgrading "
+                  "security.");
+  EXPECT_EQ(b[4], "");
+  EXPECT_TRUE(StartsWith(b[5], "\xF9 Process Completed at 09:07:0")) << b[5];
+  EXPECT_EQ(b[6], "");
+  EXPECT_EQ(b[7], "--- Orvane v1.00");
+}
+
+TEST_F(OrvaneReportTest, AnAbortedRunsLinesReachTheNextReport) {
+  std::string users = inst_.Read("RA/MSGBASE/USERS.BBS");
+  inst_.Remove("RA/MSGBASE/USERS.BBS");
+  inst_.Orvane({}, {"ORVN=C:\\BBS"});
+  EXPECT_TRUE(inst_.Exists("BBS/ORVANE.LOG"));
+  inst_.Write("RA/MSGBASE/USERS.BBS", users);
+  Toggles(true, false);
+  Run();
+  std::vector<StoredMessage> messages = Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  const std::vector<std::string>& b = messages[0].body;
+  ASSERT_EQ(b.size(), 9u);
+  EXPECT_EQ(b[3], "\xFA C:\\RA\\MSGBASE\\USERS.BBS can't be found.");
+  EXPECT_EQ(b[4], "  - Program terminated.");
+  EXPECT_TRUE(StartsWith(b[7], "\xF9 Process Completed at ")) << b[7];
+  EXPECT_EQ(b[8], "");  // no tearline
+}
+
+TEST_F(OrvaneReportTest, WithTheReportOffNothingIsPostedAndTheLogIsStillDeleted) {
+  Toggles(false, true);
+  fixture::WriteRules(inst_.Host("BBS/ORVANE.U-L"), {});
+  Run();
+  EXPECT_TRUE(Messages().empty());
+}
+
+}  // namespace
+}  // namespace orv::e2e

@@ -1,0 +1,225 @@
+// The real orvane's user scan on a sample installation: access upgrades by uploads and
+// by messages posted, chained rules, twits, comments, thank-you messages composed from
+// templates, and bad templates and names.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "tests/e2e/e2e_support.h"
+#include "tools/fixture/installation.h"
+
+namespace orv::e2e {
+namespace {
+
+using fixture::UserSpec;
+
+const std::string kPid = "\x01PID: Orvane 1.00+";
+const std::string kTear = "--- Orvane v1.00";
+
+class OrvaneScanTest : public ::testing::Test {
+ protected:
+  OrvaneScanTest() {
+    inst_.QuietConfig();
+    ConfigRecord c = inst_.Config();
+    c.SetUploadUpgrades(1);
+    c.SetMsgTearline(1);
+    inst_.SetConfig(c);
+    inst_.Write("BBS/FILESK.1", "Thanks %FIRSTNAME%, %KBYTES%k\r\n");
+  }
+  void Users(const std::vector<UserSpec>& users) {
+    fixture::WriteUsers(inst_.Host("RA/MSGBASE/USERS.BBS"), users);
+  }
+  void Rules(const char* table, const std::vector<UpgradeRule>& rules) {
+    fixture::WriteRules(inst_.Host(std::string("BBS/") + table), rules);
+  }
+  ProgramResult Run() {
+    ProgramResult r = inst_.Orvane({}, {"ORVN=C:\\BBS"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);  // plain console text
+    EXPECT_FALSE(inst_.Exists("BBS/ORVANE.LOG"));
+    return r;
+  }
+  std::vector<StoredMessage> Messages() { return inst_.Messages(Installation::SampleArea()); }
+  static size_t Count(const ProgramResult& r, const std::string& cp437_line) {
+    std::vector<std::string> lines = SplitLines(r.out);
+    return std::count(lines.begin(), lines.end(), Utf8(cp437_line));
+  }
+
+  Installation inst_;
+};
+
+TEST_F(OrvaneScanTest, ChainedRulesInBothOrders) {
+  struct Case {
+    std::vector<UpgradeRule> rules;
+    uint16_t level;
+    std::vector<std::string> bodies;
+  };
+  const Case cases[] = {
+      {{{100, 10, 20}, {200, 20, 30}}, 30, {"Thanks John, 100k", "Thanks John, 200k"}},
+      {{{200, 20, 30}, {100, 10, 20}}, 20, {"Thanks John, 100k"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    inst_.Remove("RA/MSGBASE/MSGINFO.BBS");
+    for (const char* f : {"MSGHDR.BBS", "MSGIDX.BBS", "MSGTOIDX.BBS", "MSGTXT.BBS"}) {
+      inst_.Remove(std::string("RA/MSGBASE/") + f);
+    }
+    Users({{.name = "John Smith", .level = 10, .uploads_k = 250}});
+    Rules("ORVANE.U-L", c.rules);
+    ProgramResult r = Run();
+    EXPECT_EQ(Count(r, " \xFA Sending thank-you message (FILESK.1)."), c.bodies.size());
+    std::string users = inst_.Read("RA/MSGBASE/USERS.BBS");
+    UserRecord expected = fixture::MakeUser(
+        {.name = "John Smith", .level = c.level, .uploads_k = 250,
+         .comment = "Higher access granted for uploading kbytes"});
+    EXPECT_EQ(users, std::string(expected.bytes().begin(), expected.bytes().end()));
+    std::vector<StoredMessage> messages = Messages();
+    ASSERT_EQ(messages.size(), c.bodies.size());
+    for (size_t i = 0; i < messages.size(); ++i) {
+      const StoredMessage& m = messages[i];
+      EXPECT_EQ(m.subject, "Thanks For Uploading Files!");
+      EXPECT_EQ(m.to, "John Smith");
+      EXPECT_EQ(m.from, "Gerrit Vandenberg");
+      EXPECT_EQ(m.date, "07-18-96");
+      EXPECT_EQ(m.time.substr(0, 4), "09:0");
+      EXPECT_TRUE(m.is_private);
+      EXPECT_TRUE(m.is_local);
+      EXPECT_EQ(m.body, (std::vector<std::string>{kPid, c.bodies[i], "", kTear}));
+    }
+  }
+}
+
+TEST_F(OrvaneScanTest, EachUserGetsWhatTheRulesGiveAndRecordsStayByteForByte) {
+  ConfigRecord c = inst_.Config();
+  c.SetPostUpgrades(1);
+  inst_.SetConfig(c);
+  inst_.Write("BBS/MSGS.1", "Posts: %MSGS%\r\n");
+  Rules("ORVANE.U-L", {{0, 10, 99}, {100, 10, 20}});
+  Rules("ORVANE.MSG", {{50, 20, 25}});
+  fixture::WriteTwits(inst_.Host("BBS/TWITLIST.DAT"), {"dee twit"});
+  const std::string kUploads = "Higher access granted for uploading kbytes";
+  const std::vector<UserSpec> before = {
+      {.name = "Ann Equal", .level = 10, .uploads_k = 100},
+      {.name = "Bob Short", .level = 10, .uploads_k = 99},
+      {.name = "Cy Comment", .level = 10, .uploads_k = 150, .comment = "Keep me"},
+      {.name = "Dee Twit", .level = 10, .uploads_k = 500, .posts = 90},
+      {.name = "Eve Lang", .level = 10, .uploads_k = 150, .language = 2},
+      {.name = "Fay Both", .level = 10, .uploads_k = 150, .posts = 60},
+      {.name = "Zed Zero", .level = 0, .uploads_k = 900, .posts = 900},
+  };
+  std::vector<UserSpec> after = before;
+  after[0].level = 20, after[0].comment = kUploads;
+  after[2].level = 20;
+  after[4].level = 20, after[4].comment = kUploads;
+  after[5].level = 25, after[5].comment = kUploads;
+  Users(before);
+  ProgramResult r = Run();
+
+  std::string expected;
+  for (uint32_t k = 0; k < after.size(); ++k) {
+    UserRecord u = fixture::MakeUser(after[k], k);
+    expected.append(u.bytes().begin(), u.bytes().end());
+  }
+  EXPECT_EQ(inst_.Read("RA/MSGBASE/USERS.BBS"), expected);
+  EXPECT_EQ(Count(r, " \xFA Twit has been found! Ignoring security upgrade routines."), 1u);
+  EXPECT_EQ(Count(r, " \xF9 Fay Both has exceeded MSG post expectations, upgrading security."), 1u);
+  EXPECT_EQ(Count(r, " \xF9 Eve Lang has exceeded upload (k) expectations, upgrading security."),
+            1u);
+  EXPECT_EQ(Count(r, " \xFA Sending thank-you message (FILESK.2)."), 0u);
+  std::vector<StoredMessage> messages = Messages();
+  std::vector<std::string> got;
+  for (const auto& m : messages) got.push_back(m.to + ": " + m.subject + ": " + m.body.at(1));
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "Ann Equal: Thanks For Uploading Files!: Thanks Ann, 100k",
+                     "Cy Comment: Thanks For Uploading Files!: Thanks Cy, 100k",
+                     "Fay Both: Thanks For Uploading Files!: Thanks Fay, 100k",
+                     "Fay Both: Thanks For Posting Messages!: Posts: 50"}));
+}
+
+TEST_F(OrvaneScanTest, TemplateWithEveryMacroSubjectAndPipeCodesAndAnEmptyOne) {
+  inst_.Write("BBS/FILESK.1",
+              "%SUBJECT:Well done %FIRSTNAME%!\r\n"
+              "Dear %USERNAME% (%firstname%),\r\n"
+              "|12%KBYTES%|07k / %MSGS% / age %AGE% / drops %CD% / %DATE%\r\n"
+              "%SYSOPNAME%, %SYSOPFIRST%, %BBSNAME%, %FROMNAME%, %FROMFIRST%\r\n"
+              "\r\n"
+              "Tried: %PwdList%\r\n"
+              "Bye\r\n");
+  inst_.Write("BBS/FILESK.2", "");
+  Users({{.name = "john smith", .level = 10, .uploads_k = 100},
+         {.name = "Eve Empty", .level = 10, .uploads_k = 100, .language = 2}});
+  Rules("ORVANE.U-L", {{100, 10, 20}});
+  Run();
+  std::vector<StoredMessage> messages = Messages();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0].subject, "Well done john!");
+  EXPECT_EQ(messages[0].to, "John Smith");
+  EXPECT_EQ(messages[0].body,
+            (std::vector<std::string>{
+                kPid, "Dear john smith (john),",
+                "\x1b[1;31m100\x1b[0;37mk / 100 / age 0 / drops 0 / 07-18-1996",
+                "Gerrit Vandenberg, Gerrit, The Orvane Sample BBS, Gerrit Vandenberg, Gerrit", "",
+                "Bye", "", kTear}));
+  EXPECT_EQ(messages[1].subject, "Thanks For Uploading Files!");
+  EXPECT_EQ(messages[1].body, (std::vector<std::string>{kPid, "", kTear}));
+}
+
+TEST_F(OrvaneScanTest, BadTemplatesAndNamesGiveMessagesNotCrashes) {
+  std::string binary;
+  for (int b = 0; b < 256; ++b) binary += static_cast<char>(b);
+  inst_.Write("BBS/FILESK.1", std::string(300, 'x') + "\r\nHi %USERNAME%\r\n");
+  inst_.Write("BBS/FILESK.2", binary + binary);
+  Users({{.name = "Mr %USERNAME%", .level = 10, .uploads_k = 100},
+         {.name = "Joe |12Red 100%", .level = 10, .uploads_k = 100},
+         {.name = "Bin Ary", .level = 10, .uploads_k = 100, .language = 2}});
+  Rules("ORVANE.U-L", {{100, 10, 20}});
+  ProgramResult r = Run();
+  EXPECT_EQ(Count(r, " \xF9 Joe |12Red 100% has exceeded upload (k) expectations, upgrading "
+                     "security."),
+            1u);
+  std::vector<StoredMessage> messages = Messages();
+  ASSERT_EQ(messages.size(), 3u);
+  // Template lines come in pieces of at most 255; inserted names are not expanded again.
+  EXPECT_EQ(messages[0].body, (std::vector<std::string>{kPid, std::string(255, 'x'),
+                                                        std::string(45, 'x'),
+                                                        "Hi Mr %USERNAME%", "", kTear}));
+  EXPECT_EQ(messages[1].body.at(3), "Hi Joe \x1b[1;31mRed 100%");
+  EXPECT_EQ(messages[1].to, "Joe |12Red 100%");
+  EXPECT_EQ(messages[2].to, "Bin Ary");
+  EXPECT_EQ(messages[2].body.back(), kTear);
+}
+
+TEST_F(OrvaneScanTest, AreaInAMissingDirectoryIsReportedAndTheRunGoesOn) {
+  ConfigRecord c = inst_.Config();
+  c.SetMsgBasePath("C:\\NOPE\\MB");
+  inst_.SetConfig(c);
+  Users({{.name = "John Smith", .level = 10, .uploads_k = 100}});
+  Rules("ORVANE.U-L", {{100, 10, 20}});
+  ProgramResult r = Run();
+  EXPECT_EQ(Count(r, "\xFA Unable to open msg base: H001C:\\NOPE\\MB\\"), 1u);
+  EXPECT_FALSE(std::filesystem::exists(inst_.Host("NOPE")));
+  EXPECT_EQ(Count(r, " \xFE Process Completed! Thanks for using Orvane!"), 1u);
+  EXPECT_EQ(static_cast<uint8_t>(inst_.Read("RA/MSGBASE/USERS.BBS")[450]), 20);  // level
+}
+
+TEST_F(OrvaneScanTest, MixedCaseInstallationPaths) {
+  Users({{.name = "John Smith", .level = 10, .uploads_k = 100}});
+  Rules("ORVANE.U-L", {{100, 10, 20}});
+  namespace fs = std::filesystem;
+  fs::rename(inst_.Host("BBS/ORVANE.CFG"), inst_.Host("BBS/orvane.cfg"));
+  fs::rename(inst_.Host("BBS/ORVANE.U-L"), inst_.Host("BBS/Orvane.U-l"));
+  fs::rename(inst_.Host("BBS/FILESK.1"), inst_.Host("BBS/filesk.1"));
+  fs::rename(inst_.Host("RA/CONFIG.RA"), inst_.Host("RA/Config.Ra"));
+  fs::rename(inst_.Host("RA/MSGBASE/USERS.BBS"), inst_.Host("RA/MSGBASE/Users.Bbs"));
+  fs::rename(inst_.Host("RA/MSGBASE"), inst_.Host("RA/MsgBase"));
+  fs::rename(inst_.Host("BBS"), inst_.Host("Bbs"));
+  ProgramResult r = inst_.Orvane({}, {"ORVN=c:\\bbs"}, "Bbs");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(static_cast<uint8_t>(inst_.Read("RA/MsgBase/Users.Bbs")[450]), 20);
+  EXPECT_EQ(inst_.Messages(Installation::SampleArea()).size(), 1u);
+  EXPECT_FALSE(fs::exists(inst_.Host("Bbs/ORVANE.LOG")));
+}
+
+}  // namespace
+}  // namespace orv::e2e
