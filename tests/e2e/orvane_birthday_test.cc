@@ -1,0 +1,96 @@
+// The real orvane on a sample installation on chosen days: the birthday message with the
+// user's age (the two-digit year rule across 2000) and the birthday list bulletin byte
+// for byte, including the last day of a month.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/e2e/e2e_support.h"
+#include "tools/fixture/installation.h"
+
+namespace orv::e2e {
+namespace {
+
+using fixture::UserSpec;
+
+const std::string kEsc = "\x1B";
+const std::string kFooter = "\r\n\x1B[0;30;1m --- Orvane 1.00";
+
+struct Day {
+  int year, month, day;
+};
+
+class BirthdayRun {
+ public:
+  BirthdayRun(const Day& d, const std::vector<UserSpec>& users)
+      : inst_(LocalTime{d.year, d.month, d.day, 9, 7, 3, 0, 0}) {
+    inst_.QuietConfig();
+    ConfigRecord c = inst_.Config();
+    c.SetBirthdayMessages(1);
+    c.SetBirthdayList(1);
+    inst_.SetConfig(c);
+    fixture::WriteUsers(inst_.Host("RA/MSGBASE/USERS.BBS"), users);
+    inst_.Write("BBS/BDAY.1", "Happy %AGE%th birthday, %FIRSTNAME%!\r\n");
+    inst_.Write("BBS/BDAY.TXT", "Birthdays at %b on %D\r\n%T\r\nTomorrow:\r\n%w");
+    ProgramResult r = inst_.Orvane({}, {"ORVN=C:\\BBS\\"});
+    EXPECT_EQ(r.exit_code, 0);
+    lines_ = SplitLines(r.out);
+  }
+  std::string Bulletin() const { return inst_.Read("RA/TXT/BDAY!.ANS"); }
+  bool Shown(const std::string& cp437) const {
+    return std::find(lines_.begin(), lines_.end(), Utf8(cp437)) != lines_.end();
+  }
+  // "to|subject|text" of each message.
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> out;
+    for (const StoredMessage& m : inst_.Messages(Installation::SampleArea())) {
+      out.push_back(m.to + "|" + m.subject + "|" + (m.body.size() > 1 ? m.body[1] : ""));
+    }
+    return out;
+  }
+
+ private:
+  Installation inst_;
+  std::vector<std::string> lines_;
+};
+
+TEST(OrvaneBirthdayTest, MessageWithTheAgeAcrossTheCentury) {
+  struct Case {
+    Day day;
+    const char* age;
+  } cases[] = {{{1996, 7, 18}, "26"}, {{2000, 7, 18}, "30"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.day.year);
+    BirthdayRun run(c.day, {{.name = "John Smith", .birth_date = "07-18-70"},
+                            {.name = "Mary Jones", .birth_date = "07-19-70"}});
+    EXPECT_EQ(run.Messages(), std::vector<std::string>{"John Smith|Happy Birthday!|Happy " +
+                                                       std::string(c.age) +
+                                                       "th birthday, John!"});
+    EXPECT_TRUE(run.Shown(" \xF9 Today is John Smith's " + std::string(c.age) + "th Birthday!"));
+    EXPECT_TRUE(run.Shown(" \xFA Sending Happy Birthday Message (BDAY.1)."));
+  }
+}
+
+TEST(OrvaneBirthdayTest, BulletinByteForByte) {
+  BirthdayRun run({1996, 7, 18}, {{.name = "Ann Jansen", .birth_date = "07-18-70"},
+                                  {.name = "Gone Away", .level = 0, .birth_date = "07-18-60"},
+                                  {.name = "Carla Tomorrow", .birth_date = "07-19-71"},
+                                  {.name = "Other Month", .birth_date = "08-18-71"}});
+  EXPECT_EQ(run.Bulletin(), "Birthdays at The Orvane Sample BBS on 07-18-1996\r\n" +
+                                std::string(35, ' ') + "Ann Jansen\r\n" + std::string(35, ' ') +
+                                "Gone Away\r\n\r\nTomorrow:\r\n" + kEsc + "[255D" + kEsc +
+                                "[33CCarla Tomorrow\r\n" + kFooter);
+  EXPECT_TRUE(run.Shown(" \xFA Generating Today's & Tomorrow's Birthday List .."));
+  // The inactive user is listed but gets no message.
+  EXPECT_EQ(run.Messages().size(), 1u);
+}
+
+TEST(OrvaneBirthdayTest, LastDayOfTheMonthHasNoTomorrow) {
+  BirthdayRun run({1996, 7, 31}, {{.name = "First Of August", .birth_date = "08-01-70"}});
+  EXPECT_EQ(run.Bulletin(), "Birthdays at The Orvane Sample BBS on 07-31-1996\r\n" +
+                                std::string(31, ' ') + "No Birthdays Today\r\n\r\nTomorrow:\r\n" +
+                                kEsc + "[255D" + kEsc + "[29CNo Birthdays Tomorrow\r\n" + kFooter);
+}
+
+}  // namespace
+}  // namespace orv::e2e
