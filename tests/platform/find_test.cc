@@ -1,0 +1,111 @@
+#include <sys/time.h>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <map>
+
+#include "platform/dir_search.h"
+#include "platform/posix_platform.h"
+#include "tests/platform/scratch_dir.h"
+
+namespace orv {
+namespace {
+
+using testing::EnvSetting;
+using testing::ScratchDir;
+
+class FindTest : public ::testing::Test {
+ protected:
+  FindTest() : drives_("ORVN_DRIVES", "C=" + tree_.path()) {
+    tree_.File("BBS/ORVANE.CFG", "cfg");
+    tree_.File("BBS/filesk.1");
+    tree_.File("BBS/FILESK.2");
+    tree_.File("BBS/inbound.his", "12345");
+    tree_.File("BBS/readonly.txt", "", 0444);
+    tree_.Dir("BBS/Sub");
+    platform_ = NewPosixPlatform();
+  }
+
+  std::vector<std::string> Names(const std::string& mask, uint8_t attr_mask, uint16_t* code) {
+    std::vector<DirEntry> found;
+    Status s = platform_->Find(mask, attr_mask, &found);
+    *code = s.code();
+    std::vector<std::string> names;
+    for (const DirEntry& e : found) names.push_back(e.name);
+    return names;
+  }
+
+  ScratchDir tree_;
+  EnvSetting drives_;
+  std::unique_ptr<Platform> platform_;
+};
+
+TEST_F(FindTest, MatchesMasksAndFiltersAttributesInHostNameOrder) {
+  using NameList = std::vector<std::string>;
+  struct Case {
+    const char* mask;
+    uint8_t attr_mask;
+    NameList expected;
+    uint16_t code;
+  } cases[] = {
+      {"C:\\BBS\\*.*", 0x21, {"FILESK.2", "ORVANE.CFG", "FILESK.1", "INBOUND.HIS", "READONLY.TXT"}, 0},
+      {"C:\\BBS\\*.*", 0x3F,
+       {"FILESK.2", "ORVANE.CFG", "SUB", "FILESK.1", "INBOUND.HIS", "READONLY.TXT"}, 0},
+      {"C:\\BBS\\FILESK.*", 0x21, {"FILESK.2", "FILESK.1"}, 0},
+      {"c:/bbs/Inbound.*", 0x00, {"INBOUND.HIS"}, 0},
+      {"C:\\BBS\\orvane.cfg", 0x23, {"ORVANE.CFG"}, 0},
+      {"C:\\BBS\\*", 0x10, {"SUB"}, 0},
+      {"C:\\BBS\\*", 0x21, {}, dos::kNoMoreFiles},
+      {"C:\\BBS\\SUB", 0x21, {}, dos::kNoMoreFiles},
+      {"C:\\BBS\\NOPE.*", 0x21, {}, dos::kNoMoreFiles},
+      {"C:\\BBS\\", 0x3F, {}, dos::kNoMoreFiles},
+      {"C:", 0x3F, {}, dos::kNoMoreFiles},
+      {"C:\\NOPE\\*.*", 0x21, {}, dos::kPathNotFound},
+      {"C:\\BBS\\ORVANE.CFG\\*.*", 0x21, {}, dos::kPathNotFound},
+      {"Q:\\*.*", 0x21, {}, dos::kInvalidDrive},
+  };
+  for (const Case& c : cases) {
+    uint16_t code = 0;
+    EXPECT_EQ(Names(c.mask, c.attr_mask, &code), c.expected) << c.mask;
+    EXPECT_EQ(code, c.code) << c.mask;
+  }
+}
+
+TEST_F(FindTest, ReportsAttributesSizeAndLocalTime) {
+  struct tm when = {};
+  when.tm_year = 2023 - 1900;
+  when.tm_mon = 5;
+  when.tm_mday = 15;
+  when.tm_hour = 13;
+  when.tm_min = 45;
+  when.tm_sec = 31;
+  when.tm_isdst = -1;
+  struct timeval times[2] = {{mktime(&when), 0}, {mktime(&when), 0}};
+  ASSERT_EQ(utimes(tree_.Host("BBS/inbound.his").c_str(), times), 0);
+
+  std::vector<DirEntry> found;
+  ASSERT_TRUE(platform_->Find("C:\\BBS\\*.*", 0x10, &found).ok());
+  std::map<std::string, DirEntry> by_name;
+  for (const DirEntry& e : found) by_name[e.name] = e;
+  EXPECT_EQ(by_name["SUB"].attributes, attr::kDirectory);
+  EXPECT_EQ(by_name["ORVANE.CFG"].attributes, attr::kArchive);
+  EXPECT_EQ(by_name["READONLY.TXT"].attributes, attr::kArchive | attr::kReadOnly);
+  EXPECT_EQ(by_name["INBOUND.HIS"].size, 5u);
+  uint32_t date = (2023 - 1980) << 9 | 6 << 5 | 15;
+  uint32_t time = 13 << 11 | 45 << 5 | 15;
+  EXPECT_EQ(by_name["INBOUND.HIS"].packed_time, date << 16 | time);
+  EXPECT_EQ(by_name.count("."), 0u);
+  EXPECT_EQ(by_name.count(".."), 0u);
+}
+
+TEST(PackDosTimeTest, ClampsToTheDosRange) {
+  struct tm early = {};
+  early.tm_year = 70;
+  early.tm_mday = 2;
+  early.tm_isdst = -1;
+  EXPECT_EQ(PackDosTime(mktime(&early)), (1u << 5 | 1u) << 16);  // 1980-01-01 00:00:00
+}
+
+}  // namespace
+}  // namespace orv
