@@ -67,6 +67,20 @@ int HudsonMessageBase::CheckFiles() {
   return 0;
 }
 
+// Writers append to the four files one after the other under the base lock, so a
+// check without the lock may see them in the middle of a store. A base that looks
+// inconsistent is checked again while holding the lock.
+int HudsonMessageBase::CheckFilesUnderLock() {
+  DosFile info(*platform_);
+  (void)info.AssignFile(FilePath(kInfoName));
+  info.SetOpenMode(OpenMode::kReadWrite);
+  if (!info.OpenShared(kInfoSize)) return 2;
+  if (info.LockRegion(kLockOffset, kLockLength) != 0) return 2;
+  const int check = CheckFiles();
+  (void)info.UnlockRegion(kLockOffset, kLockLength);
+  return check;
+}
+
 bool HudsonMessageBase::Exists() { return !dir_too_long_ && CheckFiles() != 1; }
 
 uint16_t HudsonMessageBase::Open() {
@@ -74,6 +88,7 @@ uint16_t HudsonMessageBase::Open() {
   if (!is_open_) {
     if (dir_too_long_) return kDirTooLong;
     int check = CheckFiles();
+    if (check == 2) check = CheckFilesUnderLock();
     if (check == 1) status = Create(0, 0);
     if (check == 2) status = kInconsistent;
     if (status == 0) {

@@ -128,6 +128,9 @@ class HudsonMessageBase : public MessageBase {
   uint16_t SeekIndex(uint32_t record);
   // 0 complete and consistent, 1 no base files at all, 2 incomplete or inconsistent.
   int CheckFiles();
+  // CheckFiles while holding the base lock, so that a store in progress elsewhere is
+  // not taken for damage.
+  int CheckFilesUnderLock();
   uint16_t AppendExportList(const std::string& list_name, uint16_t header_record);
   uint16_t IndexCount();
   uint16_t GetTotalMsgs() const { return info_.TotalMsgs(); }
