@@ -43,12 +43,18 @@ int Editor::WaitAndReadKey(bool upper) {
   return upper ? ReadUpperKey(screen_, keyboard_) : ReadOneKey(screen_, keyboard_);
 }
 
+std::string Editor::LocalFile(const std::string& name) {
+  std::string full;
+  return platform_.FullPath(name, &full).ok() ? full : name;
+}
+
 Editor::Load Editor::LoadConfiguration() {
-  Status s = platform_.Open(kConfigFileName, OpenMode::kReadWrite, &config_file_);
+  const std::string path = LocalFile(kConfigFileName);
+  Status s = platform_.Open(path, OpenMode::kReadWrite, &config_file_);
   if (s.Is(dos::kFileNotFound)) {
     std::string dir;
     Check(platform_.CurrentDirectory(&dir));
-    Check(platform_.Create(kConfigFileName, &config_file_));
+    Check(platform_.Create(path, &config_file_));
     config_ = ConfigRecord::Defaults(dir);
     SeedFromRemoteAccess(platform_, &config_);
     Check(config_file_->Write(config_.bytes().data(), ConfigRecord::kSize));

@@ -61,6 +61,9 @@ class Editor {
   // Waits with the colour pulse, then reads one key (ordinary keys upper-cased when
   // `upper`).
   int WaitAndReadKey(bool upper = false);
+  // The full DOS path of a file of the current directory ("C:\BBS\ORVANE.CFG"), so that
+  // an error report names it completely.
+  std::string LocalFile(const std::string& name);
 
   Platform& platform() { return platform_; }
   Screen& screen() { return screen_; }

@@ -37,13 +37,14 @@ std::string OffenderRow(const uint8_t* bytes) {
 // Opens a file of the editor's, creating it with `records` zero records when missing.
 void OpenOrCreate(Editor& editor, RecordFile* file, const std::string& name, uint32_t size,
                   uint32_t records) {
-  Status s = file->Open(editor.platform(), name, size);
+  const std::string path = editor.LocalFile(name);
+  Status s = file->Open(editor.platform(), path, size);
   if (!s.Is(dos::kFileNotFound)) return Check(s);
-  Check(file->Create(editor.platform(), name, size));
+  Check(file->Create(editor.platform(), path, size));
   std::vector<uint8_t> zero(size, 0);
   for (uint32_t k = 0; k < records; ++k) Check(file->Append(zero.data()));
   Check(file->Close());
-  Check(file->Open(editor.platform(), name, size));
+  Check(file->Open(editor.platform(), path, size));
 }
 
 // LineEdit on a number's decimal text at a window column of the row; blue background.
@@ -155,7 +156,7 @@ void EditOffender(Editor& editor, RecordFile& file, ScrollWindow& window) {
 void EditCarrierOffenders(Editor& editor) {
   Primitives& prim = editor.prim();
   RecordFile file;
-  Status s = file.Open(editor.platform(), kOffenderFile, OffenderRecord::kSize);
+  Status s = file.Open(editor.platform(), editor.LocalFile(kOffenderFile), OffenderRecord::kSize);
   if (s.Is(dos::kFileNotFound)) return ShowNoOffenders(editor);
   Check(s);
   const int rows = static_cast<int>(std::min<uint32_t>(file.Count(), ScrollWindow::kPage));

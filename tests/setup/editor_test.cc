@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/config_record.h"
+#include "setup/fatal_error.h"
 #include "tests/setup/setup_test_support.h"
 #include "tools/fixture/installation.h"
 
@@ -313,6 +314,37 @@ TEST_F(EditorTest, SavingKeepsTheBannerTheFileWasMadeWith) {
   keys_.Enter();
   ASSERT_TRUE(Run());
   EXPECT_EQ(Saved().bytes(), c.bytes());
+}
+
+}  // namespace
+}  // namespace orv::setup
+
+namespace orv::setup {
+namespace {
+
+// Refuses to create files, as a read-only directory would.
+class NoCreatePlatform : public testing::SteppingPlatform {
+ public:
+  using SteppingPlatform::SteppingPlatform;
+  Status Create(const std::string& p, std::unique_ptr<File>*) override {
+    std::string full;
+    (void)FullPath(p, &full);
+    return Status::Error(dos::kAccessDenied, full);
+  }
+};
+
+TEST_F(EditorTest, FailureToCreateTheFileIsAFatalErrorNamingIt) {
+  NoCreatePlatform platform(posix_.get());
+  Editor editor(platform, screen_, keys_);
+  try {
+    editor.Run();
+    FAIL() << "no fatal error";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.status.code(), 5);
+    EXPECT_EQ(FatalReport(e.status),
+              std::string("Run-time error 5: ") + DosErrorText(5) + ", C:\\BBS\\ORVANE.CFG");
+  }
+  EXPECT_EQ(HomeFile("ORVANE.CFG"), "");
 }
 
 }  // namespace
