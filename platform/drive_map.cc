@@ -117,7 +117,7 @@ const std::string* DriveMap::Root(char drive) const {
 }
 
 Status DriveMap::Normalise(std::string_view dos_path, const std::string& current,
-                          std::string* full) const {
+                           std::string* full) const {
   std::string_view rest = dos_path;
   char drive = 0;
   if (rest.size() >= 2 && rest[1] == ':') {
@@ -126,15 +126,16 @@ Status DriveMap::Normalise(std::string_view dos_path, const std::string& current
   }
   bool rooted = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
   if ((drive == 0 || !rooted) && current.empty()) {
-    return Status::Error(dos::kInvalidDrive,
-                         std::string(dos_path) + " (no current directory: the working "
+    return Status::Error(dos::kInvalidDrive, std::string(dos_path) +
+                                                 " (no current directory: the working "
                                                  "directory lies on no mapped drive)");
   }
   if (drive == 0) drive = UpperChar(current[0]);
   if (Root(drive) == nullptr) return Status::Error(dos::kInvalidDrive, std::string(dos_path));
 
   std::vector<std::string_view> parts;
-  if (!rooted && UpperChar(current[0]) == drive) parts = SplitAt(std::string_view(current).substr(2), "\\");
+  if (!rooted && UpperChar(current[0]) == drive)
+    parts = SplitAt(std::string_view(current).substr(2), "\\");
   for (std::string_view part : SplitAt(rest, "\\/")) {
     if (part == ".") continue;
     if (part == "..") {
@@ -164,7 +165,8 @@ Status DriveMap::ToHost(const std::string& full_dos, bool last_must_exist,
     bool last = i + 1 == parts.size();
     std::string actual;
     Lookup found = FindEntry(path, parts[i], &actual);
-    if (found == Lookup::kNoDirectory || (found == Lookup::kMissing && (!last || last_must_exist))) {
+    if (found == Lookup::kNoDirectory ||
+        (found == Lookup::kMissing && (!last || last_must_exist))) {
       return Status::Error(dos::kPathNotFound, full_dos);
     }
     path = JoinHost(path, found == Lookup::kFound ? actual : std::string(parts[i]));
@@ -181,8 +183,8 @@ Status DriveMap::ToDos(std::string_view host_path, std::string* dos) const {
     const std::string& root = roots_[i];
     if (root.empty()) continue;
     size_t len = root == "/" ? 0 : root.size();
-    bool inside = len == 0 || (path.compare(0, len, root) == 0 &&
-                               (path.size() == len || path[len] == '/'));
+    bool inside =
+        len == 0 || (path.compare(0, len, root) == 0 && (path.size() == len || path[len] == '/'));
     if (inside && (best < 0 || len > best_len)) {
       best = i;
       best_len = len;

@@ -32,8 +32,7 @@ class DriveMap {
   // the components; gives "C:\" for a root and no trailing backslash otherwise.
   // Errors: 15 for an unmapped or malformed drive, and for a path that needs the
   // current directory when it is unknown.
-  Status Normalise(std::string_view dos_path, const std::string& current,
-                   std::string* full) const;
+  Status Normalise(std::string_view dos_path, const std::string& current, std::string* full) const;
 
   // The host path of a full DOS path (as Normalise gives it). Each component is looked
   // up in its host directory without regard to case: an exact match wins, otherwise the

@@ -16,8 +16,7 @@ uint16_t DosErrorFromErrno(int err, HostOp op) {
     case 0:
       return dos::kOk;
     case ENOENT:
-      return op == HostOp::kOpen || op == HostOp::kExec ? dos::kFileNotFound
-                                                    : dos::kPathNotFound;
+      return op == HostOp::kOpen || op == HostOp::kExec ? dos::kFileNotFound : dos::kPathNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:

@@ -24,7 +24,8 @@ namespace {
 
 class PosixFile : public File {
  public:
-  PosixFile(int fd, OpenMode mode, std::string name) : fd_(fd), mode_(mode), name_(std::move(name)) {}
+  PosixFile(int fd, OpenMode mode, std::string name)
+      : fd_(fd), mode_(mode), name_(std::move(name)) {}
   ~PosixFile() override { (void)Close(); }
 
   Status Read(void* buf, uint32_t n, uint32_t* got) override {
@@ -131,6 +132,12 @@ class PosixFile : public File {
   std::string name_;
 };
 
+// A file that nobody may write carries the DOS read-only attribute, and DOS refuses to
+// write, empty or delete such a file, whoever asks (root included).
+bool ReadOnlyFile(const struct stat& st) {
+  return S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 std::string HostCwd() {
   char buf[PATH_MAX];
   return getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string();
@@ -141,8 +148,8 @@ bool ParseClock(const char* text, time_t* t) {
   if (text == nullptr) return false;
   struct tm tm = {};
   char tail = 0;
-  if (sscanf(text, "%4d-%2d-%2d %2d:%2d:%2d%c", &tm.tm_year, &tm.tm_mon, &tm.tm_mday,
-             &tm.tm_hour, &tm.tm_min, &tm.tm_sec, &tail) != 6) {
+  if (sscanf(text, "%4d-%2d-%2d %2d:%2d:%2d%c", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour,
+             &tm.tm_min, &tm.tm_sec, &tail) != 6) {
     return false;
   }
   tm.tm_year -= 1900;
@@ -180,7 +187,8 @@ class PosixPlatform : public Platform {
     int fd = open(host.c_str(), flags);
     if (fd < 0) return HostError(errno, HostOp::kOpen, dos_path);
     struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) ||
+        (mode == OpenMode::kReadWrite && ReadOnlyFile(st))) {
       close(fd);
       return Status::Error(dos::kAccessDenied, dos_path);
     }
@@ -193,6 +201,10 @@ class PosixPlatform : public Platform {
     std::string host;
     Status s = Resolve(dos_path, false, &host);
     if (!s.ok()) return s;
+    struct stat st;
+    if (stat(host.c_str(), &st) == 0 && ReadOnlyFile(st)) {
+      return Status::Error(dos::kAccessDenied, dos_path);
+    }
     int fd = open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return HostError(errno, HostOp::kCreate, dos_path);
     *out = std::make_unique<PosixFile>(fd, OpenMode::kReadWrite, dos_path);
@@ -219,15 +231,14 @@ class PosixPlatform : public Platform {
     Status s = Resolve(dos_path, false, &host);
     if (!s.ok()) return s;
     struct stat st;
-    if (lstat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (stat(host.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || ReadOnlyFile(st))) {
       return Status::Error(dos::kAccessDenied, dos_path);
     }
     if (unlink(host.c_str()) != 0) return HostError(errno, HostOp::kOpen, dos_path);
     return Status::Ok();
   }
 
-  Status Find(const std::string& dos_mask, uint8_t attr_mask,
-              std::vector<DirEntry>* out) override {
+  Status Find(const std::string& dos_mask, uint8_t attr_mask, std::vector<DirEntry>* out) override {
     out->clear();
     size_t start = dos_mask.size() >= 2 && dos_mask[1] == ':' ? 2 : 0;
     size_t sep = dos_mask.find_last_of("\\/");
@@ -295,8 +306,7 @@ class PosixPlatform : public Platform {
     return dos;
   }
 
-  uint16_t Execute(const std::string& host_program,
-                   const std::vector<std::string>& args) override {
+  uint16_t Execute(const std::string& host_program, const std::vector<std::string>& args) override {
     return RunHostProgram(host_program, args);
   }
 
@@ -348,8 +358,8 @@ class PosixPlatform : public Platform {
   struct timespec ClockFromStart() const {
     struct timespec mono;
     clock_gettime(CLOCK_MONOTONIC, &mono);
-    long long ns = (mono.tv_sec - mono_start_.tv_sec) * 1000000000LL +
-                   (mono.tv_nsec - mono_start_.tv_nsec);
+    long long ns =
+        (mono.tv_sec - mono_start_.tv_sec) * 1000000000LL + (mono.tv_nsec - mono_start_.tv_nsec);
     struct timespec ts;
     ts.tv_sec = clock_start_ + static_cast<time_t>(ns / 1000000000LL);
     ts.tv_nsec = static_cast<long>(ns % 1000000000LL);

@@ -19,7 +19,8 @@ TEST(DriveMapTest, ParsesEntriesAndDefaultsCToRoot) {
   ASSERT_NE(map.Root('C'), nullptr);
   EXPECT_EQ(*map.Root('c'), "/srv/c");
   EXPECT_EQ(*map.Root('D'), "/srv/d");
-  for (char unmapped : {'E', 'F', 'G', 'A', '1'}) EXPECT_EQ(map.Root(unmapped), nullptr) << unmapped;
+  for (char unmapped : {'E', 'F', 'G', 'A', '1'})
+    EXPECT_EQ(map.Root(unmapped), nullptr) << unmapped;
   EXPECT_EQ(*DriveMap("D=/srv/d").Root('C'), "/");
   EXPECT_EQ(*DriveMap("").Root('C'), "/");
 }
@@ -60,7 +61,10 @@ TEST(DriveMapTest, NormalisesAgainstCurrentDirectory) {
 TEST(DriveMapTest, RelativePathsNeedAKnownCurrentDirectory) {
   DriveMap map("C=/srv/c");
   const PathCase cases[] = {
-      {"X", nullptr}, {"\\X", nullptr}, {"C:X", nullptr}, {"C:\\X", "C:\\X"},
+      {"X", nullptr},
+      {"\\X", nullptr},
+      {"C:X", nullptr},
+      {"C:\\X", "C:\\X"},
   };
   for (const PathCase& c : cases) {
     std::string full;
@@ -109,9 +113,9 @@ TEST(DriveMapTest, LooksUpComponentsWithoutRegardToCase) {
   } cases[] = {
       {"C:\\BBS\\USERS.BBS", "Bbs/Users.bbs"},
       {"C:\\bbs\\users.BBS", "Bbs/Users.bbs"},
-      {"C:\\BBS\\DATA", "Bbs/DATA"},            // exact match wins
+      {"C:\\BBS\\DATA", "Bbs/DATA"},  // exact match wins
       {"C:\\BBS\\Data", "Bbs/Data"},
-      {"C:\\BBS\\dAtA", "Bbs/DATA"},            // else first in name order
+      {"C:\\BBS\\dAtA", "Bbs/DATA"},  // else first in name order
       {"C:\\BBS\\data\\Mixed.Txt", "Bbs/data/MIXED.txt"},
       {"C:\\BBS\\NewFile.Txt", "Bbs/NewFile.Txt"},  // missing last: as given
       {"C:\\", ""},

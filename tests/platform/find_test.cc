@@ -1,6 +1,5 @@
-#include <sys/time.h>
-
 #include <gtest/gtest.h>
+#include <sys/time.h>
 
 #include <ctime>
 #include <map>
@@ -49,9 +48,14 @@ TEST_F(FindTest, MatchesMasksAndFiltersAttributesInHostNameOrder) {
     NameList expected;
     uint16_t code;
   } cases[] = {
-      {"C:\\BBS\\*.*", 0x21, {"FILESK.2", "ORVANE.CFG", "FILESK.1", "INBOUND.HIS", "READONLY.TXT"}, 0},
-      {"C:\\BBS\\*.*", 0x3F,
-       {"FILESK.2", "ORVANE.CFG", "SUB", "FILESK.1", "INBOUND.HIS", "READONLY.TXT"}, 0},
+      {"C:\\BBS\\*.*",
+       0x21,
+       {"FILESK.2", "ORVANE.CFG", "FILESK.1", "INBOUND.HIS", "READONLY.TXT"},
+       0},
+      {"C:\\BBS\\*.*",
+       0x3F,
+       {"FILESK.2", "ORVANE.CFG", "SUB", "FILESK.1", "INBOUND.HIS", "READONLY.TXT"},
+       0},
       {"C:\\BBS\\FILESK.*", 0x21, {"FILESK.2", "FILESK.1"}, 0},
       {"c:/bbs/Inbound.*", 0x00, {"INBOUND.HIS"}, 0},
       {"C:\\BBS\\orvane.cfg", 0x23, {"ORVANE.CFG"}, 0},

@@ -1,7 +1,6 @@
-#include "platform/program_launch.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/program_launch.h"
 #include "tests/platform/scratch_dir.h"
 
 namespace orv {

@@ -1,9 +1,8 @@
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstring>
 
@@ -84,10 +83,20 @@ TEST_F(PosixFileTest, OpenAndDeleteErrorsCarryTheDosPath) {
   EXPECT_EQ(platform_->Delete("C:\\BBS\\USERS.BBS").code(), dos::kFileNotFound);
 }
 
-TEST_F(PosixFileTest, WriteThroughReadOnlyHandleIsDenied) {
+TEST_F(PosixFileTest, ReadOnlyHandlesAndFilesAreNotWritten) {
   auto f = OpenOk("C:\\BBS\\USERS.BBS", OpenMode::kReadOnly);
   EXPECT_EQ(f->Write("x", 1).code(), dos::kAccessDenied);
+  EXPECT_EQ(f->Truncate().code(), dos::kAccessDenied);
   EXPECT_EQ(tree_.Contents("BBS/Users.Bbs"), "0123456789");
+
+  tree_.File("BBS/LOCKED.DAT", "keep", 0444);
+  std::unique_ptr<File> g;
+  EXPECT_EQ(platform_->Open("C:\\BBS\\LOCKED.DAT", OpenMode::kReadWrite, &g).code(),
+            dos::kAccessDenied);
+  EXPECT_EQ(platform_->Create("C:\\BBS\\LOCKED.DAT", &g).code(), dos::kAccessDenied);
+  EXPECT_EQ(platform_->Delete("C:\\BBS\\LOCKED.DAT").code(), dos::kAccessDenied);
+  EXPECT_TRUE(platform_->Open("C:\\BBS\\LOCKED.DAT", OpenMode::kReadOnly, &g).ok());
+  EXPECT_EQ(tree_.Contents("BBS/LOCKED.DAT"), "keep");
 }
 
 TEST_F(PosixFileTest, CreateEmptiesOrMakesTheFileWithTheNameAsGiven) {

@@ -1,7 +1,6 @@
+#include <gtest/gtest.h>
 #include <limits.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 
