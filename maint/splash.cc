@@ -49,19 +49,17 @@ void DrawLogo(SplashPicture& p) {
     for (int r = 0; r < 7; ++r) {
       for (int c = 0; c < 5; ++c) {
         int col = kLogoLeft + l * kLetterStep + 2 * c;
-        if (Pixel(l, r, c)) {
-          Put(p, kLetterTop + r, col, kFull, LetterColour(r));
-          Put(p, kLetterTop + r, col + 1, kFull, LetterColour(r));
-        } else if (Pixel(l, r - 1, c - 1)) {
-          // A shadow below and to the right of every pixel.
-          Put(p, kLetterTop + r, col, kUpper, kDarkGrey);
-        }
+        if (!Pixel(l, r, c)) continue;
+        Put(p, kLetterTop + r, col, kFull, LetterColour(r));
+        Put(p, kLetterTop + r, col + 1, kFull, LetterColour(r));
       }
     }
-    // The shadow row under the letters.
+    // A shadow under the letters' feet, one cell to the right.
     for (int c = 0; c < 5; ++c) {
-      if (Pixel(l, 6, c)) Put(p, kLetterTop + 7, kLogoLeft + l * kLetterStep + 2 * c + 1, kUpper,
-                              kDarkGrey);
+      if (!Pixel(l, 6, c)) continue;
+      int col = kLogoLeft + l * kLetterStep + 2 * c;
+      Put(p, kLetterTop + 7, col + 1, kUpper, kDarkGrey);
+      Put(p, kLetterTop + 7, col + 2, kUpper, kDarkGrey);
     }
   }
   // Row 11: a line of small squares with bracket ends.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "msgbase/message_base.h"
 #include "tests/maint/run_test_support.h"
 
 namespace orv {
@@ -131,6 +132,48 @@ TEST_F(TemplateLineTest, UserTextsWithPipesAndPercentSignsAreInsertedAsTheyAre) 
   // its pipe code is translated like any text of the line.
   EXPECT_EQ(Expand("To %USERNAME%"),
             (std::vector<std::string>{"To Joe \x1b[1;31mRed 100%AGE%"}));
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+TEST(PostTemplateMessageTest, EveryMatchingFileIsPostedAndASubjectLineCarriesOn) {
+  runtest::RunHarness h;
+  orv::Run& run = h.run;
+  run.config.SetMsgBasePath("C:\\MB");
+  run.config.SetSenderName("Orvane Robot");
+  h.Write("BBS/T1.TXT", "%SUBJECT:Set by the first\r\nOne\r\n");
+  h.Write("BBS/T2.TXT", "Two\r\n");
+  h.Write("MB/.keep", "");
+  PostTemplateMessage(run, "C:\\BBS\\T?.TXT", "Given", "SYSTEM OPERATOR", "JOHN SMITH", 7);
+
+  std::unique_ptr<MessageBase> area;
+  ASSERT_TRUE(OpenArea(h.platform, &area, "H007C:\\MB\\"));
+  std::vector<std::string> seen;
+  for (area->SeekFirst(1); area->SeekFound(); area->SeekNext()) {
+    area->ReadHeader();
+    area->StartText();
+    std::string text;
+    while (!area->EndOfText()) text += area->ReadChar();
+    seen.push_back(area->GetFrom() + "|" + area->GetTo() + "|" + area->GetSubject() + "|" + text);
+  }
+  (void)CloseArea(&area);
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "System Operator|John Smith|Set by the first|\x01PID: Orvane 1.00+\rOne\r\r",
+                      "System Operator|John Smith|Set by the first|\x01PID: Orvane 1.00+\rTwo\r\r"}));
+}
+
+TEST(PostTemplateMessageTest, FailuresAreShownAndNothingIsStored) {
+  runtest::RunHarness h;
+  h.run.config.SetMsgBasePath("C:\\MISSING\\DIR\\");
+  h.Write("BBS/T1.TXT", "One\r\n");
+  PostTemplateMessage(h.run, "C:\\BBS\\T1.TXT", "s", "a", "b", 1);
+  PostTemplateMessage(h.run, "C:\\BBS\\NONE.TXT", "s", "a", "b", 1);  // no match: nothing
+  EXPECT_EQ(h.recorder.lines,
+            (std::vector<std::string>{"\xFA Unable to open msg base: H001C:\\MISSING\\DIR\\"}));
 }
 
 }  // namespace
