@@ -28,9 +28,11 @@ bool IsProgramName(const std::string& upper_text) {
 
 std::string ApplyPathRule(PathRule rule, std::string text) {
   switch (rule) {
-    case PathRule::kAsTyped: return text;
+    case PathRule::kAsTyped:
+      return text;
     case PathRule::kUpper:
-    case PathRule::kCompressor: return UpperCaseText(text);
+    case PathRule::kCompressor:
+      return UpperCaseText(text);
     case PathRule::kDirectory:
       if (text.empty() || text.back() != '\\') text += '\\';
       return UpperCaseText(text);
@@ -83,8 +85,8 @@ void EditTextField(Primitives& prim, Keyboard& keyboard, std::string* text,
   screen.Window(1, 1, Screen::kColumns, Screen::kRows);
 }
 
-void EditNumberField(Primitives& prim, Keyboard& keyboard, uint16_t* value,
-                     std::string_view prompt, int box_column, NumberRule rule) {
+void EditNumberField(Primitives& prim, Keyboard& keyboard, uint16_t* value, std::string_view prompt,
+                     int box_column, NumberRule rule) {
   Screen& screen = prim.screen();
   ShowHelpLine(prim, prompt);
   prim.DimFrame();

@@ -16,11 +16,11 @@ void ShowHelpLine(Primitives& prim, std::string_view text);
 
 // What is done to a path or file name after it was typed (also after Esc).
 enum class PathRule {
-  kAsTyped,      // names: stored as typed
-  kUpper,        // file names and paths: upper case
-  kDirectory,    // "\" appended unless present, then upper case
-  kBackupDir,    // upper case, then "\" appended unless present
-  kCompressor,   // upper case; asked again until it holds ".COM" or ".EXE"
+  kAsTyped,     // names: stored as typed
+  kUpper,       // file names and paths: upper case
+  kDirectory,   // "\" appended unless present, then upper case
+  kBackupDir,   // upper case, then "\" appended unless present
+  kCompressor,  // upper case; asked again until it holds ".COM" or ".EXE"
 };
 
 std::string ApplyPathRule(PathRule rule, std::string text);
@@ -49,8 +49,8 @@ void EditTextField(Primitives& prim, Keyboard& keyboard, std::string* text,
                    const TextDialog& dialog);
 
 // Opens the number box with its frame at row 6, column `box_column`, and edits *value.
-void EditNumberField(Primitives& prim, Keyboard& keyboard, uint16_t* value,
-                     std::string_view prompt, int box_column, NumberRule rule);
+void EditNumberField(Primitives& prim, Keyboard& keyboard, uint16_t* value, std::string_view prompt,
+                     int box_column, NumberRule rule);
 
 // The text box frames, for screens that borrow them.
 inline constexpr FrameBox kTextBox{12, 10, 5, 62};

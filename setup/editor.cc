@@ -7,8 +7,8 @@
 namespace orv::setup {
 
 std::string FatalReport(const Status& status) {
-  std::string line = "Run-time error " + std::to_string(status.code()) + ": " +
-                     DosErrorText(status.code());
+  std::string line =
+      "Run-time error " + std::to_string(status.code()) + ": " + DosErrorText(status.code());
   if (!status.path().empty()) line += ", " + status.path();
   return line;
 }

@@ -45,9 +45,9 @@ class Editor {
   void SaveConfiguration();
   void CloseConfiguration();
 
-  void StartUp();           // blink off, text mode, pulse start
+  void StartUp();  // blink off, text mode, pulse start
   void ShowTitleScreen();
-  void ShowExitScreen();    // ends the run
+  void ShowExitScreen();  // ends the run
   void MenuLoop();
 
   // The pull-down machinery (menus.cc).

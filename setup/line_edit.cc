@@ -26,11 +26,20 @@ class LineEditor {
   bool Handle(int key) {
     switch (key) {
       case key::kEnter:
-      case key::kEsc: return false;
-      case ExtendedKey(key::kLeft): if (pos_ > 1) --pos_; break;
-      case ExtendedKey(key::kRight): if (pos_ <= Length()) ++pos_; break;
-      case ExtendedKey(key::kHome): pos_ = 1; break;
-      case ExtendedKey(key::kEnd): pos_ = Length() + 1; break;
+      case key::kEsc:
+        return false;
+      case ExtendedKey(key::kLeft):
+        if (pos_ > 1) --pos_;
+        break;
+      case ExtendedKey(key::kRight):
+        if (pos_ <= Length()) ++pos_;
+        break;
+      case ExtendedKey(key::kHome):
+        pos_ = 1;
+        break;
+      case ExtendedKey(key::kEnd):
+        pos_ = Length() + 1;
+        break;
       case ExtendedKey(key::kDelete):
         if (pos_ <= Length()) {
           text_.erase(pos_ - 1, 1);

@@ -29,7 +29,9 @@ R RecordFrom(const uint8_t* bytes) {
   return r;
 }
 
-std::string UpgradeRow(const uint8_t* bytes) { return UpgradeRowText(RecordFrom<UpgradeRule>(bytes)); }
+std::string UpgradeRow(const uint8_t* bytes) {
+  return UpgradeRowText(RecordFrom<UpgradeRule>(bytes));
+}
 std::string OffenderRow(const uint8_t* bytes) {
   return OffenderRowText(RecordFrom<OffenderRecord>(bytes));
 }
@@ -66,8 +68,8 @@ std::string UpgradeRowText(const UpgradeRule& rule) {
 }
 
 std::string OffenderRowText(const OffenderRecord& rec) {
-  return " " + PadRight(rec.Offender(), 35) + "  " + PadLeft(WordToText(rec.Times()), 5) +
-         "   " + PadLeft(WordToText(rec.Total()), 5);
+  return " " + PadRight(rec.Offender(), 35) + "  " + PadLeft(WordToText(rec.Times()), 5) + "   " +
+         PadLeft(WordToText(rec.Total()), 5);
 }
 
 std::string TwitRowText(const TwitRecord& rec) { return PadRight(rec.TwitName(), 36); }
@@ -209,8 +211,8 @@ void EditTwitList(Editor& editor) {
     screen.SetTextAttr(0x0B);
     screen.ClrScr();
     prim.HideCursor();
-    int n = RunList(prim, editor.keyboard(), chosen, rows, {2, 1, 2, 36, colour::kInside,
-                                                           colour::kHighlight});
+    int n = RunList(prim, editor.keyboard(), chosen, rows,
+                    {2, 1, 2, 36, colour::kInside, colour::kHighlight});
     if (n == 0) break;
     chosen = n;
     prim.RestoreCursor();

@@ -145,17 +145,31 @@ void Editor::PerformEntry(int menu, int item) {
       CloseConfiguration();
       ShowExitScreen();
       break;
-    case Action::kSaveWithoutExit: SaveConfiguration(); break;
+    case Action::kSaveWithoutExit:
+      SaveConfiguration();
+      break;
     case Action::kExitWithoutSave:
       CloseConfiguration();
       ShowExitScreen();
       break;
-    case Action::kCarrierOffenders: EditCarrierOffenders(*this); break;
-    case Action::kTwitList: EditTwitList(*this); break;
-    case Action::kUploadTable: EditUpgradeTable(*this, "ORVANE.U-L"); break;
-    case Action::kPostTable: EditUpgradeTable(*this, "ORVANE.MSG"); break;
-    case Action::kToggle: config_.Toggle(e.offset); break;
-    case Action::kSubMenu: RunSubMenu(e.sub_menu); break;
+    case Action::kCarrierOffenders:
+      EditCarrierOffenders(*this);
+      break;
+    case Action::kTwitList:
+      EditTwitList(*this);
+      break;
+    case Action::kUploadTable:
+      EditUpgradeTable(*this, "ORVANE.U-L");
+      break;
+    case Action::kPostTable:
+      EditUpgradeTable(*this, "ORVANE.MSG");
+      break;
+    case Action::kToggle:
+      config_.Toggle(e.offset);
+      break;
+    case Action::kSubMenu:
+      RunSubMenu(e.sub_menu);
+      break;
     case Action::kText: {
       std::string text = config_.TextAt(e.offset);
       EditTextField(prim_, keyboard_, &text, {e.prompt, e.title, e.wide, e.path_rule});

@@ -85,8 +85,7 @@ void Primitives::DrawFrame(int row, int column, int rows, int columns, uint8_t f
 
 void Primitives::ShadowedFrame(int row, int column, int rows, int columns) {
   FillAttr(row + 1, column + 2, rows, columns, colour::kShadow);
-  DrawFrame(row, column, rows, columns, colour::kFrame, colour::kInside, kEditorFrameStyle,
-            true);
+  DrawFrame(row, column, rows, columns, colour::kFrame, colour::kInside, kEditorFrameStyle, true);
 }
 
 void Primitives::DimFrame() {

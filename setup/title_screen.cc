@@ -37,10 +37,8 @@ void FillRows(Screen& screen, int first, int last, uint8_t ch, uint8_t attr) {
 
 // Block letters, five cells high; '#' is a lit cell.
 constexpr std::array<const char*, 5> kLogo = {
-    " ###  ####  #   #  ###  #   # #####",
-    "#   # #   # #   # #   # ##  # #    ",
-    "#   # ####  #   # ##### # # # #### ",
-    "#   # #  #   # #  #   # #  ## #    ",
+    " ###  ####  #   #  ###  #   # #####", "#   # #   # #   # #   # ##  # #    ",
+    "#   # ####  #   # ##### # # # #### ", "#   # #  #   # #  #   # #  ## #    ",
     " ###  #   #   #   #   # #   # #####",
 };
 

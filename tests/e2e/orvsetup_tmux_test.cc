@@ -99,7 +99,9 @@ TEST(OrvsetupTmuxTest, CreatesTheConfigurationAndSavesATypedBbsName) {
   const std::string cfg = fixture::ReadHostFile(home + "/ORVANE.CFG");
   ASSERT_EQ(cfg.size(), 1222u);
   EXPECT_EQ(cfg.substr(142, 14), "\x0DThe Byte Barn");
-  EXPECT_EQ(cfg.substr(579, 8), "\x07" "C:\\BBS\\");
+  EXPECT_EQ(cfg.substr(579, 8),
+            "\x07"
+            "C:\\BBS\\");
 }
 
 TEST(OrvsetupTmuxTest, EditsAnUploadRuleOfTheSampleInstallation) {

@@ -153,16 +153,16 @@ TEST_F(EditorTest, EveryToggleFlipsItsByte) {
     int downs;
     size_t offset;
   } toggles[] = {
-      {2, -1, 0, C::kWelcomeMessagesOffset},   {2, -1, 1, C::kUploadUpgradesOffset},
-      {2, -1, 2, C::kPostUpgradesOffset},      {2, -1, 3, C::kBirthdayMessagesOffset},
-      {2, -1, 4, C::kBirthdayListOffset},      {2, -1, 5, C::kPasswordWatchdogOffset},
-      {2, -1, 6, C::kHangupTrackingOffset},    {2, -1, 7, C::kTopHangupListOffset},
-      {2, -1, 8, C::kEnableBackupsOffset},     {2, -1, 9, C::kMsgTearlineOffset},
-      {2, -1, 10, C::kUseJamBaseOffset},       {2, -1, 11, C::kMaintenanceReportOffset},
-      {5, 5, 0, C::kCreateCallerAnsiOffset},   {5, 5, 1, C::kCreateCallerAsciiOffset},
-      {5, 5, 2, C::kCreateMailAnsiOffset},     {5, 5, 3, C::kCreateMailAsciiOffset},
-      {5, 5, 4, C::kHideSysOpOffset},          {5, 5, 5, C::kHideLocalLoginOffset},
-      {5, 5, 6, C::kMaskBaudrateOffset},       {5, 5, 7, C::kHonourHiddenOffset},
+      {2, -1, 0, C::kWelcomeMessagesOffset}, {2, -1, 1, C::kUploadUpgradesOffset},
+      {2, -1, 2, C::kPostUpgradesOffset},    {2, -1, 3, C::kBirthdayMessagesOffset},
+      {2, -1, 4, C::kBirthdayListOffset},    {2, -1, 5, C::kPasswordWatchdogOffset},
+      {2, -1, 6, C::kHangupTrackingOffset},  {2, -1, 7, C::kTopHangupListOffset},
+      {2, -1, 8, C::kEnableBackupsOffset},   {2, -1, 9, C::kMsgTearlineOffset},
+      {2, -1, 10, C::kUseJamBaseOffset},     {2, -1, 11, C::kMaintenanceReportOffset},
+      {5, 5, 0, C::kCreateCallerAnsiOffset}, {5, 5, 1, C::kCreateCallerAsciiOffset},
+      {5, 5, 2, C::kCreateMailAnsiOffset},   {5, 5, 3, C::kCreateMailAsciiOffset},
+      {5, 5, 4, C::kHideSysOpOffset},        {5, 5, 5, C::kHideLocalLoginOffset},
+      {5, 5, 6, C::kMaskBaudrateOffset},     {5, 5, 7, C::kHonourHiddenOffset},
   };
   for (const auto& t : toggles) {
     for (uint8_t start : {0, 1, 2}) {
@@ -216,9 +216,7 @@ TEST_F(EditorTest, NumberDialogsStoreByTheirRules) {
 }
 
 TEST_F(EditorTest, NumberBoxesSitInTheirMenusColumn) {
-  const struct {
-    int rights, downs, box_column;
-  } cases[] = {{1, 3, 27}, {4, 3, 37}, {5, 4, 42}};
+  const struct { int rights, downs, box_column; } cases[] = {{1, 3, 27}, {4, 3, 37}, {5, 4, 42}};
   for (const auto& c : cases) {
     keys_.Right(c.rights).Down(c.downs).Enter();
     Run();

@@ -50,7 +50,8 @@ TEST(LineEditTest, KeysGiveTheText) {
       {"", {'a', 'b', 'c'}, "abc"},
       {"abc", {256 + key::kHome, 'x'}, "xabc"},
       {"abc", {256 + key::kLeft, 'x'}, "abxc"},
-      {"abc", {256 + key::kLeft, 256 + key::kLeft, 256 + key::kLeft, 256 + key::kLeft, 'x'},
+      {"abc",
+       {256 + key::kLeft, 256 + key::kLeft, 256 + key::kLeft, 256 + key::kLeft, 'x'},
        "xabc"},
       {"abc", {256 + key::kDelete}, "abc"},  // Delete after the text changes nothing
       {"abc", {256 + key::kHome, 256 + key::kDelete}, "bc"},
@@ -63,7 +64,8 @@ TEST(LineEditTest, KeysGiveTheText) {
   };
   for (const auto& c : cases) {
     ScriptKeys keys;
-    for (int k : c.keys) k >= 256 ? (void)keys.Ext(static_cast<uint8_t>(k - 256)) : (void)keys.Key(k);
+    for (int k : c.keys)
+      k >= 256 ? (void)keys.Ext(static_cast<uint8_t>(k - 256)) : (void)keys.Key(k);
     keys.Enter();
     EditResult r = Edit(c.start, keys);
     EXPECT_TRUE(r.entered);
@@ -106,11 +108,11 @@ TEST(NumberFromTextTest, RangesAndReadings) {
     NumberRule rule;
     uint16_t want;
   } cases[] = {
-      {"70000", NumberRule::kLow16, 4464},   {"99999", NumberRule::kClampWord, 65535},
-      {"300", NumberRule::kClampByte, 255},  {"-5", NumberRule::kClampWord, 0},
-      {"12a", NumberRule::kClampWord, 0},    {"", NumberRule::kClampWord, 77},
-      {"255", NumberRule::kClampByte, 255},  {"$1F", NumberRule::kClampWord, 31},
-      {"14400", NumberRule::kLow16, 14400},  {"65535", NumberRule::kClampWord, 65535},
+      {"70000", NumberRule::kLow16, 4464},  {"99999", NumberRule::kClampWord, 65535},
+      {"300", NumberRule::kClampByte, 255}, {"-5", NumberRule::kClampWord, 0},
+      {"12a", NumberRule::kClampWord, 0},   {"", NumberRule::kClampWord, 77},
+      {"255", NumberRule::kClampByte, 255}, {"$1F", NumberRule::kClampWord, 31},
+      {"14400", NumberRule::kLow16, 14400}, {"65535", NumberRule::kClampWord, 65535},
   };
   for (const auto& c : cases) EXPECT_EQ(NumberFromText(c.text, c.rule, 77), c.want) << c.text;
 }

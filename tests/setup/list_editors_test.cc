@@ -200,7 +200,9 @@ TEST_F(ListEditorTest, ShortTwitListShowsAndEditsOnlyItsSlots) {
   Run();
   const std::string file = HomeFile("TWITLIST.DAT");
   ASSERT_EQ(file.size(), 5u * 36);
-  EXPECT_EQ(file.substr(4 * 36, 5), std::string("\x04" "Five", 5));
+  EXPECT_EQ(file.substr(4 * 36, 5), std::string("\x04"
+                                                "Five",
+                                                5));
   EXPECT_EQ(Cells(6, 29, 5), "Five\xFA");
   EXPECT_EQ(Cells(7, 29, 5), "     ");
 }
