@@ -27,13 +27,23 @@ class PlainSession : public ConsoleSession, public ScreenObserver {
   void Finish() override {
     if (finished_) return;
     finished_ = true;
-    if (screen_->UnfinishedRow() != 0) WriteRow(*screen_, screen_->UnfinishedRow());
+    if (screen_->UnfinishedRow() != 0) WriteLine(*screen_, screen_->UnfinishedRow());
     screen_->RemoveObserver(this);
   }
 
-  void LineEnded(const Screen& screen, int row) override { WriteRow(screen, row); }
+  void LineEnded(const Screen& screen, int row) override { WriteLine(screen, row); }
 
  private:
+  // The text of the line being ended: every row it was written on (it may have wrapped
+  // at the window's edge), or just the row when nothing was written on it.
+  void WriteLine(const Screen& screen, int row) {
+    if (screen.UnfinishedRow() == 0) {
+      WriteRow(screen, row);
+      return;
+    }
+    for (int r = screen.LineStartRow(); r <= screen.UnfinishedRow(); ++r) WriteRow(screen, r);
+  }
+
   // The row's cells inside the window's columns, trailing blanks dropped, each byte as
   // its glyph: no control byte reaches the output.
   void WriteRow(const Screen& screen, int row) {

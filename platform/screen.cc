@@ -109,6 +109,7 @@ void Screen::ScrollUp() {
     unfinished_row_ = 0;
   } else if (unfinished_row_ > win_y1_ && unfinished_row_ <= win_y2_) {
     --unfinished_row_;
+    if (line_start_row_ > win_y1_) --line_start_row_;  // a line taller than the window loses its top
   }
 }
 
@@ -122,6 +123,7 @@ void Screen::NewLine() {
 
 void Screen::PutGlyph(uint8_t ch) {
   PutCell(cur_y_, cur_x_, ch, text_attr_);
+  if (unfinished_row_ == 0) line_start_row_ = cur_y_;
   unfinished_row_ = cur_y_;
   if (++cur_x_ > win_x2_) {
     cur_x_ = win_x1_;

@@ -80,8 +80,11 @@ class Screen {
   void WriteLn(std::string_view cp437 = {});  // Write, then end the line
   // The absolute row that holds text written since the last line end, 0 when none: the
   // line a plain renderer still owes. ClrScr, Window and a GotoXY to another row abandon
-  // it; scrolling moves it with the text.
+  // it; scrolling moves it with the text. LineStartRow() is the row where that text
+  // began (earlier when it wrapped at the right edge). During LineEnded both still
+  // describe the line being ended.
   int UnfinishedRow() const { return unfinished_row_; }
+  int LineStartRow() const { return unfinished_row_ == 0 ? 0 : line_start_row_; }
 
   // --- modes, cursor shape, palette ---
   void SetBlink(bool on);  // off: attribute bit 7 selects a bright background
@@ -120,6 +123,7 @@ class Screen {
   int cursor_start_ = 6, cursor_end_ = 7;
   std::array<Rgb, 256> palette_{};
   int unfinished_row_ = 0;
+  int line_start_row_ = 0;
   bool after_cr_ = false;  // the last byte written was CR, so an LF ends the line
   std::vector<ScreenObserver*> observers_;
 };

@@ -57,6 +57,16 @@ TEST_F(PlainSessionTest, EndedLinesAreWrittenOnceAsUtf8) {
   EXPECT_EQ(Output(), "ORVANE v1.00\n \u00B7 Done\n \u2219 12 users\n\u2554\u2550\u2557\n");
 }
 
+TEST_F(PlainSessionTest, AWrappedLineIsWrittenWhole) {
+  screen_.Window(1, 16, 79, 17);
+  screen_.WriteLn(std::string(79, 'a'));  // fills the row: the wrap adds no empty line
+  screen_.WriteLn(std::string(79, 'b') + "cc");
+  screen_.Write(std::string(80, 'd'));
+  session_->Finish();
+  EXPECT_EQ(Output(), std::string(79, 'a') + "\n" + std::string(79, 'b') + "\ncc\n" +
+                          std::string(79, 'd') + "\nd\n");
+}
+
 TEST_F(PlainSessionTest, AnUnfinishedLineIsWrittenWhenTheSessionFinishes) {
   screen_.WriteLn("one");
   screen_.Write("last words");

@@ -168,6 +168,16 @@ TEST(ScreenTest, UnfinishedRowFollowsTheTextUntilAbandoned) {
   s.Write("y");
   s.ClrScr();
   EXPECT_EQ(s.UnfinishedRow(), 0);
+  EXPECT_EQ(s.LineStartRow(), 0);
+  s.Write(std::string(100, 'z'));  // wraps onto the next row
+  EXPECT_EQ(s.LineStartRow(), 10);
+  EXPECT_EQ(s.UnfinishedRow(), 11);
+  s.Write(std::string(80, 'z'));  // wraps again and scrolls: the line moves up
+  EXPECT_EQ(s.LineStartRow(), 10);
+  EXPECT_EQ(s.UnfinishedRow(), 12);
+  s.Write(std::string(80, 'z'));  // taller than the window: its top is gone
+  EXPECT_EQ(s.LineStartRow(), 10);
+  EXPECT_EQ(s.UnfinishedRow(), 12);
 }
 
 TEST(ScreenTest, PaletteStartsAsTheVgaTextPalette) {
