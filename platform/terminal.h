@@ -17,6 +17,9 @@
 
 namespace orv {
 
+// A session observes the screen it was attached to, which must outlive it. The terminal
+// session shows every change as it happens and brings the terminal up to date before it
+// looks for a key, so direct video writes are shown by the next Present() or key read.
 class ConsoleSession {
  public:
   virtual ~ConsoleSession() = default;  // finishes the session (as Finish)
