@@ -1,5 +1,7 @@
 #include "setup/palette_pulse.h"
 
+#include <cstdint>
+
 namespace orv::setup {
 
 void PalettePulse::Start() {
@@ -11,12 +13,23 @@ void PalettePulse::Start() {
 
 void PalettePulse::Restore() { screen_.SetPalette(kPulseEntry, saved_); }
 
+namespace {
+
+// The clock as DOS reads it: its hundredths move on with the timer tick, 18.2 times a
+// second, so the pulse keeps the pace it has on DOS.
+int64_t TimerTick(const LocalTime& t) {
+  const int64_t hundredths = ((t.hour * 60 + t.minute) * 60 + t.second) * 100 + t.hundredths;
+  return hundredths * 182 / 10000;
+}
+
+}  // namespace
+
 void PalettePulse::WaitTick() {
   divider_ = !divider_;
   if (!divider_) return;
-  int start = platform_.Now().hundredths;
+  const int64_t start = TimerTick(platform_.Now());
   while (!keyboard_.KeyPressed()) {
-    if (platform_.Now().hundredths != start) return;
+    if (TimerTick(platform_.Now()) != start) return;
     platform_.Delay(1);  // keeps the wait from spinning the processor
   }
 }

@@ -24,7 +24,7 @@ class PalettePulse {
   // Puts entry 5 back as it was at Start.
   void Restore();
   // Every second call returns at once; the others wait until the clock's hundredths
-  // change once, or a key is waiting.
+  // change once, at DOS timer-tick granularity (18.2 per second), or a key is waiting.
   void WaitTick();
   // Pulses entry 5 until a key is waiting; the caller then reads it.
   void WaitKey();

@@ -69,6 +69,7 @@ class SteppingPlatform : public PlatformWrapper {
   explicit SteppingPlatform(Platform* target) : PlatformWrapper(target) {}
   LocalTime Now() override {
     LocalTime t;
+    t.second = static_cast<int>(ticks_ / 100 % 60);
     t.hundredths = static_cast<int>(ticks_++ % 100);
     return t;
   }
