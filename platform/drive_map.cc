@@ -78,6 +78,12 @@ Lookup FindEntry(const std::string& dir, std::string_view name, std::string* act
 
 }  // namespace
 
+bool DriveMap::NeedsCurrent(std::string_view dos_path) {
+  bool drive = dos_path.size() >= 2 && dos_path[1] == ':';
+  std::string_view rest = drive ? dos_path.substr(2) : dos_path;
+  return !drive || rest.empty() || (rest[0] != '\\' && rest[0] != '/');
+}
+
 std::string UpperDos(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = UpperChar(c);
@@ -126,9 +132,7 @@ Status DriveMap::Normalise(std::string_view dos_path, const std::string& current
   }
   bool rooted = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
   if ((drive == 0 || !rooted) && current.empty()) {
-    return Status::Error(dos::kInvalidDrive, std::string(dos_path) +
-                                                 " (no current directory: the working "
-                                                 "directory lies on no mapped drive)");
+    return Status::Error(dos::kInvalidDrive, std::string(dos_path));
   }
   if (drive == 0) drive = UpperChar(current[0]);
   if (Root(drive) == nullptr) return Status::Error(dos::kInvalidDrive, std::string(dos_path));

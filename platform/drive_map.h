@@ -31,8 +31,12 @@ class DriveMap {
   // Other drives than the current one are taken from their roots. Keeps the case of
   // the components; gives "C:\" for a root and no trailing backslash otherwise.
   // Errors: 15 for an unmapped or malformed drive, and for a path that needs the
-  // current directory when it is unknown.
+  // current directory (NeedsCurrent) when it is unknown.
   Status Normalise(std::string_view dos_path, const std::string& current, std::string* full) const;
+
+  // True when completing the path takes the current drive or directory: it has no
+  // drive letter, or it is relative ("C:X").
+  static bool NeedsCurrent(std::string_view dos_path);
 
   // The host path of a full DOS path (as Normalise gives it). Each component is looked
   // up in its host directory without regard to case: an exact match wins, otherwise the

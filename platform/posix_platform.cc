@@ -180,8 +180,8 @@ class PosixPlatform : public Platform {
   }
 
   Status Open(const std::string& dos_path, OpenMode mode, std::unique_ptr<File>* out) override {
-    std::string host;
-    Status s = Resolve(dos_path, false, &host);
+    std::string full, host;
+    Status s = Resolve(dos_path, false, dos_path, &full, &host);
     if (!s.ok()) return s;
     int flags = (mode == OpenMode::kReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK;
     int fd = open(host.c_str(), flags);
@@ -198,8 +198,8 @@ class PosixPlatform : public Platform {
   }
 
   Status Create(const std::string& dos_path, std::unique_ptr<File>* out) override {
-    std::string host;
-    Status s = Resolve(dos_path, false, &host);
+    std::string full, host;
+    Status s = Resolve(dos_path, false, dos_path, &full, &host);
     if (!s.ok()) return s;
     struct stat st;
     if (stat(host.c_str(), &st) == 0 && ReadOnlyFile(st)) {
@@ -214,9 +214,8 @@ class PosixPlatform : public Platform {
   Status CreateTemp(const std::string& dos_dir, std::string* dos_path,
                     std::unique_ptr<File>* out) override {
     std::string full, host;
-    Status s = FullDos(dos_dir, &full);
-    if (s.ok()) s = drives_.ToHost(full, true, &host);
-    if (!s.ok()) return Status::Error(s.code(), dos_dir);
+    Status s = Resolve(dos_dir, true, dos_dir, &full, &host);
+    if (!s.ok()) return s;
     std::string templ = host + (host.back() == '/' ? "" : "/") + "ORXXXXXX.TMP";
     int fd = mkostemps(templ.data(), 4, O_CLOEXEC);
     if (fd < 0) return HostError(errno, HostOp::kCreate, dos_dir);
@@ -227,8 +226,8 @@ class PosixPlatform : public Platform {
   }
 
   Status Delete(const std::string& dos_path) override {
-    std::string host;
-    Status s = Resolve(dos_path, false, &host);
+    std::string full, host;
+    Status s = Resolve(dos_path, false, dos_path, &full, &host);
     if (!s.ok()) return s;
     struct stat st;
     if (stat(host.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || ReadOnlyFile(st))) {
@@ -248,9 +247,8 @@ class PosixPlatform : public Platform {
       return Status::Error(dos::kNoMoreFiles, dos_mask);
     }
     std::string full, host;
-    Status s = FullDos(dos_mask.substr(0, name_at), &full);
-    if (s.ok()) s = drives_.ToHost(full, true, &host);
-    if (!s.ok()) return Status::Error(s.code(), dos_mask);
+    Status s = Resolve(dos_mask.substr(0, name_at), true, dos_mask, &full, &host);
+    if (!s.ok()) return s;
     int err = SearchHostDirectory(host, pattern, attr_mask, out);
     if (err != 0) return HostError(err, HostOp::kDirectory, dos_mask);
     if (out->empty()) return Status::Error(dos::kNoMoreFiles, dos_mask);
@@ -259,13 +257,14 @@ class PosixPlatform : public Platform {
 
   Status FullPath(const std::string& dos_path, std::string* full) override {
     std::string normal;
-    Status s = FullDos(dos_path, &normal);
+    Status s = FullDos(dos_path, dos_path, &normal);
     if (s.ok()) *full = UpperDos(normal);
     return s;
   }
 
   Status HostPath(const std::string& dos_path, std::string* host) override {
-    return Resolve(dos_path, false, host);
+    std::string full;
+    return Resolve(dos_path, false, dos_path, &full, host);
   }
 
   Status DosPath(const std::string& host_path, std::string* dos) override {
@@ -286,9 +285,8 @@ class PosixPlatform : public Platform {
 
   Status ChangeDirectory(const std::string& dos_path) override {
     std::string full, host;
-    Status s = FullDos(dos_path, &full);
-    if (s.ok()) s = drives_.ToHost(full, true, &host);
-    if (!s.ok()) return Status::Error(s.code(), dos_path);
+    Status s = Resolve(dos_path, true, dos_path, &full, &host);
+    if (!s.ok()) return s;
     if (chdir(host.c_str()) != 0) return HostError(errno, HostOp::kDirectory, dos_path);
     return Status::Ok();
   }
@@ -339,19 +337,29 @@ class PosixPlatform : public Platform {
     return v == nullptr ? std::string() : std::string(v);
   }
 
-  // The full DOS path (case kept) against the current directory.
-  Status FullDos(const std::string& dos_path, std::string* full) {
-    std::string current;
-    if (!drives_.ToDos(HostCwd(), &current).ok()) current.clear();
-    return drives_.Normalise(dos_path, current, full);
+  // The full DOS path (case kept) against the current directory. Errors name
+  // `report`; when the working directory lies on no drive and the path needs it, the
+  // text says so.
+  Status FullDos(const std::string& dos_path, const std::string& report, std::string* full) {
+    std::string cwd = HostCwd(), current;
+    if (!drives_.ToDos(cwd, &current).ok()) current.clear();
+    Status s = drives_.Normalise(dos_path, current, full);
+    if (s.ok()) return s;
+    if (current.empty() && DriveMap::NeedsCurrent(dos_path)) {
+      return Status::Error(s.code(),
+                           report + " (working directory " + cwd + " lies on no mapped drive)");
+    }
+    return Status::Error(s.code(), report);
   }
 
-  Status Resolve(const std::string& dos_path, bool must_exist, std::string* host) {
-    std::string full;
-    Status s = FullDos(dos_path, &full);
+  // The full DOS path and the host path it maps to; with `must_exist` the last component
+  // must exist too (a directory to search, change to or create in).
+  Status Resolve(const std::string& dos_path, bool must_exist, const std::string& report,
+                 std::string* full, std::string* host) {
+    Status s = FullDos(dos_path, report, full);
     if (!s.ok()) return s;
-    s = drives_.ToHost(full, must_exist, host);
-    if (!s.ok()) return Status::Error(s.code(), dos_path);
+    s = drives_.ToHost(*full, must_exist, host);
+    if (!s.ok()) return Status::Error(s.code(), report);
     return s;
   }
 

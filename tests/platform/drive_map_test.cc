@@ -71,10 +71,11 @@ TEST(DriveMapTest, RelativePathsNeedAKnownCurrentDirectory) {
     Status s = map.Normalise(c.input, "", &full);
     if (c.expected == nullptr) {
       EXPECT_EQ(s.code(), dos::kInvalidDrive) << c.input;
-      EXPECT_NE(s.path().find("working directory"), std::string::npos) << s.path();
+      EXPECT_TRUE(DriveMap::NeedsCurrent(c.input)) << c.input;
     } else {
       ASSERT_TRUE(s.ok()) << c.input;
       EXPECT_EQ(full, c.expected);
+      EXPECT_FALSE(DriveMap::NeedsCurrent(c.input)) << c.input;
     }
   }
 }

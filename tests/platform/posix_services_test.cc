@@ -52,7 +52,12 @@ TEST(PosixServicesTest, WorkingDirectoryOffEveryDriveIsReportedNotGuessed) {
   EXPECT_EQ(s.code(), dos::kInvalidDrive);
   EXPECT_NE(s.path().find(tree.Host("elsewhere")), std::string::npos) << s.path();
   std::unique_ptr<File> f;
-  EXPECT_EQ(p->Open("ORVANE.CFG", OpenMode::kReadOnly, &f).code(), dos::kInvalidDrive);
+  s = p->Open("ORVANE.CFG", OpenMode::kReadOnly, &f);
+  EXPECT_EQ(s.code(), dos::kInvalidDrive);
+  EXPECT_EQ(s.path().rfind("ORVANE.CFG (working directory " + tree.Host("elsewhere"), 0), 0u)
+      << s.path();
+  s = p->Open("Q:\\ORVANE.CFG", OpenMode::kReadOnly, &f);
+  EXPECT_EQ(s.path(), "Q:\\ORVANE.CFG");
   EXPECT_TRUE(p->FullPath("C:\\ORVANE.CFG", &text).ok());
 }
 
