@@ -16,6 +16,7 @@ class OrvaneReportTest : public ::testing::Test {
     fixture::WriteUsers(inst_.Host("RA/MSGBASE/USERS.BBS"),
                         {{.name = "Joe |12Red", .level = 10, .uploads_k = 100}});
     fixture::WriteRules(inst_.Host("BBS/ORVANE.U-L"), {{100, 10, 20}});
+    inst_.Remove("BBS/FILESK.1");  // the report is the only message
   }
   void Toggles(bool report, bool tearline) {
     ConfigRecord c = inst_.Config();

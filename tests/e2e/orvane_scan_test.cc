@@ -25,6 +25,8 @@ class OrvaneScanTest : public ::testing::Test {
     c.SetUploadUpgrades(1);
     c.SetMsgTearline(1);
     inst_.SetConfig(c);
+    // The tests' own thank-you templates in place of the sample's.
+    for (const char* t : {"BBS/FILESK.2", "BBS/MSGS.1", "BBS/MSGS.2"}) inst_.Remove(t);
     inst_.Write("BBS/FILESK.1", "Thanks %FIRSTNAME%, %KBYTES%k\r\n");
   }
   void Users(const std::vector<UserSpec>& users) {
