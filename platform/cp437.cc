@@ -10,6 +10,7 @@ namespace orv {
 
 namespace {
 
+// clang-format off
 constexpr char32_t kGlyphs[256] = {
     // 0x00-0x1F: the glyphs the video adapter shows for control bytes (0x00 blank).
     U' ', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
@@ -31,6 +32,7 @@ constexpr char32_t kGlyphs[256] = {
     U'α', U'ß', U'Γ', U'π', U'Σ', U'σ', U'µ', U'τ', U'Φ', U'Θ', U'Ω', U'δ', U'∞', U'φ', U'ε', U'∩',
     U'≡', U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U'\u00A0',
 };
+// clang-format on
 
 // Look-alikes typed on other keyboards that have a CP437 glyph of their own.
 struct Alias {

@@ -29,6 +29,7 @@ struct Sequence {
 };
 
 // Escape sequences of xterm, VT220, rxvt and the Linux console.
+// clang-format off
 constexpr Sequence kSequences[] = {
     {"[A", key::kUp},      {"[B", key::kDown},    {"[C", key::kRight},  {"[D", key::kLeft},
     {"OA", key::kUp},      {"OB", key::kDown},    {"OC", key::kRight},  {"OD", key::kLeft},
@@ -42,6 +43,7 @@ constexpr Sequence kSequences[] = {
     {"[[A", key::kF1},     {"[[B", key::kF1 + 1}, {"[[C", key::kF1 + 2}, {"[[D", key::kF1 + 3},
     {"[[E", key::kF1 + 4},
 };
+// clang-format on
 
 void EmitScan(std::string_view body, std::vector<uint8_t>* keys) {
   for (const Sequence& s : kSequences) {
@@ -64,7 +66,7 @@ int SequenceLength(std::string_view p) {
   for (size_t i = 2; i < p.size(); ++i) {
     const auto b = static_cast<uint8_t>(p[i]);
     if (b >= 0x40 && b <= 0x7E) return static_cast<int>(i + 1);  // final byte
-    if (b < 0x20 || b > 0x3F) return static_cast<int>(i);  // broken: drop what came before
+    if (b < 0x20 || b > 0x3F) return static_cast<int>(i);        // broken: drop what came before
   }
   return 0;
 }

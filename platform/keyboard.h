@@ -44,9 +44,12 @@ class Keyboard {
 class ScriptedKeyboard : public Keyboard {
  public:
   ScriptedKeyboard() = default;
-  void Type(std::string_view cp437);          // ordinary keys
+  void Type(std::string_view cp437);  // ordinary keys
   void Press(uint8_t code) { keys_.push_back(code); }
-  void Extended(uint8_t scan) { keys_.push_back(0); keys_.push_back(scan); }
+  void Extended(uint8_t scan) {
+    keys_.push_back(0);
+    keys_.push_back(scan);
+  }
   bool KeyPressed() override { return !keys_.empty(); }
   uint8_t ReadKey() override;
   size_t Remaining() const { return keys_.size(); }

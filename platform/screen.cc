@@ -109,7 +109,8 @@ void Screen::ScrollUp() {
     unfinished_row_ = 0;
   } else if (unfinished_row_ > win_y1_ && unfinished_row_ <= win_y2_) {
     --unfinished_row_;
-    if (line_start_row_ > win_y1_) --line_start_row_;  // a line taller than the window loses its top
+    if (line_start_row_ > win_y1_)
+      --line_start_row_;  // a line taller than the window loses its top
   }
 }
 

@@ -4,8 +4,8 @@
 // demand; palette entries that differ from the VGA defaults are set on the terminal
 // where it allows it. The terminal is restored exactly once: by Finish, at exit, or by
 // a terminating signal.
-#include <locale.h>
 #include <langinfo.h>
+#include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -32,7 +32,7 @@ namespace {
 
 constexpr int kEscapeTimeMs = 40;
 // DOS colour n is curses colour kCursesColour[n & 7] (+ 8 when bright).
-constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 class TerminalSession;
@@ -96,7 +96,7 @@ class TerminalSession : public ConsoleSession, public ScreenObserver, public Key
   SCREEN* term_ = nullptr;
   bool suspended_ = false;
   bool ended_ = false;
-  int colours_ = 0;        // 16, 8 or 0 (no colour)
+  int colours_ = 0;  // 16, 8 or 0 (no colour)
   bool can_palette_ = false;
   std::vector<short> pairs_;  // by fg * 16 + bg; 0 = not allocated yet
   short next_pair_ = 1;
@@ -257,6 +257,8 @@ void TerminalSession::Resume() {
   clearok(curscr, TRUE);
   last_valid_ = false;
   cursor_visibility_ = -1;
+  // The child may have reset the terminal's colours: set the changed ones again.
+  for (int n = 0; n < 16; ++n) shown_colour_[n] = Screen::DefaultColour(n);
   Render();
 }
 
@@ -385,8 +387,8 @@ std::unique_ptr<ConsoleSession> StartTerminal(Screen* screen, bool need_keys,
     return nullptr;
   }
   if (rows < Screen::kRows || cols < Screen::kColumns) {
-    *why_not = "needs a terminal of at least 80 x 25; this one is " + std::to_string(cols) +
-               " x " + std::to_string(rows);
+    *why_not = "needs a terminal of at least 80 x 25; this one is " + std::to_string(cols) + " x " +
+               std::to_string(rows);
     return nullptr;
   }
   if (g_active.load() != nullptr) {

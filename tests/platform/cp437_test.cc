@@ -28,10 +28,10 @@ TEST(Cp437Test, Utf8Output) {
     std::string utf8;
   } cases[] = {
       {"Done 1.00", "Done 1.00"},
-      {"\xFA\xF9\xFE", "\u00B7\u2219\u25A0"},   // · ∙ ■
-      {"\x1B[0m\x07", "\u2190[0m\u2022"},       // ← [0m •
-      {"\xC9\xCD\xBB", "\u2554\u2550\u2557"},   // ╔═╗
-      {"\x80\xE1\xFF", "\u00C7\u00DF\u00A0"},   // Ç ß nbsp
+      {"\xFA\xF9\xFE", "\u00B7\u2219\u25A0"},  // · ∙ ■
+      {"\x1B[0m\x07", "\u2190[0m\u2022"},      // ← [0m •
+      {"\xC9\xCD\xBB", "\u2554\u2550\u2557"},  // ╔═╗
+      {"\x80\xE1\xFF", "\u00C7\u00DF\u00A0"},  // Ç ß nbsp
   };
   for (const auto& c : cases) EXPECT_EQ(Cp437ToUtf8(c.cp437), c.utf8) << c.cp437;
 }

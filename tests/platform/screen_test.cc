@@ -121,9 +121,9 @@ TEST(ScreenTest, TextColorAndTextBackgroundSetTheirBits) {
     uint8_t value;
     uint8_t after;
   } cases[] = {
-      {0x17, true, 14, 0x1E},        {0x9F, true, 4, 0x14},   // blink bit cleared
-      {0x17, true, 14 + 128, 0x9E},  {0x07, true, 0x7F, 0x0F},
-      {0x9E, false, 3, 0xBE},        {0x1E, false, 12, 0x4E},  // only bits 4-6
+      {0x17, true, 14, 0x1E},       {0x9F, true, 4, 0x14},  // blink bit cleared
+      {0x17, true, 14 + 128, 0x9E}, {0x07, true, 0x7F, 0x0F},
+      {0x9E, false, 3, 0xBE},       {0x1E, false, 12, 0x4E},  // only bits 4-6
   };
   for (const Case& c : cases) {
     Screen s;

@@ -1,9 +1,8 @@
 // A smoke test of the terminal renderer on a real terminal: the test program runs
 // itself inside a detached tmux pane, draws, reads keys and reports them in a file.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -91,8 +90,7 @@ TEST_P(TerminalSessionTest, InTmux) {
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   const std::string filter = testing::UnitTest::GetInstance()->current_test_info()->name();
   Shell(tmux + "new-session -d -x " + std::to_string(width) + " -y 25 'env TERM=tmux-256color " +
-      kChildVariable + "=" + report + " " + self + " --gtest_filter=*." + filter +
-      "; sleep 5'");
+        kChildVariable + "=" + report + " " + self + " --gtest_filter=*." + filter + "; sleep 5'");
   if (width < 80) {
     EXPECT_TRUE(WaitFor([&] { return ReadFile(report).find('\n') != std::string::npos; }));
     EXPECT_NE(ReadFile(report).find("none: needs a terminal of at least 80 x 25"),
