@@ -3,6 +3,8 @@
 // line overwritten before its end ("Checking ..." then "Done") appears once; the line
 // still open when the session finishes is written then. Direct video writes (pictures)
 // are never line-ended and so never appear.
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -56,14 +58,25 @@ class PlainSession : public ConsoleSession, public ScreenObserver {
     WriteAll(Cp437ToUtf8(cells) + "\n");
   }
 
+  // A reader that went away (a closed pipe) loses the record, not the run: SIGPIPE is
+  // held back during the write and a pending one is taken back.
   void WriteAll(const std::string& text) {
+    sigset_t pipe_signal, old_mask;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, &old_mask);
     size_t done = 0;
     while (done < text.size()) {
       const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;  // a closed pipe loses the record, not the run
+      if (n <= 0) break;
       done += static_cast<size_t>(n);
     }
+    if (done < text.size() && errno == EPIPE && !sigismember(&old_mask, SIGPIPE)) {
+      const timespec no_wait{0, 0};
+      sigtimedwait(&pipe_signal, nullptr, &no_wait);
+    }
+    pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
   }
 
   Screen* screen_;

@@ -102,5 +102,17 @@ TEST_F(PlainSessionTest, PicturesProduceNoOutput) {
   EXPECT_EQ(Output(), "");
 }
 
+TEST(PlainSessionPipeTest, AReaderThatWentAwayDoesNotEndTheProgram) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  close(fds[0]);
+  Screen screen;
+  auto session = AttachPlain(&screen, fds[1]);
+  screen.WriteLn("nobody reads this");
+  session->Finish();
+  close(fds[1]);
+  SUCCEED();  // still running: no SIGPIPE
+}
+
 }  // namespace
 }  // namespace orv
