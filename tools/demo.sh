@@ -2,7 +2,7 @@
 # Makes a sample BBS installation under BUILD/demo, runs ORVANE on it and shows what
 # it did. Usage: tools/demo.sh BUILD
 set -euo pipefail
-build=${1:-build}
+build=$(cd "${1:-build}" && pwd)
 demo=$build/demo
 rm -rf "$demo"
 "$build/orvmkinst" "$demo"
@@ -16,7 +16,7 @@ section() { printf '\n==== %s ====\n' "$1"; }
 show_cp437() { iconv -f CP437 -t UTF-8 "$1" | sed 's/\x1b\[[0-9;]*[A-Za-z]//g'; }
 
 section "orvane (maintenance run)"
-(cd "$demo/c/BBS" && "$OLDPWD/$build/orvane") || echo "(exit code $?)"
+(cd "$demo/c/BBS" && "$build/orvane") || echo "(exit code $?)"
 
 section "messages in Hudson board 1 (C:\\RA\\MSGBASE\\)"
 "$build/orvmsg" list 'H001C:\RA\MSGBASE\' || true
@@ -33,7 +33,7 @@ for f in "$demo"/c/RA/TXT/*; do
 done
 
 section "orvane /C -I (caller and inbound-mail bulletins)"
-(cd "$demo/c/BBS" && "$OLDPWD/$build/orvane" /C -I) || echo "(exit code $?)"
+(cd "$demo/c/BBS" && "$build/orvane" /C -I) || echo "(exit code $?)"
 for f in "$demo"/c/RA/TXT/OVCALL.* "$demo"/c/RA/TXT/FDCALL.*; do
   [ -f "$f" ] || continue
   section "bulletin $(basename "$f")"
@@ -46,4 +46,4 @@ if [ -d "$demo/c/BACKUP" ]; then
 fi
 
 section "edit the configuration"
-echo "cd $demo/c/BBS && ORVN_DRIVES='$ORVN_DRIVES' RA='C:\\RA' $PWD/$build/orvsetup"
+echo "cd $demo/c/BBS && ORVN_DRIVES='$ORVN_DRIVES' RA='C:\\RA' $build/orvsetup"

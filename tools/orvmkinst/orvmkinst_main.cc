@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
   try {
     std::unique_ptr<orv::Platform> platform = orv::NewPosixPlatform();
     orv::fixture::MakeSampleInstallation(dir, platform->Now());
+    orv::fixture::WriteSampleTemplates(dir);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "orvmkinst: %s\n", e.what());
     return 1;
