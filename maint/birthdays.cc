@@ -95,8 +95,7 @@ void WriteBirthdayList(Run& run) {
 
   std::unique_ptr<File> template_file;
   std::unique_ptr<BulletinWriter> out;
-  if (!OpenBulletinFiles(run, template_path, run.config.BirthdayBulletin(), &template_file,
-                         &out)) {
+  if (!OpenBulletinFiles(run, template_path, run.config.BirthdayBulletin(), &template_file, &out)) {
     return;
   }
   Log(run, "\xFA Today's Birthday list has been generated.");

@@ -38,11 +38,20 @@ std::string BulletinFooter() { return std::string("\x1B[0;30;1m --- Orvane ") + 
 
 bool WriteCommonCode(Run& run, char code, BulletinWriter& out) {
   switch (code) {
-    case 'D': out.Write(TodayText(run.platform.Now())); return true;
-    case 'B': out.Write(run.config.BbsName()); return true;
-    case 'S': out.Write(run.config.SysOpName()); return true;
-    case 'F': out.Write(run.config.SenderName()); return true;
-    default: return false;
+    case 'D':
+      out.Write(TodayText(run.platform.Now()));
+      return true;
+    case 'B':
+      out.Write(run.config.BbsName());
+      return true;
+    case 'S':
+      out.Write(run.config.SysOpName());
+      return true;
+    case 'F':
+      out.Write(run.config.SenderName());
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -76,9 +85,8 @@ void CopyCodedTemplate(Run& run, File& template_file, BulletinWriter& out,
   if (after_percent) out.Write("%");
 }
 
-bool OpenBulletinFiles(Run& run, const std::string& template_path,
-                       const std::string& bulletin_path, std::unique_ptr<File>* template_file,
-                       std::unique_ptr<BulletinWriter>* out) {
+bool OpenBulletinFiles(Run& run, const std::string& template_path, const std::string& bulletin_path,
+                       std::unique_ptr<File>* template_file, std::unique_ptr<BulletinWriter>* out) {
   Check(run.platform.Open(template_path, OpenMode::kReadOnly, template_file));
   std::unique_ptr<File> bulletin;
   if (!run.platform.Create(bulletin_path, &bulletin).ok()) {

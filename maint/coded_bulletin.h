@@ -49,8 +49,7 @@ void CopyCodedTemplate(Run& run, File& template_file, BulletinWriter& out,
 
 // Opens the template (must exist) and creates the bulletin. When the bulletin cannot be
 // created, shows " · Error creating " + its name, closes the template and returns false.
-bool OpenBulletinFiles(Run& run, const std::string& template_path,
-                       const std::string& bulletin_path, std::unique_ptr<File>* template_file,
-                       std::unique_ptr<BulletinWriter>* out);
+bool OpenBulletinFiles(Run& run, const std::string& template_path, const std::string& bulletin_path,
+                       std::unique_ptr<File>* template_file, std::unique_ptr<BulletinWriter>* out);
 
 }  // namespace orv

@@ -43,8 +43,7 @@ void WriteOffenderList(Run& run) {
 
   std::unique_ptr<File> template_file;
   std::unique_ptr<BulletinWriter> out;
-  if (!OpenBulletinFiles(run, template_path, run.config.HangupBulletin(), &template_file,
-                         &out)) {
+  if (!OpenBulletinFiles(run, template_path, run.config.HangupBulletin(), &template_file, &out)) {
     return;
   }
   Log(run, "\xFA Carrier offender list has been generated.");

@@ -9,8 +9,8 @@
 namespace orv {
 namespace {
 
-constexpr uint8_t kBlack = 0, kBlue = 1, kGrey = 7, kDarkGrey = 8, kLightBlue = 9,
-                  kLightCyan = 11, kWhite = 15;
+constexpr uint8_t kBlack = 0, kBlue = 1, kGrey = 7, kDarkGrey = 8, kLightBlue = 9, kLightCyan = 11,
+                  kWhite = 15;
 constexpr uint8_t kFull = 0xDB, kLower = 0xDC, kUpper = 0xDF, kLeft = 0xDD, kRight = 0xDE,
                   kSquare = 0xFE;
 

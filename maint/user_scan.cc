@@ -29,20 +29,18 @@ struct KindTexts {
 };
 
 const KindTexts& TextsOf(UpgradeKind kind) {
-  static const KindTexts kUploads = {
-      "ORVANE.U-L",
-      "Higher access granted for uploading kbytes",
-      " has exceeded upload (k) expectations, upgrading security.",
-      " has exceeded upload (k) expectations, upgrading security.",
-      "FILESK.",
-      "Thanks For Uploading Files!"};
-  static const KindTexts kPosts = {
-      "ORVANE.MSG",
-      "Higher access granted for message posting",
-      " has exceeded msg post expectations, upgrading security.",
-      " has exceeded MSG post expectations, upgrading security.",
-      "MSGS.",
-      "Thanks For Posting Messages!"};
+  static const KindTexts kUploads = {"ORVANE.U-L",
+                                     "Higher access granted for uploading kbytes",
+                                     " has exceeded upload (k) expectations, upgrading security.",
+                                     " has exceeded upload (k) expectations, upgrading security.",
+                                     "FILESK.",
+                                     "Thanks For Uploading Files!"};
+  static const KindTexts kPosts = {"ORVANE.MSG",
+                                   "Higher access granted for message posting",
+                                   " has exceeded msg post expectations, upgrading security.",
+                                   " has exceeded MSG post expectations, upgrading security.",
+                                   "MSGS.",
+                                   "Thanks For Posting Messages!"};
   return kind == UpgradeKind::kUploads ? kUploads : kPosts;
 }
 
@@ -127,8 +125,8 @@ void ApplyUpgradeRule(Run& run, UpgradeKind kind) {
   const std::string language = WordToText(user.Language());
   const std::string templ = run.home_dir + texts.template_base + language;
   if (FilePresent(run.platform, templ)) {
-    Show(run, std::string(" \xFA Sending thank-you message (") + texts.template_base + language +
-                  ").");
+    Show(run,
+         std::string(" \xFA Sending thank-you message (") + texts.template_base + language + ").");
     PostTemplateMessage(run, templ, texts.subject, run.config.SenderName(), name,
                         run.config.BoardNumber());
   }

@@ -5,9 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <filesystem>
 
 #include "msgbase/message_base.h"
@@ -173,8 +173,8 @@ std::vector<StoredMessage> Installation::Messages(const std::string& area_id) co
   if (!OpenArea(*platform, &area, area_id)) return messages;
   for (area->SeekFirst(1); area->SeekFound(); area->SeekNext()) {
     area->ReadHeader();
-    StoredMessage m{area->GetFrom(), area->GetTo(), area->GetSubject(), area->GetDate(),
-                    area->GetTime(), area->IsPrivate(), area->IsLocal(), {}};
+    StoredMessage m{area->GetFrom(), area->GetTo(),     area->GetSubject(), area->GetDate(),
+                    area->GetTime(), area->IsPrivate(), area->IsLocal(),    {}};
     area->StartText();
     std::string text;
     while (!area->EndOfText()) text += area->ReadChar();

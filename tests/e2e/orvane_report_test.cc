@@ -42,8 +42,7 @@ bool StartsWith(const std::string& text, const std::string& start) {
 
 TEST_F(OrvaneReportTest, TheRunLogIsPostedToTheSysOp) {
   ProgramResult r = Run();
-  EXPECT_EQ(SplitLines(r.out).back(),
-            Utf8(" \xFE Process Completed! Thanks for using Orvane!"));
+  EXPECT_EQ(SplitLines(r.out).back(), Utf8(" \xFE Process Completed! Thanks for using Orvane!"));
   std::vector<StoredMessage> messages = Messages();
   ASSERT_EQ(messages.size(), 1u);
   const StoredMessage& m = messages[0];
@@ -57,8 +56,9 @@ TEST_F(OrvaneReportTest, TheRunLogIsPostedToTheSysOp) {
   EXPECT_TRUE(StartsWith(b[1], "\xFE Orvane Log - Created at 09:07:0")) << b[1];
   EXPECT_EQ(b[2], "");
   // A pipe code in a logged name is shown in colour.
-  EXPECT_EQ(b[3], "\xFA Joe \x1b[1;31mRed has exceeded upload (k) expectations, upgrading "
-                  "security.");
+  EXPECT_EQ(b[3],
+            "\xFA Joe \x1b[1;31mRed has exceeded upload (k) expectations, upgrading "
+            "security.");
   EXPECT_EQ(b[4], "");
   EXPECT_TRUE(StartsWith(b[5], "\xF9 Process Completed at 09:07:0")) << b[5];
   EXPECT_EQ(b[6], "");

@@ -72,9 +72,11 @@ TEST_F(OrvaneScanTest, ChainedRulesInBothOrders) {
     ProgramResult r = Run();
     EXPECT_EQ(Count(r, " \xFA Sending thank-you message (FILESK.1)."), c.bodies.size());
     std::string users = inst_.Read("RA/MSGBASE/USERS.BBS");
-    UserRecord expected = fixture::MakeUser(
-        {.name = "John Smith", .level = c.level, .uploads_k = 250,
-         .comment = "Higher access granted for uploading kbytes"});
+    UserRecord expected =
+        fixture::MakeUser({.name = "John Smith",
+                           .level = c.level,
+                           .uploads_k = 250,
+                           .comment = "Higher access granted for uploading kbytes"});
     EXPECT_EQ(users, std::string(expected.bytes().begin(), expected.bytes().end()));
     std::vector<StoredMessage> messages = Messages();
     ASSERT_EQ(messages.size(), c.bodies.size());
@@ -132,11 +134,11 @@ TEST_F(OrvaneScanTest, EachUserGetsWhatTheRulesGiveAndRecordsStayByteForByte) {
   std::vector<StoredMessage> messages = Messages();
   std::vector<std::string> got;
   for (const auto& m : messages) got.push_back(m.to + ": " + m.subject + ": " + m.body.at(1));
-  EXPECT_EQ(got, (std::vector<std::string>{
-                     "Ann Equal: Thanks For Uploading Files!: Thanks Ann, 100k",
-                     "Cy Comment: Thanks For Uploading Files!: Thanks Cy, 100k",
-                     "Fay Both: Thanks For Uploading Files!: Thanks Fay, 100k",
-                     "Fay Both: Thanks For Posting Messages!: Posts: 50"}));
+  EXPECT_EQ(got,
+            (std::vector<std::string>{"Ann Equal: Thanks For Uploading Files!: Thanks Ann, 100k",
+                                      "Cy Comment: Thanks For Uploading Files!: Thanks Cy, 100k",
+                                      "Fay Both: Thanks For Uploading Files!: Thanks Fay, 100k",
+                                      "Fay Both: Thanks For Posting Messages!: Posts: 50"}));
 }
 
 TEST_F(OrvaneScanTest, TemplateWithEveryMacroSubjectAndPipeCodesAndAnEmptyOne) {
@@ -177,15 +179,16 @@ TEST_F(OrvaneScanTest, BadTemplatesAndNamesGiveMessagesNotCrashes) {
          {.name = "Bin Ary", .level = 10, .uploads_k = 100, .language = 2}});
   Rules("ORVANE.U-L", {{100, 10, 20}});
   ProgramResult r = Run();
-  EXPECT_EQ(Count(r, " \xF9 Joe |12Red 100% has exceeded upload (k) expectations, upgrading "
-                     "security."),
+  EXPECT_EQ(Count(r,
+                  " \xF9 Joe |12Red 100% has exceeded upload (k) expectations, upgrading "
+                  "security."),
             1u);
   std::vector<StoredMessage> messages = Messages();
   ASSERT_EQ(messages.size(), 3u);
   // Template lines come in pieces of at most 255; inserted names are not expanded again.
-  EXPECT_EQ(messages[0].body, (std::vector<std::string>{kPid, std::string(255, 'x'),
-                                                        std::string(45, 'x'),
-                                                        "Hi Mr %USERNAME%", "", kTear}));
+  EXPECT_EQ(messages[0].body,
+            (std::vector<std::string>{kPid, std::string(255, 'x'), std::string(45, 'x'),
+                                      "Hi Mr %USERNAME%", "", kTear}));
   EXPECT_EQ(messages[1].body.at(3), "Hi Joe \x1b[1;31mRed 100%");
   EXPECT_EQ(messages[1].to, "Joe |12Red 100%");
   EXPECT_EQ(messages[2].to, "Bin Ary");

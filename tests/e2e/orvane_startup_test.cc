@@ -138,16 +138,26 @@ struct BulletinCase {
   bool callers_on, mail_on;
   const char* removed;               // history file removed first, or null
   std::vector<std::string> console;  // the lines after the banner and its empty line
-  bool exact;  // false: a bulletin is made, whose own lines come first
+  bool exact;                        // false: a bulletin is made, whose own lines come first
 };
 
 TEST(OrvaneStartUpTest, BulletinRunChecksItsHistoryFiles) {
   const std::string kNoInboundList = " \xFA Inbound History List Doesn't Exist!";
   const BulletinCase cases[] = {
-      {"no LASTCALL.BBS", {"/C"}, true, true, "RA/LASTCALL.BBS",
-       {" \xFA C:\\RA\\LASTCALL.BBS Can Not Be Found."}, true},
-      {"no INBOUND.*", {"/I"}, true, true, "FD/INBOUND.HIS",
-       {" \xFA Mailer Inbound History Can Not Be Found."}, true},
+      {"no LASTCALL.BBS",
+       {"/C"},
+       true,
+       true,
+       "RA/LASTCALL.BBS",
+       {" \xFA C:\\RA\\LASTCALL.BBS Can Not Be Found."},
+       true},
+      {"no INBOUND.*",
+       {"/I"},
+       true,
+       true,
+       "FD/INBOUND.HIS",
+       {" \xFA Mailer Inbound History Can Not Be Found."},
+       true},
       {"callers only", {"-c"}, true, true, nullptr, {kNoInboundList}, false},
       {"inbound toggles off", {"/I"}, true, false, "FD/INBOUND.HIS", {kNoInboundList}, true},
       {"callers toggles off", {"/C"}, false, true, "RA/LASTCALL.BBS", {kNoInboundList}, true},

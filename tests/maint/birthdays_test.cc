@@ -16,9 +16,9 @@ TEST(UserAgeTest, TwoDigitYearRule) {
     std::string birth_date;
     uint16_t age;
   } cases[] = {
-      {1996, "01-01-70", 26}, {2000, "01-01-70", 30}, {1996, "01-01-96", 100},
-      {2003, "12-31-99", 4},  {1996, "01-01-95", 1},  {1996, "01-01-xx", 96},
-      {1996, "", 96},          {2005, "07-18-05", 100},
+      {1996, "01-01-70", 26}, {2000, "01-01-70", 30},  {1996, "01-01-96", 100},
+      {2003, "12-31-99", 4},  {1996, "01-01-95", 1},   {1996, "01-01-xx", 96},
+      {1996, "", 96},         {2005, "07-18-05", 100},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(UserAge(c.year, c.birth_date), c.age) << c.year << " " << c.birth_date;
@@ -60,14 +60,14 @@ TEST_F(BirthdaysTest, StepOnAnotherDayOnlySetsTheAge) {
 }
 
 TEST_F(BirthdaysTest, ListsAreCentredAndInactiveUsersListed) {
-  Users({{.name = "Ann Jansen", .birth_date = "07-18-70"},         // 10 characters
-         {.name = "Bob", .level = 0, .birth_date = "07-18-80"},    // listed all the same
+  Users({{.name = "Ann Jansen", .birth_date = "07-18-70"},       // 10 characters
+         {.name = "Bob", .level = 0, .birth_date = "07-18-80"},  // listed all the same
          {.name = "Carla Tomorrow", .birth_date = "07-19-71"},
          {.name = "Dirk Later", .birth_date = "07-20-72"}});
   std::string out = Bulletin("Today:\r\n%T\r\nTomorrow:\r\n%W");
-  EXPECT_EQ(out, "Today:\r\n" + std::string(35, ' ') + "Ann Jansen\r\n" +
-                     std::string(38, ' ') + "Bob\r\n\r\nTomorrow:\r\n" + kEsc + "[255D" + kEsc +
-                     "[33CCarla Tomorrow\r\n" + kFooter);
+  EXPECT_EQ(out, "Today:\r\n" + std::string(35, ' ') + "Ann Jansen\r\n" + std::string(38, ' ') +
+                     "Bob\r\n\r\nTomorrow:\r\n" + kEsc + "[255D" + kEsc + "[33CCarla Tomorrow\r\n" +
+                     kFooter);
   EXPECT_EQ(LogText(), "\xFA Today's Birthday list has been generated.\r\n");
   EXPECT_EQ(Lines().back(), " \xFA Generating Today's & Tomorrow's Birthday List ..");
 }
@@ -75,8 +75,8 @@ TEST_F(BirthdaysTest, ListsAreCentredAndInactiveUsersListed) {
 TEST_F(BirthdaysTest, NoCarryIntoTheNextMonth) {
   Users({{.name = "First Of August", .birth_date = "08-01-70"}});
   Today(1996, 7, 31);
-  EXPECT_EQ(Bulletin("%t%w"), std::string(31, ' ') + "No Birthdays Today\r\n" + kEsc +
-                                  "[255D" + kEsc + "[29CNo Birthdays Tomorrow\r\n" + kFooter);
+  EXPECT_EQ(Bulletin("%t%w"), std::string(31, ' ') + "No Birthdays Today\r\n" + kEsc + "[255D" +
+                                  kEsc + "[29CNo Birthdays Tomorrow\r\n" + kFooter);
 }
 
 TEST_F(BirthdaysTest, TemplateCodes) {
@@ -86,8 +86,8 @@ TEST_F(BirthdaysTest, TemplateCodes) {
   } cases[] = {
       {"%D|%d", "07-18-1996|07-18-1996"},
       {"%B %S %F", "Harbour Light BBS Gerrit Vandenberg Orvane Robot"},
-      {"%X %% 100%", "%X %% 100%"},          // unknown codes as they stand; a last "%" alone
-      {"before\x1A%Tafter", "before"},        // Ctrl-Z ends the template
+      {"%X %% 100%", "%X %% 100%"},     // unknown codes as they stand; a last "%" alone
+      {"before\x1A%Tafter", "before"},  // Ctrl-Z ends the template
       {"line\r\n", "line\r\n"},
   };
   for (const Case& c : cases) {

@@ -130,8 +130,7 @@ TEST_F(TemplateLineTest, UserTextsWithPipesAndPercentSignsAreInsertedAsTheyAre) 
   h_.run.users.record().SetUserName("Joe |12Red 100%AGE%");
   // The user macro comes after %AGE%, so the name's percent text is not expanded;
   // its pipe code is translated like any text of the line.
-  EXPECT_EQ(Expand("To %USERNAME%"),
-            (std::vector<std::string>{"To Joe \x1b[1;31mRed 100%AGE%"}));
+  EXPECT_EQ(Expand("To %USERNAME%"), (std::vector<std::string>{"To Joe \x1b[1;31mRed 100%AGE%"}));
 }
 
 }  // namespace
@@ -161,9 +160,10 @@ TEST(PostTemplateMessageTest, EveryMatchingFileIsPostedAndASubjectLineCarriesOn)
     seen.push_back(area->GetFrom() + "|" + area->GetTo() + "|" + area->GetSubject() + "|" + text);
   }
   (void)CloseArea(&area);
-  EXPECT_EQ(seen, (std::vector<std::string>{
-                      "System Operator|John Smith|Set by the first|\x01PID: Orvane 1.00+\rOne\r\r",
-                      "System Operator|John Smith|Set by the first|\x01PID: Orvane 1.00+\rTwo\r\r"}));
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{
+                "System Operator|John Smith|Set by the first|\x01PID: Orvane 1.00+\rOne\r\r",
+                "System Operator|John Smith|Set by the first|\x01PID: Orvane 1.00+\rTwo\r\r"}));
 }
 
 TEST(PostTemplateMessageTest, FailuresAreShownAndNothingIsStored) {

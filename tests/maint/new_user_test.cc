@@ -61,8 +61,8 @@ TEST_F(NewUserTest, EmptyFileAndPartialTail) {
   } cases[] = {
       {"", Entry("Mary Jones"), true},
       {Entry("Old Timer") + "\x01\x02", Entry("Old Timer") + Entry("Mary Jones"), true},
-      {Entry("Old Timer") + Entry("Mary Jones") + "\x01", Entry("Old Timer") + Entry("Mary Jones") + "\x01",
-       false},
+      {Entry("Old Timer") + Entry("Mary Jones") + "\x01",
+       Entry("Old Timer") + Entry("Mary Jones") + "\x01", false},
   };
   for (const Case& c : cases) {
     Write("BBS/NEWUSER.DAT", c.file);

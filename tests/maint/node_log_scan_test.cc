@@ -60,8 +60,12 @@ class NodeLogScanTest : public AccountStepTest {
 };
 
 TEST_F(NodeLogScanTest, PasswordRunEndingInExceededMaximum) {
-  Scan(NodeLogBuilder().Call("JOHN SMITH").PasswordFailure("secret").PasswordFailure("sesame")
-           .Exceeded().End());
+  Scan(NodeLogBuilder()
+           .Call("JOHN SMITH")
+           .PasswordFailure("secret")
+           .PasswordFailure("sesame")
+           .Exceeded()
+           .End());
   EXPECT_EQ(run().password_list, "secret;sesame;");
   EXPECT_EQ(run().caller_name, "JOHN SMITH");
   EXPECT_EQ(LogText(), "\xFA Sending watchdog message to JOHN SMITH.\r\n");
@@ -80,11 +84,16 @@ TEST_F(NodeLogScanTest, PasswordRunsThatSendNothing) {
     std::vector<uint32_t> pauses;
   } cases[] = {
       {"ended by the security level",
-       NodeLogBuilder().Call("John Smith").PasswordFailure("a").SecurityLevel(10).End(), {}},
-      {"ended by the end of the call", NodeLogBuilder().Call("John Smith").PasswordFailure("a").End(),
+       NodeLogBuilder().Call("John Smith").PasswordFailure("a").SecurityLevel(10).End(),
        {}},
-      {"ended by the end of the file", NodeLogBuilder().Call("John Smith").PasswordFailure("a"), {}},
-      {"caller unknown", NodeLogBuilder().Call("Nobody Known").PasswordFailure("a").Exceeded().End(),
+      {"ended by the end of the call",
+       NodeLogBuilder().Call("John Smith").PasswordFailure("a").End(),
+       {}},
+      {"ended by the end of the file",
+       NodeLogBuilder().Call("John Smith").PasswordFailure("a"),
+       {}},
+      {"caller unknown",
+       NodeLogBuilder().Call("Nobody Known").PasswordFailure("a").Exceeded().End(),
        {1000}},
   };
   for (const Case& c : cases) {
@@ -103,8 +112,14 @@ TEST_F(NodeLogScanTest, PasswordListKeepsAtMost255Characters) {
 }
 
 TEST_F(NodeLogScanTest, PasswordListIsEmptiedForEachCall) {
-  Scan(NodeLogBuilder().Call("John Smith").PasswordFailure("first").End()
-           .Call("Mary Jones").PasswordFailure("second").Exceeded().End());
+  Scan(NodeLogBuilder()
+           .Call("John Smith")
+           .PasswordFailure("first")
+           .End()
+           .Call("Mary Jones")
+           .PasswordFailure("second")
+           .Exceeded()
+           .End());
   EXPECT_EQ(run().password_list, "second;");
   EXPECT_EQ(LogText(), "\xFA Sending watchdog message to Mary Jones.\r\n");
 }
@@ -125,12 +140,22 @@ TEST_F(NodeLogScanTest, ExemptionAgainstThePreviousLine) {
       {door.substr(0, 40) + " THIS PART DOES NOT COUNT\r\n",
        NodeLogBuilder().Call("John Smith").Line(door).LostCarrier().End(), true},
       {std::string(5000, 'z') + "\r\nsecurity level\r\n",
-       NodeLogBuilder().Call("John Smith").PasswordFailure("a").PasswordFailure("b")
-           .SecurityLevel(10).LostCarrier().End(),
+       NodeLogBuilder()
+           .Call("John Smith")
+           .PasswordFailure("a")
+           .PasswordFailure("b")
+           .SecurityLevel(10)
+           .LostCarrier()
+           .End(),
        true},
       {"password : b\r\n",
-       NodeLogBuilder().Call("John Smith").PasswordFailure("a").PasswordFailure("b")
-           .SecurityLevel(10).LostCarrier().End(),
+       NodeLogBuilder()
+           .Call("John Smith")
+           .PasswordFailure("a")
+           .PasswordFailure("b")
+           .SecurityLevel(10)
+           .LostCarrier()
+           .End(),
        false},
   };
   for (const Case& c : cases) {
@@ -138,7 +163,8 @@ TEST_F(NodeLogScanTest, ExemptionAgainstThePreviousLine) {
     Write("BBS/EXEMPT.DAT", c.exempt_dat);
     Scan(c.log);
     EXPECT_EQ(!Exists("BBS/HANGMGR.DAT"), c.exempt) << c.exempt_dat.substr(0, 60);
-    if (c.exempt) EXPECT_EQ(EventLines().back(), " \xFA John Smith dropped carrier, but is exempted.");
+    if (c.exempt)
+      EXPECT_EQ(EventLines().back(), " \xFA John Smith dropped carrier, but is exempted.");
   }
 }
 
@@ -172,9 +198,8 @@ TEST_F(NodeLogScanTest, CountingAgainstTheLimit) {
     uint16_t total_after;
     Outcome outcome;
   } cases[] = {
-      {0, 0, 50, 1, 1, kWarn},       {4, 9, 50, 5, 10, kWarn},
-      {5, 9, 50, 6, 10, kLower},     {6, 10, 5, 7, 11, kCount},
-      {255, 65535, 50, 0, 0, kWarn},  // both counters wrap
+      {0, 0, 50, 1, 1, kWarn},   {4, 9, 50, 5, 10, kWarn},      {5, 9, 50, 6, 10, kLower},
+      {6, 10, 5, 7, 11, kCount}, {255, 65535, 50, 0, 0, kWarn},  // both counters wrap
   };
   for (const Case& c : cases) {
     UserSpec john = kJohn;

@@ -46,7 +46,8 @@ TEST_F(OffenderListTest, TenNamesHighestTotalFirstAndFileSorted) {
   // k * 7 = t - 1 (mod 12), k = (t - 1) * 7 % 12 since 7 * 7 = 1 (mod 12).
   for (int t = 12; t >= 1; --t) {
     totals.push_back(static_cast<uint16_t>(t));
-    if (t > 2) expected += Centred("Offender " + std::string(1, static_cast<char>('A' + (t - 1) * 7 % 12)));
+    if (t > 2)
+      expected += Centred("Offender " + std::string(1, static_cast<char>('A' + (t - 1) * 7 % 12)));
   }
   EXPECT_EQ(Bulletin("Top:\r\n%h--\r\n"), expected + "--\r\n" + kFooter);
   EXPECT_EQ(TotalsOnDisk(), totals);

@@ -34,7 +34,7 @@ class RecordingPlatform : public PlatformWrapper {
 
   std::vector<uint32_t> pauses;
   std::map<std::string, std::string> deleted;  // DOS path -> content
-  std::function<void()> on_pause;  // e.g. the BBS changing a file meanwhile
+  std::function<void()> on_pause;              // e.g. the BBS changing a file meanwhile
   LocalTime now{1996, 7, 18, 9, 7, 3, 0, 4};
 };
 
@@ -64,7 +64,9 @@ struct RunHarness {
   // Host path of a path on drive C ("BBS/ORVANE.U-L").
   std::string Host(const std::string& rel) const { return dir.path() + "/c/" + rel; }
   std::string Read(const std::string& rel) const { return dir.Read("c/" + rel); }
-  void Write(const std::string& rel, const std::string& bytes) const { dir.Write("c/" + rel, bytes); }
+  void Write(const std::string& rel, const std::string& bytes) const {
+    dir.Write("c/" + rel, bytes);
+  }
 
   fixture::TempDir dir;
   std::unique_ptr<Platform> real;

@@ -136,7 +136,8 @@ TEST_F(UserScanTest, TwitsAndInactiveRecordsAreNotUpgraded) {
   EXPECT_EQ(UserAt(2).SecurityLevel(), 20);
   EXPECT_EQ(h_.Read("RA/USERS.BBS").substr(0, 2 * UserRecord::kSize),
             before.substr(0, 2 * UserRecord::kSize));
-  EXPECT_NE(log.find("\xFA Twit (Tom Twit) found, upgrade routines ignored.\r\n"), std::string::npos);
+  EXPECT_NE(log.find("\xFA Twit (Tom Twit) found, upgrade routines ignored.\r\n"),
+            std::string::npos);
   const auto& lines = h_.recorder.lines;
   EXPECT_NE(std::find(lines.begin(), lines.end(),
                       " \xFA Twit has been found! Ignoring security upgrade routines."),
@@ -188,8 +189,8 @@ TEST_F(UserScanTest, UserFileGrowingDuringTheScanIsScannedToItsNewEnd) {
   h_.platform.on_pause = [this] {
     h_.platform.on_pause = nullptr;
     UserRecord added = fixture::MakeUser({.name = "Late", .level = 10, .uploads_k = 300}, 1);
-    h_.Write("RA/USERS.BBS", h_.Read("RA/USERS.BBS") +
-                                 std::string(added.bytes().begin(), added.bytes().end()));
+    h_.Write("RA/USERS.BBS",
+             h_.Read("RA/USERS.BBS") + std::string(added.bytes().begin(), added.bytes().end()));
   };
   Scan();
   EXPECT_EQ(UserAt(1).SecurityLevel(), 20);
