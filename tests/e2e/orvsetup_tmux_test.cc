@@ -9,7 +9,9 @@
 #include <string>
 #include <thread>
 
+#include "common/user_record.h"
 #include "tests/e2e/e2e_support.h"
+#include "tools/fixture/installation.h"
 #include "tools/fixture/temp_dir.h"
 
 namespace orv::e2e {
@@ -104,9 +106,17 @@ TEST(OrvsetupTmuxTest, CreatesTheConfigurationAndSavesATypedBbsName) {
             "C:\\BBS\\");
 }
 
-TEST(OrvsetupTmuxTest, EditsAnUploadRuleOfTheSampleInstallation) {
+// The rule typed into the editor is the one the next maintenance run applies.
+TEST(OrvsetupTmuxTest, AnUploadRuleEditedInTheEditorIsAppliedByOrvane) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   Installation inst;
+  inst.QuietConfig();
+  ConfigRecord config = inst.Config();
+  config.SetUploadUpgrades(1);
+  inst.SetConfig(config);
+  fixture::WriteUsers(inst.Host("RA/MSGBASE/USERS.BBS"),
+                      {{.name = "John Smith", .level = 10, .uploads_k = 250},
+                       {.name = "Mary Jones", .level = 10, .uploads_k = 20}});
   inst.Remove("BBS/ORVANE.U-L");
   TmuxSession tmux(inst.Host("BBS"), "C=" + inst.root() + "/c");
   ASSERT_TRUE(tmux.started());
@@ -126,19 +136,30 @@ TEST(OrvsetupTmuxTest, EditsAnUploadRuleOfTheSampleInstallation) {
   tmux.Keys("Enter");
   ASSERT_TRUE(tmux.WaitFor("Enter Upgraded User Security")) << tmux.Screen();
   tmux.Keys("C-y");
-  tmux.Literal("20");
+  tmux.Literal("42");
   tmux.Keys("Enter");
   ASSERT_TRUE(tmux.WaitFor("INSert to add records")) << tmux.Screen();
   const std::string table = inst.Read("BBS/ORVANE.U-L");
   ASSERT_EQ(table.size(), 96u);
-  EXPECT_EQ(table.substr(0, 6), std::string("\x64\x00\x0A\x00\x14\x00", 6));
+  EXPECT_EQ(table.substr(0, 6), std::string("\x64\x00\x0A\x00\x2A\x00", 6));
   EXPECT_EQ(table.substr(6), std::string(90, '\0'));
   tmux.Keys("Escape");
   ASSERT_TRUE(tmux.WaitFor("Access Upgrade Configuration (Uploads in Kbytes)")) << tmux.Screen();
   tmux.Keys("Escape");
   ASSERT_TRUE(tmux.WaitFor("Save Changes? (Y/n)")) << tmux.Screen();
   tmux.Keys("n");
-  EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Screen();
+  ASSERT_EQ(tmux.WaitForExit(), 0) << tmux.Screen();
+
+  ProgramResult run = inst.Orvane({}, {"ORVN=C:\\BBS"});
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  const std::string users = inst.Read("RA/MSGBASE/USERS.BBS");
+  ASSERT_EQ(users.size(), 2 * UserRecord::kSize);
+  auto level = [&](size_t k) {
+    const size_t at = k * UserRecord::kSize + UserRecord::kSecurityLevelOffset;
+    return static_cast<uint8_t>(users[at]) | static_cast<uint8_t>(users[at + 1]) << 8;
+  };
+  EXPECT_EQ(level(0), 42) << run.out;
+  EXPECT_EQ(level(1), 10);
 }
 
 }  // namespace
