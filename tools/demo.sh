@@ -26,6 +26,17 @@ if [ -n "$report" ]; then
   "$build/orvmsg" read 'H001C:\RA\MSGBASE\' "$report" || true
 fi
 
+section "the same sample posting into a JAM area (C:\\RA\\JAM\\AUTO)"
+jam=$build/demo-jam
+rm -rf "$jam"
+"$build/orvmkinst" --jam "$jam" >/dev/null
+(
+  export ORVN_DRIVES="C=$jam/c"
+  "$build/orvmsg" create 'JC:\RA\JAM\AUTO'
+  (cd "$jam/c/BBS" && "$build/orvane" >/dev/null) || echo "(exit code $?)"
+  "$build/orvmsg" list 'JC:\RA\JAM\AUTO' || true
+)
+
 for f in "$demo"/c/RA/TXT/*; do
   [ -f "$f" ] || continue
   section "bulletin $(basename "$f") (ANSI sequences removed)"
