@@ -2,10 +2,12 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 
 PREFIX ?= /usr/local
 
-.PHONY: all build test test-plain test-asan demo install bench clean
+.PHONY: all build test test-plain test-asan demo install bench fuzz clean
 
 all: build
 
@@ -36,5 +38,11 @@ install:
 bench: build
 	@bench/run.sh $(BUILD)
 
+# libFuzzer (clang): every fuzz target for FUZZ_SECONDS on a copy of its kept inputs.
+fuzz:
+	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_FUZZ=ON -DORV_TESTS=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	@fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -1,0 +1,144 @@
+#include "fuzz/fuzz_support.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "maint/fatal.h"
+#include "tools/fixture/installation.h"
+#include "tools/fixture/temp_dir.h"
+
+namespace orv::fuzz {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string TempBase() {
+  const char* tmpdir = getenv("TMPDIR");
+  if (tmpdir != nullptr && *tmpdir != '\0') return tmpdir;
+  if (access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
+  return "/tmp";
+}
+
+}  // namespace
+
+std::vector<std::string> SplitInput(const uint8_t* data, size_t size, size_t parts) {
+  std::string_view rest(reinterpret_cast<const char*>(data), size);
+  std::vector<std::string> out;
+  while (out.size() + 1 < parts) {
+    size_t at = rest.find(kSeparator);
+    if (at == std::string_view::npos) break;
+    out.emplace_back(rest.substr(0, at));
+    rest.remove_prefix(at + kSeparator.size());
+  }
+  out.emplace_back(rest);
+  out.resize(parts);
+  return out;
+}
+
+ScratchDrive& ScratchDrive::Get() {
+  static ScratchDrive drive;
+  return drive;
+}
+
+ScratchDrive::ScratchDrive() {
+  std::string tmpl = TempBase() + "/orv-fuzz-XXXXXX";
+  if (mkdtemp(tmpl.data()) == nullptr) {
+    std::perror("orv fuzz: mkdtemp");
+    std::abort();
+  }
+  dir_ = tmpl;
+  root_ = dir_ + "/c";
+  fs::create_directories(root_);
+  setenv("ORVN_DRIVES", ("C=" + root_).c_str(), 1);
+  setenv("ORVN_PAUSE", "0", 1);
+  unsetenv("ORVN");
+  unsetenv("ORVN_CLOCK");
+  real_ = NewPosixPlatform();
+  platform_ = std::make_unique<FuzzPlatform>(real_.get());
+}
+
+ScratchDrive::~ScratchDrive() {
+  std::error_code ec;
+  fs::remove_all(dir_, ec);
+}
+
+void ScratchDrive::Reset() {
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(root_, ec)) {
+    fs::remove_all(e.path(), ec);
+  }
+  platform_->now = FuzzPlatform(nullptr).now;
+}
+
+void ScratchDrive::Write(const std::string& rel, std::string_view bytes) const {
+  fixture::WriteHostFile(Host(rel), bytes);
+}
+
+std::string ScratchDrive::Read(const std::string& rel) const {
+  return fixture::ReadHostFile(Host(rel));
+}
+
+bool ScratchDrive::Exists(const std::string& rel) const {
+  return access(Host(rel).c_str(), F_OK) == 0;
+}
+
+FuzzRun::FuzzRun() : drive_(ScratchDrive::Get()), run_(drive_.platform(), screen_, nullptr) {
+  drive_.Reset();
+  run_.home_dir = "C:\\BBS\\";
+  run_.user_file_dir = "C:\\RA\\";
+  ConfigRecord& c = run_.config;
+  c.SetSysOpName("Gerrit Vandenberg");
+  c.SetBbsName("Harbour Light BBS");
+  c.SetSenderName("Orvane Robot");
+  c.SetSystemLogPath("C:\\RA\\NODE*N.LOG");
+  c.SetSystemNodes(1);
+  c.SetBoardNumber(7);
+  c.SetMsgBasePath("C:\\RA\\MSGBASE\\");
+  c.SetBirthdayBulletin("C:\\BBS\\BDAY.ANS");
+  c.SetHangupBulletin("C:\\BBS\\TOPHANG.ANS");
+  c.SetMsgTearline(1);
+  fixture::MakeHostDirs(drive_.Host("BBS"));
+  fixture::MakeHostDirs(drive_.Host("RA"));
+  Check(RunLog::CreateIfMissing(run_.platform, "C:\\BBS\\ORVANE.LOG", "09:07:03"));
+  Check(run_.log.Open(run_.platform, "C:\\BBS\\ORVANE.LOG"));
+}
+
+FuzzRun::~FuzzRun() {
+  (void)run_.log.Close();
+  (void)run_.users.Close();
+}
+
+void FuzzRun::OpenUsers(std::string_view bytes) {
+  drive_.Write("RA/USERS.BBS", bytes);
+  Check(run_.users.Open(run_.platform, "C:\\RA\\USERS.BBS"));
+}
+
+std::string SampleUsers() {
+  static const std::string users = [] {
+    const fixture::UserSpec specs[] = {
+        {.name = "John Smith",
+         .level = 50,
+         .uploads_k = 900,
+         .posts = 40,
+         .birth_date = "07-18-70",
+         .language = 1,
+         .comment = "Old hand"},
+        {.name = "Mary Jones", .level = 20, .posts = 3, .birth_date = "07-19-81", .language = 3},
+        {.name = "Nasty Nick", .level = 5, .birth_date = "12-31-99", .language = 1},
+    };
+    std::string bytes;
+    uint32_t k = 0;
+    for (const fixture::UserSpec& spec : specs) {
+      UserRecord r = fixture::MakeUser(spec, k++);
+      bytes.append(r.bytes().begin(), r.bytes().end());
+    }
+    return bytes;
+  }();
+  return users;
+}
+
+}  // namespace orv::fuzz

@@ -1,0 +1,104 @@
+// Common ground of the fuzz targets: one scratch drive C per process in a temporary
+// directory (TMPDIR, else /dev/shm, else /tmp), emptied between inputs and removed at
+// exit; a platform over it with a fixed clock and no waits; one input split into the
+// contents of several files; a maintenance run over the scratch drive; and a check that
+// aborts, so that the fuzzer reports a broken promise like a crash.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "maint/run.h"
+#include "platform/platform.h"
+#include "platform/screen.h"
+
+#define FUZZ_CHECK(cond)                                                            \
+  do {                                                                              \
+    if (!(cond)) {                                                                  \
+      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
+      std::abort();                                                                 \
+    }                                                                               \
+  } while (0)
+
+namespace orv::fuzz {
+
+// The file contents in one input are separated by this line.
+inline constexpr std::string_view kSeparator = "\n=====\n";
+
+// The input cut at its first parts - 1 separators: always `parts` pieces, the missing
+// ones empty, the last holding the rest of the input.
+std::vector<std::string> SplitInput(const uint8_t* data, size_t size, size_t parts);
+
+// The real platform with the clock fixed at 18 July 1996 09:07:03 (a Thursday), no
+// waits and no pauses. A temporary file asked for in the current directory is made at
+// the root of drive C, so that nothing lands outside the scratch drive.
+class FuzzPlatform : public PlatformWrapper {
+ public:
+  explicit FuzzPlatform(Platform* target) : PlatformWrapper(target) {}
+  LocalTime Now() override { return now; }
+  void Delay(uint32_t) override {}
+  void Pause(uint32_t) override {}
+  Status CreateTemp(const std::string& dir, std::string* path,
+                    std::unique_ptr<File>* out) override {
+    return PlatformWrapper::CreateTemp(dir.empty() ? "C:\\" : dir, path, out);
+  }
+  LocalTime now{1996, 7, 18, 9, 7, 3, 0, 4};
+};
+
+// The process's scratch drive C.
+class ScratchDrive {
+ public:
+  static ScratchDrive& Get();
+  ScratchDrive(const ScratchDrive&) = delete;
+  ScratchDrive& operator=(const ScratchDrive&) = delete;
+  ~ScratchDrive();
+
+  FuzzPlatform& platform() { return *platform_; }
+  // Removes everything on the drive and puts the clock back.
+  void Reset();
+  // Host path of a file given relative to the drive's root ("RA/USERS.BBS").
+  std::string Host(const std::string& rel) const { return root_ + "/" + rel; }
+  // Writes a file (directories made as needed).
+  void Write(const std::string& rel, std::string_view bytes) const;
+  // The file's content, "" when it is missing.
+  std::string Read(const std::string& rel) const;
+  bool Exists(const std::string& rel) const;
+
+ private:
+  ScratchDrive();
+  std::string dir_;   // the temporary directory
+  std::string root_;  // dir_/c, drive C
+  std::unique_ptr<Platform> real_;
+  std::unique_ptr<FuzzPlatform> platform_;
+};
+
+// A maintenance run over a freshly emptied scratch drive: HomeDir C:\BBS\, USERS.BBS in
+// C:\RA\, node logs C:\RA\NODE<n>.LOG, a Hudson base in C:\RA\MSGBASE\ (board 7), the
+// run log open. The USERS.BBS of the run is opened by OpenUsers.
+class FuzzRun {
+ public:
+  FuzzRun();
+  ~FuzzRun();
+  FuzzRun(const FuzzRun&) = delete;
+  FuzzRun& operator=(const FuzzRun&) = delete;
+
+  ScratchDrive& drive() { return drive_; }
+  Run& run() { return run_; }
+  // Writes USERS.BBS with the bytes and opens it for the run.
+  void OpenUsers(std::string_view bytes);
+
+ private:
+  ScratchDrive& drive_;
+  Screen screen_;
+  Run run_;
+};
+
+// A few whole USERS.BBS records for the targets whose input is not the user file.
+std::string SampleUsers();
+
+}  // namespace orv::fuzz
