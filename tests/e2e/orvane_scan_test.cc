@@ -208,6 +208,94 @@ TEST_F(OrvaneScanTest, AreaInAMissingDirectoryIsReportedAndTheRunGoesOn) {
   EXPECT_EQ(static_cast<uint8_t>(inst_.Read("RA/MSGBASE/USERS.BBS")[450]), 20);  // level
 }
 
+// The console and the run log of a whole pass, line for line: the account lines of each
+// record, then the after-pass steps in their order, then the completion.
+TEST_F(OrvaneScanTest, WholeRunConsoleAndLogInOrder) {
+  ConfigRecord c = inst_.Config();
+  c.SetBirthdayMessages(1);
+  c.SetBirthdayList(1);
+  c.SetTopHangupList(1);
+  c.SetHangupTracking(1);
+  c.SetMaintenanceReport(1);
+  c.SetSystemNodes(1);
+  inst_.SetConfig(c);
+  inst_.Write("BBS/BDAY.1", "Happy birthday!\r\n");
+  inst_.Write("BBS/BDAY.TXT", "%T");
+  inst_.Write("BBS/TOPHANG.TXT", "%H");
+  inst_.Write("BBS/CARRIER.1", "Drop %CD%\r\n");
+  fixture::WriteTwits(inst_.Host("BBS/TWITLIST.DAT"), {"DEE TWIT"});
+  Users({{.name = "John Smith", .level = 10, .uploads_k = 100},
+         {.name = "Dee Twit", .level = 10, .uploads_k = 900, .birth_date = "07-18-70"},
+         {.name = "Zed Zero", .level = 0, .uploads_k = 900, .birth_date = "07-18-70"},
+         {.name = "Ann Quiet", .level = 10}});
+  Rules("ORVANE.U-L", {{100, 10, 20}});
+  inst_.Write("RA/NODE1/RA1.LOG",
+              fixture::NodeLogBuilder().Call("John Smith").LostCarrier().End().Text());
+  ProgramResult r = Run();
+
+  std::vector<std::string> lines = SplitLines(r.out);
+  auto first =
+      std::find(lines.begin(), lines.end(), Utf8(" \xFE Checking John Smith's account ..."));
+  ASSERT_NE(first, lines.end()) << r.out;
+  std::vector<std::string> expected;
+  for (const char* l : {
+           " \xFE Checking John Smith's account ...",
+           "",
+           " \xF9 John Smith has exceeded upload (k) expectations, upgrading security.",
+           " \xFA Sending thank-you message (FILESK.1).",
+           "",
+           " \xFE Checking Dee Twit's account ...",
+           " \xFA Twit has been found! Ignoring security upgrade routines.",
+           "",
+           "",
+           " \xF9 Today is Dee Twit's 26th Birthday!",
+           " \xFA Sending Happy Birthday Message (BDAY.1).",
+           "",
+           " \xFE Checking Ann Quiet's account ...",
+           "",
+           " \xFA Generating Today's & Tomorrow's Birthday List ..",
+           "",
+           " \xFA Generating Top 10 Carrier Offender List ..",
+           "",
+           " \xFA Working with C:\\RA\\NODE1\\RA1.LOG",
+           "",
+           " \xFA John Smith dropped carrier!",
+           " \xFA Sending warning message (CARRIER.1).",
+           "",
+           "",
+           " \xFE Process Completed! Thanks for using Orvane!",
+       }) {
+    expected.push_back(Utf8(l));
+  }
+  EXPECT_EQ(std::vector<std::string>(first, lines.end()), expected) << r.out;
+
+  std::vector<StoredMessage> messages = Messages();
+  ASSERT_EQ(messages.size(), 4u);
+  EXPECT_EQ(messages[0].to + "|" + messages[0].subject, "John Smith|Thanks For Uploading Files!");
+  EXPECT_EQ(messages[1].to + "|" + messages[1].subject, "Dee Twit|Happy Birthday!");
+  EXPECT_EQ(messages[2].to + "|" + messages[2].subject + "|" + messages[2].body.at(1),
+            "John Smith|Carrier Warning!|Drop 1");
+  const StoredMessage& report = messages[3];
+  EXPECT_EQ(report.subject, "Maintenance report for 07-18-1996");
+  ASSERT_EQ(report.body.size(), 13u);
+  EXPECT_TRUE(report.body[1].starts_with("\xFE Orvane Log - Created at ")) << report.body[1];
+  EXPECT_EQ(std::vector<std::string>(report.body.begin() + 2, report.body.begin() + 10),
+            (std::vector<std::string>{
+                "",
+                "\xFA John Smith has exceeded upload (k) expectations, upgrading security.",
+                "\xFA Twit (Dee Twit) found, upgrade routines ignored.",
+                "\xFA Happy birthday message has been sent to Dee Twit.",
+                "\xFA Today's Birthday list has been generated.",
+                "\xFA Carrier offender list has been generated.",
+                "\xFA Sent carrier warning message to John Smith.",
+                "",
+            }));
+  EXPECT_TRUE(report.body[10].starts_with("\xF9 Process Completed at ")) << report.body[10];
+  EXPECT_EQ(inst_.Read("RA/TXT/BDAY!.ANS"), std::string(36, ' ') + "Dee Twit\r\n" +
+                                                std::string(36, ' ') +
+                                                "Zed Zero\r\n\r\n\x1B[0;30;1m --- Orvane 1.00");
+}
+
 TEST_F(OrvaneScanTest, MixedCaseInstallationPaths) {
   Users({{.name = "John Smith", .level = 10, .uploads_k = 100}});
   Rules("ORVANE.U-L", {{100, 10, 20}});

@@ -161,8 +161,31 @@ TEST_F(UserScanTest, EmptyFilesHoldNoRecords) {
     ASSERT_TRUE(h_.run.log.Open(h_.platform, kLog).ok());
     std::string log = Scan();
     EXPECT_NE(log.find("\xF9 Process Completed at 09:07:03\r\n"), std::string::npos);
-    if (!empty_users) EXPECT_EQ(UserAt(0).SecurityLevel(), 10);
+    if (!empty_users) {
+      EXPECT_EQ(UserAt(0).SecurityLevel(), 10);
+    }
   }
+}
+
+TEST_F(UserScanTest, RunEndsOnTheWholeScreenClearedToBlack) {
+  Users({{.name = "Solo", .level = 10}});
+  h_.platform.on_pause = [this] {  // the closing pause comes before the screen is cleared
+    EXPECT_EQ(h_.recorder.lines.back(), " \xFE Process Completed! Thanks for using Orvane!");
+  };
+  Scan();
+  const Screen& s = h_.screen;
+  EXPECT_EQ(h_.platform.pauses, std::vector<uint32_t>{3000});
+  EXPECT_EQ(std::vector<int>({s.WindMinX(), s.WindMinY(), s.WindMaxX(), s.WindMaxY()}),
+            std::vector<int>({1, 1, Screen::kColumns, Screen::kRows}));
+  EXPECT_EQ(s.CursorRow(), 1);
+  EXPECT_EQ(s.CursorCol(), 1);
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    for (int col = 1; col <= Screen::kColumns; ++col) {
+      ASSERT_EQ(s.CharAt(row, col), ' ') << row << "," << col;
+      ASSERT_EQ(s.AttrAt(row, col) >> 4, 0) << row << "," << col;
+    }
+  }
+  EXPECT_FALSE(h_.platform.deleted[kLog].empty());
 }
 
 TEST_F(UserScanTest, UserFileShrinkingDuringTheScanIsNeverReadOrWrittenPastItsEnd) {
