@@ -1,6 +1,7 @@
 #include "maint/composer.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "msgbase/message_base.h"
 #include "tests/maint/run_test_support.h"
@@ -172,8 +173,15 @@ TEST(PostTemplateMessageTest, FailuresAreShownAndNothingIsStored) {
   h.Write("BBS/T1.TXT", "One\r\n");
   PostTemplateMessage(h.run, "C:\\BBS\\T1.TXT", "s", "a", "b", 1);
   PostTemplateMessage(h.run, "C:\\BBS\\NONE.TXT", "s", "a", "b", 1);  // no match: nothing
+  // A template that is found but cannot be opened: the area is not even tried.
+  h.run.config.SetMsgBasePath("C:\\MB\\");
+  h.Write("MB/.keep", "");
+  h.platform.refused_open = "C:\\BBS\\T1.TXT";
+  PostTemplateMessage(h.run, "C:\\BBS\\T1.TXT", "s", "a", "b", 1);
   EXPECT_EQ(h.recorder.lines,
-            (std::vector<std::string>{"\xFA Unable to open msg base: H001C:\\MISSING\\DIR\\"}));
+            (std::vector<std::string>{"\xFA Unable to open msg base: H001C:\\MISSING\\DIR\\",
+                                      "\xFA Unable to open msg text file: C:\\BBS\\T1.TXT"}));
+  EXPECT_NE(access(h.Host("MB/MSGINFO.BBS").c_str(), F_OK), 0);
 }
 
 }  // namespace

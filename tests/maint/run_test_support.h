@@ -25,6 +25,11 @@ class RecordingPlatform : public PlatformWrapper {
     if (on_pause) on_pause();
   }
   LocalTime Now() override { return now; }
+  // Another program holding `refused_open` in a mode that denies us.
+  Status Open(const std::string& p, OpenMode m, std::unique_ptr<File>* out) override {
+    if (p == refused_open) return Status::Error(dos::kAccessDenied, p);
+    return PlatformWrapper::Open(p, m, out);
+  }
   // Keeps what a deleted file held, so that a test can read a run log after the run.
   Status Delete(const std::string& p) override {
     std::string host;
@@ -35,6 +40,7 @@ class RecordingPlatform : public PlatformWrapper {
   std::vector<uint32_t> pauses;
   std::map<std::string, std::string> deleted;  // DOS path -> content
   std::function<void()> on_pause;              // e.g. the BBS changing a file meanwhile
+  std::string refused_open;                    // DOS path as the program names it
   LocalTime now{1996, 7, 18, 9, 7, 3, 0, 4};
 };
 
