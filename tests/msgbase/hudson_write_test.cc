@@ -218,20 +218,21 @@ TEST(HudsonWriteTest, MailTypes) {
     ASSERT_NE(base, nullptr);
     ASSERT_EQ(PostLikeComposer(*base, Post{}), 0);  // header record 0
     base->SetMailType(c.type);
-    Post post;
-    base->StartMessage();
-    base->WriteLine("x");
-    base->SetPrivate(true);
-    base->SetLocal(true);
-    base->SetUnsent(c.unsent);
-    ASSERT_EQ(base->WriteMessage(), 0);
+    for (int n = 0; n < 2; ++n) {  // header records 1 and 2: the list is made, then extended
+      base->StartMessage();
+      base->WriteLine("x");
+      base->SetPrivate(true);
+      base->SetLocal(true);
+      base->SetUnsent(c.unsent);
+      ASSERT_EQ(base->WriteMessage(), 0);
+    }
     const std::string hdr = g.Bytes("MSGBASE/MSGHDR.BBS");
     EXPECT_EQ(static_cast<uint8_t>(hdr[kHeaderSize + 24]), 0x48 | c.attr) << int(c.type);
     for (const char* list : {"ECHOMAIL.BBS", "NETMAIL.BBS"}) {
       const bool expected = c.list && std::string(c.list) == list;
       EXPECT_EQ(g.HostExists(std::string("MSGBASE/") + list), expected) << int(c.type) << list;
       if (expected) {
-        EXPECT_EQ(g.Bytes(std::string("MSGBASE/") + list), std::string("\x01\x00", 2));
+        EXPECT_EQ(g.Bytes(std::string("MSGBASE/") + list), std::string("\x01\x00\x02\x00", 4));
       }
     }
   }
