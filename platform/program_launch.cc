@@ -1,11 +1,13 @@
 #include "platform/program_launch.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/host_error.h"
@@ -58,6 +60,20 @@ int WaitFor(pid_t pid) {
   return status;
 }
 
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    if (up(a[i]) != up(b[i])) return false;
+  }
+  return true;
+}
+
 uint16_t ResultWord(int status) {
   if (status < 0) return StartFailure(ECHILD);
   if (WIFEXITED(status)) return static_cast<uint16_t>(WEXITSTATUS(status) & 0xFF);
@@ -97,6 +113,26 @@ uint16_t RunHostProgram(const std::string& host_program, const std::vector<std::
   sigaction(SIGINT, &old_int, nullptr);
   sigaction(SIGQUIT, &old_quit, nullptr);
   return result;
+}
+
+std::string FindHostFile(const std::string& host_dir, const std::string& name) {
+  if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") {
+    return {};
+  }
+  const std::string dir = host_dir.empty() || host_dir.back() == '/' ? host_dir : host_dir + "/";
+  if (IsRegularFile(dir + name)) return dir + name;
+  DIR* d = opendir(host_dir.empty() ? "." : host_dir.c_str());
+  if (d == nullptr) return {};
+  std::vector<std::string> matches;
+  while (const dirent* e = readdir(d)) {
+    if (SameIgnoringCase(e->d_name, name)) matches.emplace_back(e->d_name);
+  }
+  closedir(d);
+  std::sort(matches.begin(), matches.end());
+  for (const std::string& m : matches) {
+    if (IsRegularFile(dir + m)) return dir + m;
+  }
+  return {};
 }
 
 }  // namespace orv

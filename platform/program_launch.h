@@ -17,4 +17,10 @@ namespace orv {
 // takes the break key.
 uint16_t RunHostProgram(const std::string& host_program, const std::vector<std::string>& args);
 
+// The host path of the regular file `name` in the host directory `host_dir` (relative to
+// the working directory when not absolute), looked up as drive paths are: an exact match
+// wins, otherwise the first name in byte order that matches without regard to ASCII
+// case. Empty when there is none (a name holding "/" never matches).
+std::string FindHostFile(const std::string& host_dir, const std::string& name);
+
 }  // namespace orv

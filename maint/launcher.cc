@@ -1,0 +1,194 @@
+#include "maint/launcher.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "common/file_routines.h"
+#include "common/text_routines.h"
+#include "platform/program_launch.h"
+
+namespace orv {
+namespace {
+
+constexpr uint8_t kProgramAttributes =
+    attr::kReadOnly | attr::kHidden | attr::kSystem | attr::kArchive;  // 0x27
+
+bool HasWildcard(const std::string& text) { return text.find_first_of("*?") != std::string::npos; }
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool StartsWithDrive(const std::string& text) {
+  return text.size() >= 2 && IsLetter(text[0]) && text[1] == ':';
+}
+
+// A dot after the first backslash (anywhere without one) that is not the last character.
+bool HasExtension(const std::string& path) {
+  const size_t slash = path.find('\\');
+  const size_t dot = path.find('.', slash == std::string::npos ? 0 : slash);
+  return dot != std::string::npos && dot + 1 < path.size();
+}
+
+bool EndsInProgramExtension(const std::string& path) {
+  if (path.size() < 4) return false;
+  const std::string ext = UpperCaseText(path.substr(path.size() - 4));
+  return ext == ".COM" || ext == ".EXE";
+}
+
+// The DOS names to try, then each of them without its ".COM" or ".EXE".
+std::vector<std::string> Candidates(const std::string& path, bool has_extension) {
+  std::vector<std::string> names;
+  if (has_extension) {
+    names.push_back(path);
+  } else {
+    names = {path + ".COM", path + ".EXE"};
+  }
+  const size_t dos_forms = names.size();
+  for (size_t i = 0; i < dos_forms; ++i) {
+    if (!EndsInProgramExtension(names[i])) continue;
+    std::string bare = names[i].substr(0, names[i].size() - 4);
+    if (!bare.empty() && std::find(names.begin(), names.end(), bare) == names.end()) {
+      names.push_back(bare);
+    }
+  }
+  return names;
+}
+
+bool FoundOnDrive(Platform& platform, const std::string& dos_path, std::string* host) {
+  std::vector<DirEntry> entries;
+  return platform.Find(dos_path, kProgramAttributes, &entries).ok() && !entries.empty() &&
+         platform.HostPath(dos_path, host).ok();
+}
+
+std::vector<std::string> Split(const std::string& text, const char* separators) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find_first_of(separators, start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) parts.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+std::string Trim(const std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+bool WritableDirectory(Platform& platform, const std::string& dir) {
+  std::vector<DirEntry> entries;
+  if (!platform.Find(dir, attr::kDirectory, &entries).ok() || entries.size() != 1) return false;
+  const uint8_t a = entries[0].attributes;
+  if (!(a & attr::kDirectory) || (a & attr::kReadOnly)) return false;
+  // A directory the host will not let us write into counts as read-only.
+  std::string probe;
+  std::unique_ptr<File> file;
+  if (!platform.CreateTemp(dir, &probe, &file).ok()) return false;
+  (void)file->Close();
+  (void)platform.Delete(probe);
+  return true;
+}
+
+// Appends the files a DOS mask matches; false when it matches none.
+bool ExpandMask(Platform& platform, const std::string& mask, std::vector<std::string>* args) {
+  std::vector<DirEntry> entries;
+  if (!platform.Find(mask, kProgramAttributes, &entries).ok()) return false;
+  const size_t sep = mask.find_last_of("\\/:");
+  const std::string dir = sep == std::string::npos ? "" : mask.substr(0, sep + 1);
+  std::vector<std::string> names;
+  for (const DirEntry& e : entries) {
+    std::string host;
+    if (!platform.HostPath(dir + e.name, &host).ok()) continue;
+    if (dir.empty()) {
+      host = host.substr(host.rfind('/') + 1);
+      if (host[0] == '-') host = "./" + host;
+    }
+    if (std::find(names.begin(), names.end(), host) == names.end()) names.push_back(host);
+  }
+  args->insert(args->end(), names.begin(), names.end());
+  return !names.empty();
+}
+
+}  // namespace
+
+bool LocateProgram(Platform& platform, std::string* program, std::string* host_program) {
+  std::string path = program->empty() ? GetEnvVar(platform, "COMSPEC") : *program;
+  const bool has_extension = HasExtension(path);
+  if (!path.empty() && path.back() == '.') path.pop_back();
+  if (path.empty() || HasWildcard(path)) return false;
+  const std::vector<std::string> names = Candidates(path, has_extension);
+  for (const std::string& name : names) {
+    if (FoundOnDrive(platform, name, host_program)) {
+      *program = name;
+      return true;
+    }
+  }
+  if (path.find_first_of("\\/") != std::string::npos) return false;
+  for (const std::string& dir : Split(GetEnvVar(platform, "PATH"), ":")) {
+    for (const std::string& name : names) {
+      std::string found = FindHostFile(dir, name);
+      if (found.empty()) continue;
+      *program = *host_program = found;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string SwapDirectory(Platform& platform) {
+  std::string dir = GetEnvVar(platform, "TMP");
+  if (dir.empty()) dir = GetEnvVar(platform, "TEMP");
+  if (dir.empty()) return {};
+  if (dir.back() == '\\' || dir.back() == '/') dir.pop_back();
+  std::string full;
+  if (StartsWithDrive(dir) && !platform.FullPath(dir.substr(0, 2) + "\\", &full).ok()) return {};
+  if (dir.empty() || (StartsWithDrive(dir) && dir.size() == 2)) return dir + "\\";
+  return WritableDirectory(platform, dir) ? dir + "\\" : std::string();
+}
+
+Status HostArguments(Platform& platform, const std::string& parameters,
+                     std::vector<std::string>* args) {
+  args->clear();
+  for (const std::string& word : Split(parameters, " \t")) {
+    if (word[0] == '-' || word[0] == '/') {
+      args->push_back(word);
+      continue;
+    }
+    if (HasWildcard(word) && ExpandMask(platform, word, args)) continue;
+    if (word.find('\\') != std::string::npos || StartsWithDrive(word)) {
+      std::string host;
+      Status s = platform.HostPath(word, &host);
+      if (!s.ok()) return s;
+      args->push_back(host);
+      continue;
+    }
+    args->push_back(word);
+  }
+  return Status::Ok();
+}
+
+uint16_t ExecSwapped(Platform& platform, const std::string& program,
+                     const std::string& parameters) {
+  std::string path = program, host;
+  if (!LocateProgram(platform, &path, &host)) return kExecNotFound;
+  std::vector<std::string> args;
+  Status s = HostArguments(platform, parameters, &args);
+  if (!s.ok()) return static_cast<uint16_t>(kExecRefused | (s.code() & 0xFF));
+  return platform.Execute(host, args);
+}
+
+uint16_t RunCompressor(Platform& platform, const std::string& compressor,
+                       const std::string& operands) {
+  const std::string upper = UpperCaseText(compressor);
+  size_t end = upper.find(".COM");
+  if (end == std::string::npos) end = upper.find(".EXE");
+  end = end == std::string::npos ? compressor.size() : end + 4;
+  const std::string program = Trim(compressor.substr(0, end));
+  const std::string parameters = Trim(compressor.substr(end) + " " + operands);
+  if (program.empty()) return kExecNotFound;
+  return ExecSwapped(platform, program, parameters);
+}
+
+}  // namespace orv
