@@ -176,7 +176,9 @@ TEST(PostTemplateMessageTest, FailuresAreShownAndNothingIsStored) {
   // A template that is found but cannot be opened: the area is not even tried.
   h.run.config.SetMsgBasePath("C:\\MB\\");
   h.Write("MB/.keep", "");
-  h.platform.refused_open = "C:\\BBS\\T1.TXT";
+  h.platform.on_open = [](const std::string& p) {  // held by another program
+    return p == "C:\\BBS\\T1.TXT" ? Status::Error(dos::kAccessDenied, p) : Status::Ok();
+  };
   PostTemplateMessage(h.run, "C:\\BBS\\T1.TXT", "s", "a", "b", 1);
   EXPECT_EQ(h.recorder.lines,
             (std::vector<std::string>{"\xFA Unable to open msg base: H001C:\\MISSING\\DIR\\",

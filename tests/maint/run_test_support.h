@@ -25,9 +25,11 @@ class RecordingPlatform : public PlatformWrapper {
     if (on_pause) on_pause();
   }
   LocalTime Now() override { return now; }
-  // Another program holding `refused_open` in a mode that denies us.
   Status Open(const std::string& p, OpenMode m, std::unique_ptr<File>* out) override {
-    if (p == refused_open) return Status::Error(dos::kAccessDenied, p);
+    if (on_open) {
+      Status st = on_open(p);
+      if (!st.ok()) return st;
+    }
     return PlatformWrapper::Open(p, m, out);
   }
   // Keeps what a deleted file held, so that a test can read a run log after the run.
@@ -40,7 +42,8 @@ class RecordingPlatform : public PlatformWrapper {
   std::vector<uint32_t> pauses;
   std::map<std::string, std::string> deleted;  // DOS path -> content
   std::function<void()> on_pause;              // e.g. the BBS changing a file meanwhile
-  std::string refused_open;                    // DOS path as the program names it
+  // Called with the DOS path before each open; a failing status refuses the open.
+  std::function<Status(const std::string&)> on_open;
   LocalTime now{1996, 7, 18, 9, 7, 3, 0, 4};
 };
 

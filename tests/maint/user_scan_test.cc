@@ -205,6 +205,26 @@ TEST_F(UserScanTest, UserFileShrinkingDuringTheScanIsNeverReadOrWrittenPastItsEn
   EXPECT_EQ(UserAt(0).SecurityLevel(), 20);
 }
 
+TEST_F(UserScanTest, RecordRemovedBetweenReadAndRewriteIsNotWrittenBack) {
+  Users({{.name = "First", .level = 10, .uploads_k = 300},
+         {.name = "Second", .level = 10, .uploads_k = 300}});
+  const std::string first = h_.Read("RA/USERS.BBS").substr(0, UserRecord::kSize);
+  h_.run.config.SetUploadUpgrades(1);
+  fixture::WriteRules(h_.Host("BBS/ORVANE.U-L"), {{100, 10, 20}});
+  fixture::WriteTwits(h_.Host("BBS/TWITLIST.DAT"), {});
+  // The twit list is read after each record: for the second one the BBS has meanwhile
+  // removed that record, so the upgrade must not put it back.
+  int twit_checks = 0;
+  h_.platform.on_open = [&](const std::string& p) {
+    if (p.ends_with("TWITLIST.DAT") && ++twit_checks == 2) h_.Write("RA/USERS.BBS", first);
+    return Status::Ok();
+  };
+  Scan();
+  EXPECT_EQ(twit_checks, 2);
+  EXPECT_EQ(h_.Read("RA/USERS.BBS").size(), UserRecord::kSize);
+  EXPECT_EQ(UserAt(0).UserName(), "First");
+}
+
 TEST_F(UserScanTest, UserFileGrowingDuringTheScanIsScannedToItsNewEnd) {
   Users({{.name = "First", .level = 10, .uploads_k = 300}});
   h_.run.config.SetUploadUpgrades(1);
