@@ -43,7 +43,9 @@ void LowerAccess(Run& run) {
   UserRecord& user = run.users.record();
   user.SetSecurityLevel(run.config.HangupSecurity());
   user.SetUserComment(kLoweredComment);
-  Check(run.users.Rewrite(run.users.Position() - 1));
+  // A record the BBS has removed meanwhile is not written back.
+  const uint32_t at = run.users.Position() - 1;
+  if (at < run.users.Count()) Check(run.users.Rewrite(at));
 }
 
 // No HANGMGR.DAT yet: it is created with the caller's first drop, found or not.

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,9 +25,14 @@ class FixedClockPlatform : public PlatformWrapper {
   explicit FixedClockPlatform(Platform* target) : PlatformWrapper(target) {}
   LocalTime Now() override { return now; }
   void Pause(uint32_t ms) override { pauses.push_back(ms); }
+  Status Open(const std::string& p, OpenMode m, std::unique_ptr<File>* out) override {
+    if (on_open) on_open(p);
+    return PlatformWrapper::Open(p, m, out);
+  }
 
   LocalTime now;
   std::vector<uint32_t> pauses;
+  std::function<void(const std::string&)> on_open;  // e.g. a node changing a file meanwhile
 };
 
 class LineRecorder : public ScreenObserver {
@@ -84,6 +90,7 @@ class AccountStepTest : public ::testing::Test {
     return out;
   }
   const std::vector<uint32_t>& Pauses() const { return platform_->pauses; }
+  FixedClockPlatform& platform() { return *platform_; }
   orv::Run& run() { return *run_; }
 
  private:

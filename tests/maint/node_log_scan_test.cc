@@ -163,8 +163,9 @@ TEST_F(NodeLogScanTest, ExemptionAgainstThePreviousLine) {
     Write("BBS/EXEMPT.DAT", c.exempt_dat);
     Scan(c.log);
     EXPECT_EQ(!Exists("BBS/HANGMGR.DAT"), c.exempt) << c.exempt_dat.substr(0, 60);
-    if (c.exempt)
+    if (c.exempt) {
       EXPECT_EQ(EventLines().back(), " \xFA John Smith dropped carrier, but is exempted.");
+    }
   }
 }
 
@@ -237,6 +238,20 @@ TEST_F(NodeLogScanTest, AccessDropLines) {
                               " \xFA Sending access drop message (SECDROP.3).",
                           }));
   EXPECT_EQ(Pauses(), std::vector<uint32_t>{1000});
+}
+
+TEST_F(NodeLogScanTest, AccessDropOfAUserRemovedMeanwhileWritesNothing) {
+  fixture::WriteOffenders(Host("BBS/HANGMGR.DAT"), {{"Mary Jones", 5, 5}});
+  Write("BBS/SECDROP.3", "Lowered\r\n");
+  const std::string john = Read("RA/USERS.BBS").substr(0, UserRecord::kSize);
+  // While the access drop message is composed, the BBS removes Mary's record.
+  platform().on_open = [&](const std::string& p) {
+    if (p.ends_with("SECDROP.3")) Write("RA/USERS.BBS", john);
+  };
+  Scan(NodeLogBuilder().Call("Mary Jones").LostCarrier().End());
+  EXPECT_EQ(Read("RA/USERS.BBS").size(), UserRecord::kSize);
+  EXPECT_TRUE(Read("RA/USERS.BBS") == john);
+  EXPECT_EQ(Hangmgr(), Bytes(Offender("Mary Jones", 6, 6)));
 }
 
 TEST_F(NodeLogScanTest, NewNamesLandAfterTheLastWholeRecord) {
