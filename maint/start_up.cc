@@ -137,11 +137,16 @@ void RunBulletinSequence(Run& run) {
     return;
   }
   DrawSplash(run.screen);
-  if (callers) MakeCallerBulletin(run);
-  if (inbound) {
-    MakeInboundBulletin(run);
-  } else {
+  // A bulletin stopped by a missing template or bulletin file ends the run as it stands.
+  bool stopped = callers && !MakeCallerBulletin(run);
+  if (!stopped && inbound) {
+    stopped = !MakeInboundBulletin(run);
+  } else if (!stopped) {
     Show(run, " \xFA Inbound History List Doesn't Exist!");
+  }
+  if (stopped) {
+    Check(run.log.Close());
+    return;
   }
   run.screen.Window(1, 1, Screen::kColumns, Screen::kRows);
   run.screen.TextBackground(0);

@@ -29,7 +29,8 @@ void FindHomeDir(Run& run);
 StartUpResult StartUp(Run& run, const std::vector<std::string>& params);
 
 // The bulletin run after start-up: history file checks, splash, the bulletins asked
-// for, and the cleared screen. The run log is closed and keeps what it holds.
+// for, and the cleared screen (left as it is when a bulletin stopped the run). The run
+// log is closed and keeps what it holds.
 void RunBulletinSequence(Run& run);
 
 }  // namespace orv

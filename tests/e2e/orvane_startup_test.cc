@@ -8,6 +8,7 @@
 
 #include "tests/e2e/e2e_support.h"
 #include "tools/fixture/installation.h"
+#include "tools/fixture/sample_installation.h"
 
 namespace orv::e2e {
 namespace {
@@ -166,6 +167,7 @@ TEST(OrvaneStartUpTest, BulletinRunChecksItsHistoryFiles) {
   for (const BulletinCase& c : cases) {
     SCOPED_TRACE(c.what);
     Installation inst;
+    fixture::WriteSampleTemplates(inst.root());  // the bulletins made need their templates
     ConfigRecord config = inst.Config();
     config.SetCreateCallerAnsi(c.callers_on);
     config.SetCreateCallerAscii(c.callers_on);
