@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
   } catch (const orv::setup::FatalError& e) {
     session->Finish();
     orv::RestoreTerminalNow();
-    std::fprintf(stderr, "%s\n", orv::setup::FatalReport(e.status).c_str());
+    // The path may hold any byte of a directory name: shown as glyphs, like the screen.
+    std::fprintf(stderr, "%s\n", orv::Cp437ToUtf8(orv::setup::FatalReport(e.status)).c_str());
     return e.status.code();
   }
 }
