@@ -130,6 +130,9 @@ BaseCheckReport CheckHudsonBase(Platform& platform, const std::string& base_dir)
     } else if (!ReadWhole(platform, dir + file.name, &(f.*file.bytes))) {
       report.result = BaseCheckReport::kUnreadable;
       report.damage.push_back(dir + file.name + ": cannot be read (error " + std::to_string(LastFileError()) + ")");
+    } else if (file.bytes == &Files::info && f.info.size() != kInfoSize) {
+      check.Damage(dir + file.name + ": " + std::to_string(f.info.size()) + " bytes, not the one " +
+                   std::to_string(kInfoSize) + "-byte counter record");
     } else if ((f.*file.bytes).size() % file.record != 0) {
       check.Damage(dir + file.name + ": " + std::to_string((f.*file.bytes).size()) +
                    " bytes is not a whole number of " + std::to_string(file.record) + "-byte records");

@@ -135,6 +135,11 @@ uint16_t HudsonMessageBase::Create(uint16_t, uint16_t) {
     status = FirstError(status, LastFileError());
   }
   for (auto [file, size] : files) status = FirstError(status, file->Close());
+  // A base left half made (a full disk cuts MSGINFO.BBS short) would fail every later
+  // open as inconsistent; without its files the next open makes it anew.
+  if (status != 0) {
+    for (auto [file, size] : files) (void)DeleteFileByName(*platform_, file->Name());
+  }
   is_open_ = false;
   return status;
 }
