@@ -36,17 +36,17 @@ constexpr char kTemplate[] =
     "6n bs\x08 del\x7F cr\rin\r\n";
 
 // Any of these in the output means a sequence went out as it stands.
-const char* const kLeaks[] = {"\x1B]0;",
-                              "\x1B[2Jwiped",
+const char* const kLeaks[] = {"\x1B]0;", "\x1B[2Jwiped",
                               "\x9B"
                               "6n",
-                              "\x07 One",
-                              "\x07ject",
-                              "bs\x08",
-                              "del\x7F"};
+                              "bs\x08", "del\x7F"};
+// So do these, except on orvane's console, whose bell the renderer rings for BEL.
+const char* const kBells[] = {"\x07 One", "\x07ject"};
 
-void ExpectNoLeak(const std::string& bytes, const std::string& what) {
-  for (const char* leak : kLeaks) {
+void ExpectNoLeak(const std::string& bytes, const std::string& what, bool rings_bell = false) {
+  std::vector<const char*> leaks(std::begin(kLeaks), std::end(kLeaks));
+  if (!rings_bell) leaks.insert(leaks.end(), std::begin(kBells), std::end(kBells));
+  for (const char* leak : leaks) {
     EXPECT_EQ(bytes.find(leak), std::string::npos)
         << what << " sends " << testing::PrintToString(std::string(leak));
   }
@@ -145,6 +145,7 @@ TEST_F(TerminalSafetyTest, OrvaneWithAPlainConsole) {
 }
 
 TEST_F(TerminalSafetyTest, OrvaneOnATerminalAndAJamArea) {
+  if (!ptytest::HaveTerminalType()) GTEST_SKIP() << "no terminfo entry for xterm-256color";
   ConfigRecord c = inst_.Config();
   c.SetUseJamBase(1);
   c.SetMsgBasePath("C:\\RA\\JAM\\AUTO");
@@ -155,7 +156,7 @@ TEST_F(TerminalSafetyTest, OrvaneOnATerminalAndAJamArea) {
   const ptytest::PtyResult run =
       ptytest::RunProgramOnPty(OrvaneProgram(), {}, Env(), inst_.Host("BBS"));
   ASSERT_EQ(run.exit_code, 0) << testing::PrintToString(run.bytes);
-  ExpectNoLeak(run.bytes, "orvane on a terminal");
+  ExpectNoLeak(run.bytes, "orvane on a terminal", true);
   // The lines as drawn on fresh rows; the bell the console sounds for BEL taken out.
   std::string text = ptytest::WithoutAttributeChanges(run.bytes);
   std::erase(text, '\x07');
@@ -169,6 +170,7 @@ TEST_F(TerminalSafetyTest, OrvaneOnATerminalAndAJamArea) {
 }
 
 TEST_F(TerminalSafetyTest, OrvsetupShowsTwitNamesAsGlyphs) {
+  if (!ptytest::HaveTerminalType()) GTEST_SKIP() << "no terminfo entry for xterm-256color";
   fixture::WriteTwits(inst_.Host("BBS/TWITLIST.DAT"), {kTitle, kWipe, kAsk});
   const std::string down = "\x1B[B";
   const ptytest::PtyResult run = ptytest::RunProgramOnPty(
@@ -195,6 +197,7 @@ TEST_F(TerminalSafetyTest, OrvsetupShowsTwitNamesAsGlyphs) {
 // A run-time error report names the file with the directory it is in, whatever bytes
 // the directory's name holds.
 TEST(TerminalSafetyFatalTest, OrvsetupReportsAPathAsGlyphs) {
+  if (!ptytest::HaveTerminalType()) GTEST_SKIP() << "no terminfo entry for xterm-256color";
   fixture::TempDir dir;
   const std::string home = dir.path() + "/c/BB\x1B]0;cfg\x07S";
   fixture::MakeHostDirs(home + "/ORVANE.CFG");  // a directory: cannot be opened as a file

@@ -44,6 +44,14 @@ inline std::string WithoutAttributeChanges(const std::string& bytes) {
   return out;
 }
 
+// The terminal type the runs use is described on this system (curses can start).
+inline bool HaveTerminalType() {
+  for (const char* dir : {"/lib/terminfo", "/usr/share/terminfo", "/etc/terminfo"}) {
+    if (access((std::string(dir) + "/x/xterm-256color").c_str(), R_OK) == 0) return true;
+  }
+  return false;
+}
+
 // When `wait_for` has appeared in the output (after the previous step's text, with the
 // attribute changes taken out: see WithoutAttributeChanges), `keys` are written to the
 // terminal.

@@ -79,6 +79,7 @@ TEST(TerminalSafetyTest, PlainRendererWritesNoControlByte) {
 }
 
 TEST(TerminalSafetyTest, TerminalRendererSendsOnlyItsOwnSequences) {
+  if (!ptytest::HaveTerminalType()) GTEST_SKIP() << "no terminfo entry for xterm-256color";
   const ptytest::PtyResult r = ptytest::RunOnPty(
       [] {
         Screen screen;
