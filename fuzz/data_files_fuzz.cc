@@ -35,27 +35,6 @@ std::string Pascal(const std::string& field, size_t capacity) {
   return field.substr(1, n);
 }
 
-// The lines of a text file as the log reader gives them: CR LF, LF or CR end a line,
-// a line keeps its first 255 characters.
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t p = 0;
-  bool after_cr = false;
-  while (true) {
-    if (after_cr && p < text.size() && text[p] == '\n') ++p;
-    if (p >= text.size()) break;
-    std::string line;
-    while (p < text.size() && text[p] != '\r' && text[p] != '\n') {
-      if (line.size() < kMaxText) line.push_back(text[p]);
-      ++p;
-    }
-    after_cr = p < text.size() && text[p] == '\r';
-    if (p < text.size()) ++p;
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 void CheckOffenders(Platform& platform, const std::string& bytes, const std::string& name) {
   RecordFile file;
   FUZZ_CHECK(file.Open(platform, "C:\\BBS\\HANGMGR.DAT", OffenderRecord::kSize).ok());
@@ -100,7 +79,7 @@ void CheckTwits(Platform& platform, const std::string& bytes, const std::string&
 void CheckExempt(Run& run, const std::string& exempt, const std::string& previous) {
   bool expected = false;
   std::string haystack = UpperCaseText(previous);
-  for (const std::string& line : Lines(exempt)) {
+  for (const std::string& line : fuzz::LogLines(exempt)) {
     std::string entry = UpperCaseText(line.substr(0, 40));
     expected |= !entry.empty() && haystack.find(entry) != std::string::npos;
   }

@@ -102,7 +102,7 @@ FuzzRun::FuzzRun() : drive_(ScratchDrive::Get()), run_(drive_.platform(), screen
   c.SetHangupBulletin("C:\\BBS\\TOPHANG.ANS");
   c.SetMsgTearline(1);
   fixture::MakeHostDirs(drive_.Host("BBS"));
-  fixture::MakeHostDirs(drive_.Host("RA"));
+  fixture::MakeHostDirs(drive_.Host("RA/MSGBASE"));
   Check(RunLog::CreateIfMissing(run_.platform, "C:\\BBS\\ORVANE.LOG", "09:07:03"));
   Check(run_.log.Open(run_.platform, "C:\\BBS\\ORVANE.LOG"));
 }
@@ -115,6 +115,25 @@ FuzzRun::~FuzzRun() {
 void FuzzRun::OpenUsers(std::string_view bytes) {
   drive_.Write("RA/USERS.BBS", bytes);
   Check(run_.users.Open(run_.platform, "C:\\RA\\USERS.BBS"));
+}
+
+std::vector<std::string> LogLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t p = 0;
+  bool after_cr = false;
+  for (;;) {
+    if (after_cr && p < text.size() && text[p] == '\n') ++p;
+    if (p >= text.size()) break;
+    std::string line;
+    while (p < text.size() && text[p] != '\r' && text[p] != '\n') {
+      if (line.size() < 255) line.push_back(text[p]);
+      ++p;
+    }
+    after_cr = p < text.size() && text[p] == '\r';
+    if (p < text.size()) ++p;
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 std::string SampleUsers() {

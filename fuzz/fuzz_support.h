@@ -98,6 +98,10 @@ class FuzzRun {
   Run run_;
 };
 
+// The lines of a text file as the node log reader gives them: CR LF, LF and CR each end
+// a line, and a line keeps its first 255 characters.
+std::vector<std::string> LogLines(const std::string& text);
+
 // A few whole USERS.BBS records for the targets whose input is not the user file.
 std::string SampleUsers();
 
