@@ -91,7 +91,24 @@ bool WritableDirectory(Platform& platform, const std::string& dir) {
   return true;
 }
 
-// Appends the files a DOS mask matches; false when it matches none.
+// The host form of a DOS path argument. A path relative to the current directory stays
+// relative ("SUB\X" is "./SUB/x"), as a name typed at a shell prompt would be; any other
+// becomes an absolute host path.
+Status HostArgument(Platform& platform, const std::string& dos, std::string* arg) {
+  std::string host, here;
+  Status s = platform.HostPath(dos, &host);
+  if (!s.ok()) return s;
+  const bool relative = !StartsWithDrive(dos) && dos[0] != '\\' && dos[0] != '/';
+  if (relative && platform.HostPath(".", &here).ok() && host.size() > here.size() + 1 &&
+      host.compare(0, here.size() + 1, here + "/") == 0) {
+    host = "./" + host.substr(here.size() + 1);
+  }
+  *arg = host;
+  return Status::Ok();
+}
+
+// Appends the files a DOS mask matches; false when it matches none. Names of the
+// current directory stay bare, unless they would read as an option.
 bool ExpandMask(Platform& platform, const std::string& mask, std::vector<std::string>* args) {
   std::vector<DirEntry> entries;
   if (!platform.Find(mask, kProgramAttributes, &entries).ok()) return false;
@@ -100,7 +117,7 @@ bool ExpandMask(Platform& platform, const std::string& mask, std::vector<std::st
   std::vector<std::string> names;
   for (const DirEntry& e : entries) {
     std::string host;
-    if (!platform.HostPath(dir + e.name, &host).ok()) continue;
+    if (!HostArgument(platform, dir + e.name, &host).ok()) continue;
     if (dir.empty()) {
       host = host.substr(host.rfind('/') + 1);
       if (host[0] == '-') host = "./" + host;
@@ -159,7 +176,7 @@ Status HostArguments(Platform& platform, const std::string& parameters,
     if (HasWildcard(word) && ExpandMask(platform, word, args)) continue;
     if (word.find('\\') != std::string::npos || StartsWithDrive(word)) {
       std::string host;
-      Status s = platform.HostPath(word, &host);
+      Status s = HostArgument(platform, word, &host);
       if (!s.ok()) return s;
       args->push_back(host);
       continue;

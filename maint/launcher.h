@@ -36,10 +36,11 @@ std::string SwapDirectory(Platform& platform);
 // "-" or "/" is an option and passes unchanged. A word holding "*" or "?" is a DOS mask
 // and becomes the files it matches (without regard to case, "*.*" every file), in name
 // order, as DOS programs expand their own masks: names of the current directory stay
-// bare (with "./" in front of one starting with "-"), others become host paths. Any
-// other word holding "\" or starting with a drive letter and ":" is a DOS path and
-// becomes its host path; a mask that matches nothing is treated the same way. Every
-// other word passes unchanged. A DOS path that cannot be mapped is its error.
+// bare ("./" in front of one starting with "-"). Any other word holding "\" or starting
+// with a drive letter and ":" is a DOS path and becomes its host path, relative ("./...")
+// when the DOS path is relative and lies below the current directory; a mask that
+// matches nothing is taken the same way. Every other word passes unchanged. A DOS path
+// that cannot be mapped is its error.
 Status HostArguments(Platform& platform, const std::string& parameters,
                      std::vector<std::string>* args);
 

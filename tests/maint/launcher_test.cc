@@ -39,7 +39,7 @@ class LauncherTest : public ::testing::Test {
     for (const char* f :
          {"c/TOOLS/PKZIP.EXE", "c/TOOLS/ARJ.COM", "c/TOOLS/ARJ.EXE", "c/TOOLS/LHA",
           "c/TOOLS/lower.exe", "c/DIR.X/PROG", "c/WORK/HERE.EXE", "c/WORK/A.TXT", "c/WORK/b.txt",
-          "c/WORK/NOEXT", "c/WORK/-DASH.TXT", "bin/zip", "bin2/Zip.Exe"}) {
+          "c/WORK/SUB/c.txt", "c/WORK/NOEXT", "c/WORK/-DASH.TXT", "bin/zip", "bin2/Zip.Exe"}) {
       dir_.Write(f, "x");
     }
     fixture::MakeHostDirs(dir_.path() + "/c/BACKUP");
@@ -135,6 +135,9 @@ TEST_F(LauncherTest, ParametersBecomeHostArguments) {
       {"-q -ex /x", {"-q", "-ex", "/x"}},
       {"C:\\BACKUP\\X.WED", {C("BACKUP/X.WED")}},
       {"..\\BACKUP\\X.WED", {C("BACKUP/X.WED")}},
+      {".\\-X.WED", {"./-X.WED"}},
+      {"SUB\\NEW.WED", {"./SUB/NEW.WED"}},
+      {"SUB\\*.TXT", {"./SUB/c.txt"}},
       {"*.*", {"./-DASH.TXT", "A.TXT", "HERE.EXE", "NOEXT", "b.txt"}},
       {"*.TXT", {"./-DASH.TXT", "A.TXT", "b.txt"}},
       {"C:\\WORK\\*.EXE", {C("WORK/HERE.EXE")}},
