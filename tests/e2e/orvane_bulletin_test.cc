@@ -10,6 +10,7 @@
 
 #include "tests/e2e/e2e_support.h"
 #include "tools/fixture/installation.h"
+#include "tools/fixture/sample_installation.h"
 
 namespace orv::e2e {
 namespace {
@@ -214,6 +215,26 @@ TEST(OrvaneBulletinTest, BothFormsOfBothBulletins) {
   EXPECT_EQ(inst.Read("RA/TXT/FDCALL.ASC"), kTopOut + "1 Fido Hub\r\n" + BottomOut(2));
   std::vector<std::string> lines = SplitLines(r.out);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), Utf8(" \xFA All Done!")), 2);
+}
+
+TEST(OrvaneBulletinTest, SampleTemplatesListTheSampleDay) {
+  Installation inst;
+  fixture::WriteSampleTemplates(inst.root());
+  ProgramResult r = inst.Orvane({"/C", "/I"}, {"ORVN=C:\\BBS"});
+  EXPECT_EQ(r.exit_code, 0);
+  const std::string calls =
+      "   1  John Smith             Amsterdam         28800  08:15-08:40   2    4587\r\n"
+      "   2  Peter Brown            Leiden            14400  10:00-10:12   2       9\r\n";
+  const std::string mail =
+      "   1  07:05  Fido Hub Europe        2:280/1      ARCmail       20480     1024\r\n"
+      "   2  09:05  Chess Echo Link        2:281/12     Netmail        2048        0\r\n";
+  EXPECT_NE(inst.Read("RA/TXT/OVCALL.ASC").find(calls), std::string::npos);
+  EXPECT_NE(inst.Read("RA/TXT/FDCALL.ASC").find(mail), std::string::npos);
+  for (const char* ansi : {"RA/TXT/OVCALL.ANS", "RA/TXT/FDCALL.ANS"}) {
+    std::string bulletin = inst.Read(ansi);
+    EXPECT_EQ(bulletin.find(kK), std::string::npos) << ansi;
+    EXPECT_NE(bulletin.find("The Orvane Sample BBS"), std::string::npos) << ansi;
+  }
 }
 
 struct StopCase {
