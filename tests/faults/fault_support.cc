@@ -88,6 +88,7 @@ ChildProgram::ChildProgram(const std::string& program, const std::vector<std::st
   if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) abort();
   pid_ = fork();
   if (pid_ == 0) {
+    setpgid(0, 0);
     int in = open("/dev/null", O_RDONLY);
     if (in < 0 || chdir(cwd.c_str()) != 0) _exit(126);
     dup2(in, 0);
@@ -104,6 +105,7 @@ ChildProgram::ChildProgram(const std::string& program, const std::vector<std::st
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
+  setpgid(pid_, pid_);  // either side may come first
   close(out_pipe[1]);
   close(err_pipe[1]);
   out_fd_ = out_pipe[0];
@@ -118,7 +120,7 @@ ChildProgram::~ChildProgram() {
 }
 
 void ChildProgram::Kill() {
-  if (pid_ > 0) kill(pid_, SIGKILL);
+  if (pid_ > 0) kill(-pid_, SIGKILL);
 }
 
 ChildResult ChildProgram::Wait() {

@@ -36,7 +36,8 @@ struct ChildResult {
 };
 
 // A host program started with exactly `env` in the host directory `cwd`, standard input
-// empty, output captured; with a file size limit when `file_size_limit` is not 0.
+// empty, output captured; with a file size limit when `file_size_limit` is not 0. It
+// leads a process group of its own, so that a kill takes the programs it started too.
 class ChildProgram {
  public:
   ChildProgram(const std::string& program, const std::vector<std::string>& args,
@@ -46,7 +47,7 @@ class ChildProgram {
   ChildProgram& operator=(const ChildProgram&) = delete;
   ~ChildProgram();  // kills and reaps a child still running
 
-  void Kill();
+  void Kill();  // SIGKILL to its process group
   ChildResult Wait();
 
  private:

@@ -1,0 +1,245 @@
+// A maintenance run killed with SIGKILL (with the compressor it may have started) at a
+// random moment, each time on a fresh sample installation. After every kill the files
+// that the run updates must be whole: USERS.BBS records each one of the versions the
+// run gives it, HANGMGR.DAT and NEWUSER.DAT whole records, and the message base either
+// holds each message of the run whole or not at all, or orvmsg check names the damage.
+//
+// The delays are drawn from a seed printed with the outcome counts; ORVN_KILL_SEED=<n>
+// repeats a sequence (the moments depend on the machine's speed as well), and
+// ORVN_HUDSON_KILLS and ORVN_JAM_KILLS change the number of kills.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+
+#include "common/data_records.h"
+#include "common/user_record.h"
+#include "maint/fatal.h"
+#include "maint/start_up.h"
+#include "maint/user_scan.h"
+#include "platform/screen.h"
+#include "tests/faults/fault_support.h"
+#include "tools/fixture/sample_installation.h"
+
+namespace orv::faults {
+namespace {
+
+constexpr int kHudsonKills = 40;
+constexpr int kJamKills = 20;
+constexpr uint32_t kUserSize = UserRecord::kSize;
+
+// Keeps every whole-record write to USERS.BBS.
+class RecordingFile : public File {
+ public:
+  RecordingFile(std::unique_ptr<File> f, std::vector<std::pair<uint32_t, std::string>>* writes)
+      : f_(std::move(f)), writes_(writes) {}
+  Status Read(void* b, uint32_t n, uint32_t* got) override { return f_->Read(b, n, got); }
+  Status Write(const void* b, uint32_t n) override {
+    writes_->push_back({f_->Tell(), std::string(static_cast<const char*>(b), n)});
+    return f_->Write(b, n);
+  }
+  Status Seek(uint32_t pos) override { return f_->Seek(pos); }
+  uint32_t Tell() const override { return f_->Tell(); }
+  Status Size(uint32_t* size) override { return f_->Size(size); }
+  Status Truncate() override { return f_->Truncate(); }
+  Status Lock(uint32_t o, uint32_t l) override { return f_->Lock(o, l); }
+  Status Unlock(uint32_t o, uint32_t l) override { return f_->Unlock(o, l); }
+  Status Flush() override { return f_->Flush(); }
+  Status Close() override { return f_->Close(); }
+  const std::string& Name() const override { return f_->Name(); }
+
+ private:
+  std::unique_ptr<File> f_;
+  std::vector<std::pair<uint32_t, std::string>>* writes_;
+};
+
+// The environment orvane gets from OrvaneEnv, with the home directory given outright.
+class RecordingPlatform : public PlatformWrapper {
+ public:
+  explicit RecordingPlatform(Platform* target) : PlatformWrapper(target) {}
+  Status Open(const std::string& p, OpenMode m, std::unique_ptr<File>* out) override {
+    return Wrap(PlatformWrapper::Open(p, m, out), p, out);
+  }
+  Status Create(const std::string& p, std::unique_ptr<File>* out) override {
+    return Wrap(PlatformWrapper::Create(p, out), p, out);
+  }
+  std::string GetEnv(const std::string& name) override {
+    if (name == "ORVN") return fixture::kSampleHome;
+    if (name == "PATH") return "/usr/bin:/bin";
+    return name == "COMSPEC" ? PlatformWrapper::GetEnv(name) : "";
+  }
+  void Pause(uint32_t) override {}
+
+  std::vector<std::pair<uint32_t, std::string>> user_writes;
+
+ private:
+  Status Wrap(Status st, const std::string& p, std::unique_ptr<File>* out) {
+    if (st.ok() && p.size() >= 9 && p.compare(p.size() - 9, 9, "USERS.BBS") == 0) {
+      *out = std::make_unique<RecordingFile>(std::move(*out), &user_writes);
+    }
+    return st;
+  }
+};
+
+// Every content each USERS.BBS record has during one uninterrupted run: the record as
+// the sample has it and each whole-record write of the run. The run is made in this
+// process, on its own sample, so that the writes can be seen; its backups (which only
+// read) are left out.
+std::vector<std::set<std::string>> UserRecordVersions(bool jam, std::string* final_users) {
+  auto inst = MakeSample(jam);
+  ConfigRecord config = inst->Config();
+  config.SetEnableBackups(0);
+  inst->SetConfig(config);
+  const std::string users = inst->Read("RA/MSGBASE/USERS.BBS");
+  std::vector<std::set<std::string>> versions(users.size() / kUserSize);
+  for (size_t k = 0; k < versions.size(); ++k)
+    versions[k].insert(users.substr(k * kUserSize, kUserSize));
+  std::unique_ptr<Platform> real = PlatformOn(fixture::SampleDrives(inst->root()));
+  RecordingPlatform platform(real.get());
+  Screen screen;
+  Run run(platform, screen, nullptr);
+  char* cwd = getcwd(nullptr, 0);  // the program runs in the home directory
+  if (chdir(inst->Host("BBS").c_str()) != 0) abort();
+  try {
+    if (StartUp(run, {}) == StartUpResult::kMaintenance) RunUserScan(run);
+  } catch (const FatalError& e) {
+    ADD_FAILURE() << FatalReportLine(e.status);
+  }
+  if (chdir(cwd) != 0) abort();
+  free(cwd);
+  for (const auto& [offset, bytes] : platform.user_writes) {
+    EXPECT_TRUE(offset % kUserSize == 0 && bytes.size() == kUserSize)
+        << "a write of part of a record";
+    if (offset / kUserSize < versions.size()) versions[offset / kUserSize].insert(bytes);
+  }
+  *final_users = inst->Read("RA/MSGBASE/USERS.BBS");
+  return versions;
+}
+
+bool SameMessage(const ReadBack& a, const ReadBack& b) {
+  return a.from == b.from && a.to == b.to && a.subject == b.subject && a.text == b.text &&
+         a.error == 0;
+}
+
+// Counts of each outcome, printed at the end.
+using Tally = std::map<std::string, int>;
+
+void CheckDataFiles(const e2e::Installation& inst,
+                    const std::vector<std::set<std::string>>& versions, const std::string& label) {
+  const std::string users = inst.Read("RA/MSGBASE/USERS.BBS");
+  EXPECT_EQ(users.size(), versions.size() * kUserSize) << label;
+  for (size_t k = 0; k < versions.size() && (k + 1) * kUserSize <= users.size(); ++k) {
+    EXPECT_EQ(versions[k].count(users.substr(k * kUserSize, kUserSize)), 1u)
+        << label << ": USERS.BBS record " << k << " is torn";
+  }
+  EXPECT_EQ(inst.Read("BBS/HANGMGR.DAT").size() % OffenderRecord::kSize, 0u) << label;
+  EXPECT_EQ(inst.Read("BBS/NEWUSER.DAT").size() % 4, 0u) << label;
+}
+
+// The base after a kill, against the messages of an uninterrupted run.
+std::string BaseOutcome(const e2e::Installation& inst, bool jam,
+                        const std::vector<ReadBack>& normal, const std::string& label) {
+  const std::string drives = fixture::SampleDrives(inst.root());
+  const Verdict verdict = OrvmsgCheck(drives, AreaOf(jam));
+  std::unique_ptr<Platform> platform = PlatformOn(drives);
+  const AreaContent area = ReadArea(*platform, AreaOf(jam));
+  if (!area.exists) {
+    EXPECT_EQ(verdict.exit_code, 2) << label << "\n" << verdict.out;
+    return "no base made yet";
+  }
+  if (verdict.exit_code != 0) {
+    EXPECT_EQ(verdict.exit_code, 1) << label << "\n" << verdict.out;
+    EXPECT_NE(verdict.out.find(jam ? "message count" : ".BBS"), std::string::npos) << label << "\n"
+                                                                                   << verdict.out;
+    return "damage named by orvmsg check: " + verdict.out.substr(0, verdict.out.find('\n'));
+  }
+  EXPECT_EQ(area.open_status, 0) << label << ": orvmsg check says sound";
+  bool whole = area.messages.size() <= normal.size();
+  for (size_t i = 0; whole && i < area.messages.size(); ++i)
+    whole = SameMessage(area.messages[i], normal[i]);
+  EXPECT_TRUE(whole) << label
+                     << ": a message is not whole, or not one of the run's, in a base called sound";
+  return "sound, " + std::to_string(area.messages.size()) + " of " + std::to_string(normal.size()) +
+         " messages, each whole";
+}
+
+int Count(const char* variable, int otherwise) {
+  const char* given = getenv(variable);
+  return given ? std::atoi(given) : otherwise;
+}
+
+uint32_t Seed() {
+  const char* given = getenv("ORVN_KILL_SEED");
+  return given ? static_cast<uint32_t>(std::strtoul(given, nullptr, 10)) : std::random_device{}();
+}
+
+void KillRuns(bool jam, int kills, std::mt19937& random, Tally* tally) {
+  std::string final_users;
+  const std::vector<std::set<std::string>> versions = UserRecordVersions(jam, &final_users);
+
+  // Uninterrupted runs of the program: the messages, the final USERS.BBS and the time a
+  // run takes (the middle of three), over which the moments of the kills are spread.
+  std::unique_ptr<e2e::Installation> reference;
+  std::vector<int64_t> spans;
+  for (int i = 0; i < 3; ++i) {
+    reference = MakeSample(jam);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(RunOrvane(*reference).exit_code, 0);
+    spans.push_back(std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::steady_clock::now() - start)
+                        .count());
+  }
+  std::sort(spans.begin(), spans.end());
+  const int64_t span = spans[1];
+  ASSERT_EQ(reference->Read("RA/MSGBASE/USERS.BBS"), final_users)
+      << "the run in this process differs";
+  std::unique_ptr<Platform> platform = PlatformOn(fixture::SampleDrives(reference->root()));
+  const std::vector<ReadBack> normal = ReadArea(*platform, AreaOf(jam)).messages;
+  ASSERT_EQ(normal.size(), 9u);
+
+  std::uniform_int_distribution<int64_t> moment(0, span);
+  const std::string format = jam ? "JAM" : "Hudson";
+  for (int i = 0; i < kills; ++i) {
+    auto inst = MakeSample(jam);
+    const int64_t delay_us = moment(random);
+    const std::string label =
+        format + " kill " + std::to_string(i) + " at " + std::to_string(delay_us) + " us";
+    auto child = StartOrvane(*inst);
+    usleep(static_cast<useconds_t>(delay_us));  // the one real wait: the moment of the kill
+    child->Kill();
+    const ChildResult run = child->Wait();
+    CheckDataFiles(*inst, versions, label);
+    std::string outcome;
+    if (run.exited) {
+      EXPECT_EQ(run.exit_code, 0) << label << ": " << run.err;
+      std::unique_ptr<Platform> on_inst = PlatformOn(fixture::SampleDrives(inst->root()));
+      EXPECT_EQ(ReadArea(*on_inst, AreaOf(jam)).messages.size(), normal.size()) << label;
+      outcome = "run ended before the kill";
+    } else {
+      EXPECT_EQ(run.signal, SIGKILL) << label;
+      outcome = BaseOutcome(*inst, jam, normal, label);
+    }
+    ++(*tally)[format + ": " + outcome];
+  }
+  printf("%s: %d kills spread over %lld us\n", format.c_str(), kills, static_cast<long long>(span));
+}
+
+TEST(SigkillTest, KilledRunsLeaveWholeRecordsAndMessages) {
+  const uint32_t seed = Seed();
+  printf("ORVN_KILL_SEED=%u\n", seed);
+  RecordProperty("kill_seed", std::to_string(seed));
+  std::mt19937 random(seed);
+  Tally tally;
+  KillRuns(false, Count("ORVN_HUDSON_KILLS", kHudsonKills), random, &tally);
+  KillRuns(true, Count("ORVN_JAM_KILLS", kJamKills), random, &tally);
+  for (const auto& [outcome, count] : tally) printf("%3d  %s\n", count, outcome.c_str());
+}
+
+}  // namespace
+}  // namespace orv::faults
