@@ -13,7 +13,11 @@ export ORVN_PAUSE=0
 export PATH="$PATH"
 
 section() { printf '\n==== %s ====\n' "$1"; }
-show_cp437() { iconv -f CP437 -t UTF-8 "$1" | sed 's/\x1b\[[0-9;]*[A-Za-z]//g'; }
+# CP437 to UTF-8; cursor-forward moves become blanks, other ANSI sequences go.
+show_cp437() {
+  iconv -f CP437 -t UTF-8 "$1" |
+    perl -pe 's/\x1b\[(\d*)C/" " x ($1 eq "" ? 1 : $1)/ge; s/\x1b\[[0-9;]*[A-Za-z]//g'
+}
 
 section "orvane (maintenance run)"
 (cd "$demo/c/BBS" && "$build/orvane") || echo "(exit code $?)"
