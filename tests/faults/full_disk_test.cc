@@ -121,6 +121,8 @@ const FullDiskCase kCases[] = {
     // What a failed step appended stays; no index record points at it.
     {kJam, 3, 300, "AREA.JDT", 50, dos::kDiskFull, false, "MSGBASE/AREA.JDT"},
     {kJam, 3, 300, "AREA.JHR", 40, dos::kDiskFull, false, "MSGBASE/AREA.JHR", true},
+    // The .JDX is the smallest file: the text append fails first, and rewriting the base
+    // header at offset 0 stops at the limit too, having written back bytes it already had.
     {kJam, 3, 300, "AREA.JDX", 4, dos::kDiskFull, false, ""},
     // A long text goes through the overflow file: a failure there stores nothing; a
     // failure while copying it into the .JDT leaves part of the text there.

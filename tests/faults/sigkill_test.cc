@@ -6,7 +6,8 @@
 //
 // The delays are drawn from a seed printed with the outcome counts; ORVN_KILL_SEED=<n>
 // repeats a sequence (the moments depend on the machine's speed as well), and
-// ORVN_HUDSON_KILLS and ORVN_JAM_KILLS change the number of kills.
+// ORVN_HUDSON_KILLS and ORVN_JAM_KILLS change the number of kills, ORVN_KILL_SPAN_US the
+// span of time they are spread over (by default the time an uninterrupted run takes).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -196,7 +197,7 @@ void KillRuns(bool jam, int kills, std::mt19937& random, Tally* tally) {
                         .count());
   }
   std::sort(spans.begin(), spans.end());
-  const int64_t span = spans[1];
+  const int64_t span = Count("ORVN_KILL_SPAN_US", static_cast<int>(spans[1]));
   ASSERT_EQ(reference->Read("RA/MSGBASE/USERS.BBS"), final_users)
       << "the run in this process differs";
   std::unique_ptr<Platform> platform = PlatformOn(fixture::SampleDrives(reference->root()));
