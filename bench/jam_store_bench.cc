@@ -3,6 +3,7 @@
 // body lines, empty line, tearline, header fields), store it under the lock, close.
 //
 //   jam_store_bench [SECONDS] [--toss]   (default 3 seconds)
+//   jam_store_bench --count N [--toss]   exactly N messages
 //
 // With --toss, and when the JAM peers are installed, also runs the peers' crashmail
 // toss benchmark for the figure of a real tosser on this machine: bench-toss.sh from
@@ -48,8 +49,8 @@ bool PostOne(orv::MessageBase& base, int n) {
 
 void RunTossBench(const std::string& start_dir) {
   const char* home = getenv("JAM_PEER_HOME");
-  std::string script = (home && *home ? std::string(home) : start_dir + "/../shared/peers/jam") +
-                       "/bench-toss.sh";
+  std::string script =
+      (home && *home ? std::string(home) : start_dir + "/../shared/peers/jam") + "/bench-toss.sh";
   if (access(script.c_str(), X_OK) != 0) {
     std::printf("jam_store_bench: no %s, crashmail figure skipped\n", script.c_str());
     return;
@@ -69,11 +70,16 @@ void RunTossBench(const std::string& start_dir) {
 
 int main(int argc, char** argv) {
   double seconds = 3;
+  long count = 0;
   bool toss = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if (arg == "--toss") toss = true;
-    else seconds = std::atof(argv[i]);
+    if (arg == "--toss")
+      toss = true;
+    else if (arg == "--count" && i + 1 < argc)
+      count = std::atol(argv[++i]);
+    else
+      seconds = std::atof(argv[i]);
   }
   char* cwd = getcwd(nullptr, 0);
   const std::string start_dir = cwd ? cwd : ".";
@@ -99,7 +105,7 @@ int main(int argc, char** argv) {
   const auto start = Clock::now();
   int stored = 0;
   double elapsed = 0;
-  while (elapsed < seconds) {
+  while (count > 0 ? stored < count : elapsed < seconds) {
     std::unique_ptr<orv::MessageBase> area;
     if (!orv::OpenArea(*platform, &area, std::string("J") + kAreaPath)) return 1;
     if (!PostOne(*area, stored)) return 1;
@@ -107,9 +113,10 @@ int main(int argc, char** argv) {
     ++stored;
     elapsed = std::chrono::duration<double>(Clock::now() - start).count();
   }
-  std::printf("jam_store: %d messages stored in %.2f s into an area of %d: %.0f messages/s "
-              "(%.1f us/message, composer road)\n",
-              stored, elapsed, kPrefill, stored / elapsed, elapsed / stored * 1e6);
+  std::printf(
+      "jam_store: %d messages stored in %.2f s into an area of %d: %.0f messages/s "
+      "(%.1f us/message, composer road)\n",
+      stored, elapsed, kPrefill, stored / elapsed, elapsed / stored * 1e6);
   if (toss) RunTossBench(start_dir);
   return 0;
 }
