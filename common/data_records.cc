@@ -1,5 +1,8 @@
 #include "common/data_records.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "common/text_routines.h"
 #include "platform/coding.h"
 
@@ -39,23 +42,22 @@ bool RuleApplies(const UpgradeRule& rule, uint16_t level, int64_t count) {
 }
 
 Status SortOffenders(RecordFile& file) {
-  OffenderRecord upper, lower;  // records k-1 and k
-  bool exchanged = true;
-  while (exchanged) {
-    exchanged = false;
-    uint32_t n = file.Count();
-    if (n < 2) return Status::Ok();
-    for (uint32_t k = n - 1; k >= 1; --k) {
-      Status s = file.ReadRecord(k, &lower);
-      if (s.ok()) s = file.ReadRecord(k - 1, &upper);
-      if (!s.ok()) return s;
-      if (upper.Total() < lower.Total()) {
-        s = file.WriteRecord(k, upper);
-        if (s.ok()) s = file.WriteRecord(k - 1, lower);
-        if (!s.ok()) return s;
-        exchanged = true;
-      }
-    }
+  std::vector<OffenderRecord> records;
+  RecordReader reader(file);
+  while (reader.Next()) {
+    records.emplace_back();
+    std::copy_n(reader.record(), OffenderRecord::kSize, records.back().bytes().begin());
+  }
+  if (!reader.status().ok()) return reader.status();
+  std::vector<uint32_t> order(records.size());
+  for (uint32_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(), [&records](uint32_t a, uint32_t b) {
+    return records[a].Total() > records[b].Total();
+  });
+  for (uint32_t k = 0; k < order.size(); ++k) {
+    if (order[k] == k || records[order[k]].bytes() == records[k].bytes()) continue;
+    Status s = file.WriteRecord(k, records[order[k]]);
+    if (!s.ok()) return s;
   }
   return Status::Ok();
 }
@@ -64,16 +66,16 @@ Status FindOffender(RecordFile& file, const std::string& name, OffenderRecord* r
                     uint32_t* index, bool* found) {
   *found = false;
   const std::string wanted = UpperCaseText(name);
-  for (uint32_t k = 0; k < file.Count(); ++k) {
-    Status s = file.ReadRecord(k, record);
-    if (!s.ok()) return s;
+  RecordReader reader(file);
+  while (reader.Next()) {
+    std::copy_n(reader.record(), OffenderRecord::kSize, record->bytes().begin());
     if (UpperCaseText(record->Offender()) == wanted) {
-      *index = k;
+      *index = reader.number();
       *found = true;
       return Status::Ok();
     }
   }
-  return Status::Ok();
+  return reader.status();
 }
 
 Status IsTwit(Platform& platform, const std::string& dos_path, const std::string& name,
@@ -84,12 +86,13 @@ Status IsTwit(Platform& platform, const std::string& dos_path, const std::string
   if (!s.ok()) return s;
   const std::string wanted = UpperCaseText(name);
   TwitRecord rec;
-  for (uint32_t k = 0; k < file.Count() && !*twit; ++k) {
-    s = file.ReadRecord(k, &rec);
-    if (!s.ok()) return s;
+  RecordReader reader(file);
+  while (!*twit && reader.Next()) {
+    std::copy_n(reader.record(), TwitRecord::kSize, rec.bytes().begin());
     // An empty name marks a free slot, never a twit.
     *twit = !rec.TwitName().empty() && UpperCaseText(rec.TwitName()) == wanted;
   }
+  if (!reader.status().ok()) return reader.status();
   return file.Close();
 }
 

@@ -92,8 +92,10 @@ inline constexpr uint32_t kTwitListRecords = 23;
 // not 0. (Upload counts are signed 32-bit, post counts unsigned 16-bit.)
 bool RuleApplies(const UpgradeRule& rule, uint16_t level, int64_t count);
 
-// Sorts an open HANGMGR.DAT in place, record by record on the file, descending by
-// Total; equal totals keep their order (repeated bubble passes from the end).
+// Sorts an open HANGMGR.DAT in place, descending by Total; equal totals keep their
+// order, so the file ends as repeated bubble passes from the end would leave it. The
+// records are sorted in memory (the file holds one per offender) and only those that
+// move are written back.
 Status SortOffenders(RecordFile& file);
 
 // Reads from record 0 until an Offender equal to the name, both upper-cased. When
@@ -103,7 +105,6 @@ Status FindOffender(RecordFile& file, const std::string& name, OffenderRecord* r
 
 // True when TWITLIST.DAT at dos_path holds the name (both upper-cased). The file must
 // exist; its absence is tested by the caller.
-Status IsTwit(Platform& platform, const std::string& dos_path, const std::string& name,
-              bool* twit);
+Status IsTwit(Platform& platform, const std::string& dos_path, const std::string& name, bool* twit);
 
 }  // namespace orv

@@ -1,11 +1,12 @@
 #include "common/record_file.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace orv {
 
-Status RecordFile::Open(Platform& platform, const std::string& dos_path,
-                        uint32_t record_size, OpenMode mode) {
+Status RecordFile::Open(Platform& platform, const std::string& dos_path, uint32_t record_size,
+                        OpenMode mode) {
   file_.reset();
   path_ = dos_path;
   record_size_ = record_size == 0 ? 1 : record_size;
@@ -16,8 +17,7 @@ Status RecordFile::Open(Platform& platform, const std::string& dos_path,
   return Status::Ok();
 }
 
-Status RecordFile::Create(Platform& platform, const std::string& dos_path,
-                          uint32_t record_size) {
+Status RecordFile::Create(Platform& platform, const std::string& dos_path, uint32_t record_size) {
   file_.reset();
   path_ = dos_path;
   record_size_ = record_size == 0 ? 1 : record_size;
@@ -63,12 +63,59 @@ Status RecordFile::Append(const uint8_t* rec) {
   return Write(Count(), rec);
 }
 
+Status RecordFile::ReadRun(uint32_t k, uint32_t max, uint8_t* buf, uint32_t* got) {
+  *got = 0;
+  if (!file_) return NotOpen();
+  uint64_t start = uint64_t{k} * record_size_;
+  if (max == 0 || start > 0xFFFFFFFFu) return Status::Ok();
+  uint32_t room = static_cast<uint32_t>(
+      std::min<uint64_t>(uint64_t{max} * record_size_, 0xFFFFFFFFu - start + 1));
+  Status s = file_->Seek(static_cast<uint32_t>(start));
+  uint32_t bytes = 0;
+  if (s.ok()) s = file_->Read(buf, room - room % record_size_, &bytes);
+  if (!s.ok()) return Status::Error(s.code(), path_);
+  *got = bytes / record_size_;
+  return Status::Ok();
+}
+
 Status RecordFile::Close() {
   if (!file_) return Status::Ok();
   Status s = file_->Close();
   file_.reset();
   if (!s.ok()) return Status::Error(s.code(), path_);
   return Status::Ok();
+}
+
+namespace {
+
+// About 32 KB per read.
+uint32_t RunRecords(uint32_t record_size) { return std::max<uint32_t>(1, 32768 / record_size); }
+
+}  // namespace
+
+RecordReader::RecordReader(RecordFile& file, uint32_t first)
+    : file_(file),
+      buf_(size_t{RunRecords(file.record_size())} * file.record_size()),
+      next_(first) {}
+
+bool RecordReader::Next() {
+  if (!status_.ok()) return false;
+  if (started_ && at_ + 1 < count_) {
+    ++at_;
+    ++number_;
+    return true;
+  }
+  const uint32_t run = RunRecords(file_.record_size());
+  status_ = file_.ReadRun(next_, run, buf_.data(), &count_);
+  if (!status_.ok() || count_ == 0) {
+    count_ = 0;
+    return false;
+  }
+  started_ = true;
+  at_ = 0;
+  number_ = next_;
+  next_ += count_;
+  return true;
 }
 
 }  // namespace orv

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -39,6 +40,10 @@ class RecordFile {
   Status Write(uint32_t k, const uint8_t* rec);
   // Writes rec at Count() * record size.
   Status Append(const uint8_t* rec);
+  // Reads up to `max` records from record k into buf (max * record size bytes) with one
+  // read; *got receives the number of whole records read, 0 at or past the end (a
+  // partial record at the end does not count).
+  Status ReadRun(uint32_t k, uint32_t max, uint8_t* buf, uint32_t* got);
   Status Close();
 
   // For record classes with bytes() of the file's record size.
@@ -61,6 +66,32 @@ class RecordFile {
   std::unique_ptr<File> file_;
   std::string path_;
   uint32_t record_size_ = 1;
+};
+
+// Reads a record file from a record to its end, many records per read, for passes that
+// look at every record in turn:
+//   RecordReader reader(file);
+//   while (reader.Next()) use(reader.record());
+//   if (!reader.status().ok()) ...
+// The end is where the file ends when the records are read.
+class RecordReader {
+ public:
+  explicit RecordReader(RecordFile& file, uint32_t first = 0);
+  // Moves to the next record; false at the end of the file or after a failure.
+  bool Next();
+  const uint8_t* record() const { return &buf_[at_ * file_.record_size()]; }
+  uint32_t number() const { return number_; }  // of the record reached by Next
+  const Status& status() const { return status_; }
+
+ private:
+  RecordFile& file_;
+  std::vector<uint8_t> buf_;
+  uint32_t next_;  // record number of the next read
+  uint32_t number_ = 0;
+  uint32_t at_ = 0;     // index in buf_ of the current record
+  uint32_t count_ = 0;  // records in buf_
+  bool started_ = false;
+  Status status_;
 };
 
 }  // namespace orv

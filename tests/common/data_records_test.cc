@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "tools/fixture/drive_fixture.h"
 #include "tools/fixture/installation.h"
 
@@ -64,9 +66,9 @@ TEST(RuleAppliesTest, Cases) {
     int64_t count;
     bool applies;
   } cases[] = {
-      {100, 10, 20, 10, 100, true},  {100, 10, 20, 10, 99, false}, {100, 10, 20, 11, 500, false},
-      {0, 10, 20, 10, 500, false},   {0, 0, 0, 0, 0, false},       {1, 0, 5, 0, 1, true},
-      {100, 10, 20, 10, -5, false},  {65535, 10, 20, 10, 65535, true},
+      {100, 10, 20, 10, 100, true}, {100, 10, 20, 10, 99, false},     {100, 10, 20, 11, 500, false},
+      {0, 10, 20, 10, 500, false},  {0, 0, 0, 0, 0, false},           {1, 0, 5, 0, 1, true},
+      {100, 10, 20, 10, -5, false}, {65535, 10, 20, 10, 65535, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RuleApplies(UpgradeRule(c.target, c.old_sec, c.new_sec), c.level, c.count), c.applies)
@@ -116,6 +118,35 @@ TEST_F(OffenderFileTest, SortIsStableAndDescending) {
   EXPECT_EQ(Sorted({{"A", 1, 1}, {"B", 2, 2}, {"C", 3, 3}, {"D", 4, 4}, {"E", 5, 5}}),
             (V{{"E", 5}, {"D", 4}, {"C", 3}, {"B", 2}, {"A", 1}}));
   EXPECT_EQ(Sorted({}), V{});
+}
+
+// The file as passes of exchanges from the end, record by record, leave it.
+std::vector<std::pair<std::string, uint16_t>> BubbleSorted(
+    std::vector<std::pair<std::string, uint16_t>> v) {
+  for (bool exchanged = true; exchanged;) {
+    exchanged = false;
+    for (size_t k = v.size(); k-- > 1;) {
+      if (v[k - 1].second < v[k].second) {
+        std::swap(v[k - 1], v[k]);
+        exchanged = true;
+      }
+    }
+  }
+  return v;
+}
+
+TEST_F(OffenderFileTest, SortLeavesTheFileAsBubblePassesWould) {
+  std::mt19937 rng(7);
+  for (size_t n : {2u, 3u, 50u, 1200u}) {
+    std::vector<fixture::OffenderSpec> specs;
+    std::vector<std::pair<std::string, uint16_t>> plain;
+    for (size_t k = 0; k < n; ++k) {
+      const uint16_t total = static_cast<uint16_t>(rng() % (k % 2 ? 5 : 40));
+      specs.push_back({"User " + std::to_string(k), static_cast<uint8_t>(k), total});
+      plain.emplace_back("User " + std::to_string(k), total);
+    }
+    EXPECT_EQ(Sorted(specs), BubbleSorted(plain)) << n;
+  }
 }
 
 TEST_F(OffenderFileTest, OneRecordAndPartialTailUnchanged) {

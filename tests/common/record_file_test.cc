@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tools/fixture/drive_fixture.h"
 
 namespace orv {
@@ -68,6 +70,43 @@ TEST(RecordFileTest, SeesTheFileGrowWhileOpen) {
   drive.Write("GROW.DAT", "");
   uint8_t rec[2];
   EXPECT_EQ(f.Read(1, rec).code(), dos::kReadPastEnd);
+}
+
+TEST(RecordReaderTest, ReadsEveryWholeRecordFromTheFirstAsked) {
+  fixture::DriveC drive;
+  std::string content;
+  for (int k = 0; k < 3000; ++k)
+    content += std::string(1, static_cast<char>('A' + k % 26)) + std::to_string(k % 10) + "x";
+  drive.Write("MANY.DAT", content + "pa");  // 3000 records of 3, many reads' worth
+  RecordFile f;
+  ASSERT_TRUE(f.Open(drive.platform(), "C:\\MANY.DAT", 3).ok());
+  for (uint32_t first : {0u, 1u, 2999u, 3000u, 5000u}) {
+    RecordReader reader(f, first);
+    uint32_t expected = first;
+    while (reader.Next()) {
+      ASSERT_EQ(reader.number(), expected);
+      ASSERT_EQ(std::string(reinterpret_cast<const char*>(reader.record()), 3),
+                content.substr(expected * 3, 3));
+      ++expected;
+    }
+    EXPECT_TRUE(reader.status().ok());
+    EXPECT_EQ(expected, std::max(first, 3000u));
+  }
+}
+
+TEST(RecordReaderTest, SeesRecordsAddedBeforeItReachesThem) {
+  fixture::DriveC drive;
+  drive.Write("GROW.DAT", "ab");
+  RecordFile f;
+  ASSERT_TRUE(f.Open(drive.platform(), "C:\\GROW.DAT", 2).ok());
+  RecordReader reader(f);
+  ASSERT_TRUE(reader.Next());
+  drive.Write("GROW.DAT", "abcd");
+  ASSERT_TRUE(reader.Next());
+  EXPECT_EQ(reader.number(), 1u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(reader.record()), 2), "cd");
+  EXPECT_FALSE(reader.Next());
+  EXPECT_TRUE(reader.status().ok());
 }
 
 }  // namespace
