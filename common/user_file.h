@@ -2,10 +2,22 @@
 // rewritten whole and without a lock. The BBS may grow or shrink the file meanwhile, so
 // the record count is taken from the file size whenever it matters and nothing is read
 // or written outside a whole record.
+//
+// Two things keep a pass over a large file cheap without changing what it sees:
+// - Records read in turn come from a read-ahead of many records per read. A record is
+//   taken from it only while the read-ahead is young (kReadAheadMs) and nothing has been
+//   written or searched since it was filled; otherwise the record is read afresh.
+// - FindUserByName keeps a hash of every name read so far, by record number, and reads
+//   only the records whose names may match (and those added to the file since). Every
+//   candidate is read from the file and compared before it counts; a candidate whose
+//   name is no longer the one hashed, or a file that has shrunk, makes the search fall
+//   back to reading the file from record 0 again.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/record_file.h"
 #include "common/user_record.h"
@@ -15,12 +27,17 @@ namespace orv {
 
 class UserFile {
  public:
+  static constexpr int kReadAheadMs = 20;
+
   Status Open(Platform& platform, const std::string& dos_path);
   bool is_open() const { return file_.is_open(); }
   const std::string& path() const { return file_.path(); }
 
   // Whole records in the file now.
   uint32_t Count() { return file_.Count(); }
+  // Whether record k is a whole record of the file (k < Count()), answered from the
+  // read-ahead when it holds record k, else by filling it from record k.
+  bool HasRecord(uint32_t k);
   // Reads record k into the buffer; afterwards Position() is k + 1. 100 when k is not
   // a whole record.
   Status Read(uint32_t k);
@@ -30,7 +47,7 @@ class UserFile {
   // Searches from record 0 for a UserName equal to the name, both upper-cased. When
   // found the buffer holds the match and Position() is the record after it, so the
   // record to rewrite is Position() - 1. When not found, the buffer holds the last
-  // record read and Position() is the count.
+  // record of the file and Position() is the count.
   Status FindUserByName(const std::string& name, bool* found);
 
   // The record number after the last one read ("the file position").
@@ -39,12 +56,36 @@ class UserFile {
   UserRecord& record() { return record_; }
   const UserRecord& record() const { return record_; }
 
-  Status Close() { return file_.Close(); }
+  Status Close();
 
  private:
+  using Clock = std::chrono::steady_clock;
+
+  bool ReadAheadHolds(uint32_t k) const;
+  Status FillReadAhead(uint32_t k);
+  void DropReadAhead() { ahead_count_ = 0; }
+
+  void NoteName(uint32_t k, const uint8_t* rec);
+  void ClearNames();
+  void Rehash(size_t buckets);
+  Status HashNewRecords();
+  // 1: found, 0: not found, -1: the hashes no longer match the file.
+  int SearchCandidates(const std::string& wanted, uint32_t hash, Status* status);
+  // The search record by record from record 0.
+  Status SearchFromStart(const std::string& wanted, bool* found);
+
   RecordFile file_;
   UserRecord record_;
   uint32_t position_ = 0;
+
+  std::vector<uint8_t> ahead_;
+  uint32_t ahead_first_ = 0;
+  uint32_t ahead_count_ = 0;
+  Clock::time_point ahead_time_;
+
+  std::vector<uint32_t> hashes_;  // name hash of records 0 .. size-1
+  std::vector<uint32_t> lower_;   // by record: the next lower record in its bucket
+  std::vector<uint32_t> heads_;   // by bucket: its highest record
 };
 
 }  // namespace orv

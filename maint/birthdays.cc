@@ -31,7 +31,7 @@ std::string RightMove(int columns) { return "\x1B[255D\x1B[" + std::to_string(co
 // current month; the date is taken again for each record.
 void WriteList(Run& run, BulletinWriter& out, int days_ahead) {
   bool any = false;
-  for (uint32_t k = 0; k < run.users.Count(); ++k) {
+  for (uint32_t k = 0; run.users.HasRecord(k); ++k) {
     Check(run.users.Read(k));
     LocalTime now = run.platform.Now();
     const UserRecord& user = run.users.record();

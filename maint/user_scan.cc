@@ -1,6 +1,9 @@
 #include "maint/user_scan.h"
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "common/data_records.h"
 #include "common/file_routines.h"
@@ -48,14 +51,77 @@ int64_t UserCount(const UserRecord& user, UpgradeKind kind) {
   return kind == UpgradeKind::kUploads ? int64_t{user.UploadsK()} : int64_t{user.MsgsPosted()};
 }
 
+// The twit list and the two rule tables as the scan reads them. Opening and reading
+// three small files for every user would cost more than the user file itself; instead
+// each is read again once it is older than kTableRefreshMs, so an edit made while the
+// scan runs (the editor may be open beside it) counts from a user checked a moment
+// later, as it would when they were read for every user.
+class ScanTables {
+ public:
+  static constexpr int kTableRefreshMs = 20;
+
+  // TWITLIST.DAT exists and holds the name (both upper-cased; free slots never match).
+  bool IsTwit(Run& run, const std::string& name) {
+    if (Stale(twits_at_)) {
+      const std::string path = run.home_dir + "TWITLIST.DAT";
+      twits_.clear();
+      twits_present_ = FilePresent(run.platform, path);
+      if (twits_present_) {
+        RecordFile file;
+        Check(file.Open(run.platform, path, TwitRecord::kSize));
+        RecordReader reader(file);
+        TwitRecord rec;
+        while (reader.Next()) {
+          std::copy_n(reader.record(), TwitRecord::kSize, rec.bytes().begin());
+          if (!rec.TwitName().empty()) twits_.push_back(UpperCaseText(rec.TwitName()));
+        }
+        Check(reader.status());
+        Check(file.Close());
+      }
+      twits_at_ = Clock::now();
+    }
+    if (!twits_present_) return false;
+    const std::string wanted = UpperCaseText(name);
+    return std::find(twits_.begin(), twits_.end(), wanted) != twits_.end();
+  }
+
+  const std::vector<UpgradeRule>& Rules(Run& run, UpgradeKind kind) {
+    const int t = kind == UpgradeKind::kUploads ? 0 : 1;
+    if (Stale(rules_at_[t])) {
+      rules_[t].clear();
+      RecordFile table;
+      Check(table.Open(run.platform, run.home_dir + TextsOf(kind).table, UpgradeRule::kSize));
+      RecordReader reader(table);
+      while (reader.Next()) {
+        rules_[t].emplace_back();
+        std::copy_n(reader.record(), UpgradeRule::kSize, rules_[t].back().bytes().begin());
+      }
+      Check(reader.status());
+      Check(table.Close());
+      rules_at_[t] = Clock::now();
+    }
+    return rules_[t];
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  // Never read (a default time point) counts as stale.
+  static bool Stale(Clock::time_point at) {
+    return at == Clock::time_point() ||
+           Clock::now() - at >= std::chrono::milliseconds(kTableRefreshMs);
+  }
+
+  Clock::time_point twits_at_;
+  bool twits_present_ = false;
+  std::vector<std::string> twits_;
+  Clock::time_point rules_at_[2];
+  std::vector<UpgradeRule> rules_[2];
+};
+
 // Twit test of the record in the buffer; true for a twit (lines already written).
-bool CheckTwit(Run& run) {
-  const std::string path = run.home_dir + "TWITLIST.DAT";
-  if (!FilePresent(run.platform, path)) return false;
+bool CheckTwit(Run& run, ScanTables& tables) {
   const std::string name = run.users.record().UserName();
-  bool twit = false;
-  Check(IsTwit(run.platform, path, name, &twit));
-  if (!twit) return false;
+  if (!tables.IsTwit(run, name)) return false;
   EndLine(run);
   Log(run, "\xFA Twit (" + name + ") found, upgrade routines ignored.");
   Show(run, " \xFA Twit has been found! Ignoring security upgrade routines.");
@@ -63,14 +129,26 @@ bool CheckTwit(Run& run) {
   return true;
 }
 
-void CheckAccount(Run& run) {
+// Every rule of the table in file order over the record in the buffer; run.rule holds
+// each rule in turn, the last one read afterwards.
+void ApplyRules(Run& run, ScanTables& tables, UpgradeKind kind) {
+  for (const UpgradeRule& rule : tables.Rules(run, kind)) {
+    run.rule = rule;
+    const UserRecord& user = run.users.record();
+    if (RuleApplies(run.rule, user.SecurityLevel(), UserCount(user, kind))) {
+      ApplyUpgradeRule(run, kind);
+    }
+  }
+}
+
+void CheckAccount(Run& run, ScanTables& tables) {
   const UserRecord& user = run.users.record();
   if (user.SecurityLevel() == 0) return;
   ShowNoEnd(run, " \xFE Checking " + user.UserName() + "'s account ...");
   run.screen.ClrEol();
-  bool twit = CheckTwit(run);
-  if (run.config.UploadUpgrades() && !twit) RunRuleTable(run, UpgradeKind::kUploads);
-  if (run.config.PostUpgrades() && !twit) RunRuleTable(run, UpgradeKind::kPosts);
+  bool twit = CheckTwit(run, tables);
+  if (run.config.UploadUpgrades() && !twit) ApplyRules(run, tables, UpgradeKind::kUploads);
+  if (run.config.PostUpgrades() && !twit) ApplyRules(run, tables, UpgradeKind::kPosts);
   if (run.config.BirthdayMessages()) BirthdayStep(run);
 }
 
@@ -89,12 +167,13 @@ void AfterPass(Run& run) {
 void RunUserScan(Run& run) {
   DrawSplash(run.screen);
   Check(run.users.Open(run.platform, run.user_file_dir + "USERS.BBS"));
-  // The count is taken again for every record: the BBS may add or remove users
+  ScanTables tables;
+  // The end is tested again for every record: the BBS may add or remove users
   // meanwhile, and an empty file simply has no records.
-  for (run.record_number = 0; run.record_number < run.users.Count(); ++run.record_number) {
+  for (run.record_number = 0; run.users.HasRecord(run.record_number); ++run.record_number) {
     Check(run.users.Read(run.record_number));
     run.screen.GotoXY(1, run.screen.WhereY());
-    CheckAccount(run);
+    CheckAccount(run, tables);
   }
   AfterPass(run);
 }

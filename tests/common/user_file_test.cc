@@ -17,10 +17,17 @@ TEST(UserRecordTest, Golden) {
   std::copy(name.begin(), name.end(), b.begin());
   const std::string comment = "\x03Hi!";
   std::copy(comment.begin(), comment.end(), b.begin() + 302);
-  b[448] = 0x4B; b[449] = 0x00;                              // 75 posts
-  b[450] = 0x0A; b[451] = 0x00;                              // level 10
-  b[468] = 0xFE; b[469] = 0xFF; b[470] = 0xFF; b[471] = 0xFF;  // -2 K
-  const std::string birth = "\x08" "03-05-71";
+  b[448] = 0x4B;
+  b[449] = 0x00;  // 75 posts
+  b[450] = 0x0A;
+  b[451] = 0x00;  // level 10
+  b[468] = 0xFE;
+  b[469] = 0xFF;
+  b[470] = 0xFF;
+  b[471] = 0xFF;  // -2 K
+  const std::string birth =
+      "\x08"
+      "03-05-71";
   std::copy(birth.begin(), birth.end(), b.begin() + 896);
   b[915] = 2;
   UserRecord u;
@@ -84,7 +91,9 @@ TEST_F(UserFileTest, FindUserByNameIgnoresCaseAndLeavesPositionAfterMatch) {
     const char* name;
     bool found;
     uint32_t position;
-  } cases[] = {{"MARY JONES", true, 3}, {"john smith", true, 2}, {"Gerrit Vandenberg", true, 1},
+  } cases[] = {{"MARY JONES", true, 3},
+               {"john smith", true, 2},
+               {"Gerrit Vandenberg", true, 1},
                {"Nobody", false, 3}};
   for (const Case& c : cases) {
     bool found = !c.found;
@@ -116,6 +125,80 @@ TEST_F(UserFileTest, FileShrinkingOrGrowingWhileOpen) {
   drive_.Write("RA/MSGBASE/USERS.BBS", all);
   ASSERT_TRUE(users_.FindUserByName("Mary Jones", &found).ok());
   EXPECT_TRUE(found);
+}
+
+// A file of many users; record k holds "User k" unless named otherwise.
+class LargeUserFileTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kUsers = 3000;
+  static constexpr char kPath[] = "C:\\USERS.BBS";
+  void SetUp() override {
+    for (uint32_t k = 0; k < kUsers; ++k) specs_.push_back({.name = "User " + std::to_string(k)});
+    Write();
+    ASSERT_TRUE(users_.Open(drive_.platform(), kPath).ok());
+  }
+  void Write() { fixture::WriteUsers(drive_.Host("USERS.BBS"), specs_); }
+  // The record number found for the name, or -1.
+  int64_t Find(const std::string& name) {
+    bool found = false;
+    EXPECT_TRUE(users_.FindUserByName(name, &found).ok());
+    if (!found) {
+      EXPECT_EQ(users_.Position(), users_.Count());
+      return -1;
+    }
+    EXPECT_EQ(UpperCaseText(users_.record().UserName()), UpperCaseText(name));
+    return int64_t{users_.Position()} - 1;
+  }
+  fixture::DriveC drive_;
+  std::vector<fixture::UserSpec> specs_;
+  UserFile users_;
+};
+
+TEST_F(LargeUserFileTest, SearchesFindTheFirstMatchAsTheFileChanges) {
+  specs_[2500].name = "user 7";  // a second "User 7", further down
+  Write();
+  EXPECT_EQ(Find("USER 7"), 7);
+  EXPECT_EQ(Find("User 2999"), 2999);
+  EXPECT_EQ(Find("Nobody"), -1);
+  EXPECT_EQ(users_.record().UserName(), "User 2999");  // the last record read
+
+  specs_.push_back({.name = "Late Comer"});  // the BBS adds a user
+  Write();
+  EXPECT_EQ(Find("late comer"), kUsers);
+
+  specs_.erase(specs_.begin() + 3, specs_.begin() + 8);  // packed: records move up
+  Write();
+  EXPECT_EQ(Find("User 7"), 2495);
+  EXPECT_EQ(Find("User 8"), 3);
+
+  specs_[3].name = "Renamed";  // rewritten in place by another program
+  Write();
+  EXPECT_EQ(Find("User 8"), -1);
+  EXPECT_EQ(Find("User 9"), 4);
+}
+
+TEST_F(LargeUserFileTest, ReadsInTurnSeeWhatWasWritten) {
+  uint32_t k = 0;
+  for (; users_.HasRecord(k); ++k) {
+    ASSERT_TRUE(users_.Read(k).ok());
+    ASSERT_EQ(users_.record().UserName(), "User " + std::to_string(k));
+    if (k == 100) {
+      users_.record().SetSecurityLevel(77);
+      ASSERT_TRUE(users_.Rewrite(k).ok());
+      // After a write every record is read afresh: the BBS changes the next one now.
+      specs_[101].name = "Changed";
+      specs_[100].level = 77;
+      Write();
+      ASSERT_TRUE(users_.Read(101).ok());
+      EXPECT_EQ(users_.record().UserName(), "Changed");
+      ++k;
+    }
+  }
+  EXPECT_EQ(k, kUsers);
+  EXPECT_FALSE(users_.HasRecord(kUsers));
+  EXPECT_EQ(users_.Read(kUsers).code(), dos::kReadPastEnd);
+  ASSERT_TRUE(users_.Read(100).ok());
+  EXPECT_EQ(users_.record().SecurityLevel(), 77);
 }
 
 TEST(UserFileEmptyTest, EmptyFileHasNoUsers) {

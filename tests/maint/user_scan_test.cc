@@ -211,16 +211,16 @@ TEST_F(UserScanTest, RecordRemovedBetweenReadAndRewriteIsNotWrittenBack) {
   const std::string first = h_.Read("RA/USERS.BBS").substr(0, UserRecord::kSize);
   h_.run.config.SetUploadUpgrades(1);
   fixture::WriteRules(h_.Host("BBS/ORVANE.U-L"), {{100, 10, 20}});
-  fixture::WriteTwits(h_.Host("BBS/TWITLIST.DAT"), {});
-  // The twit list is read after each record: for the second one the BBS has meanwhile
-  // removed that record, so the upgrade must not put it back.
-  int twit_checks = 0;
+  h_.Write("BBS/FILESK.1", "Thanks\r\n");
+  // Each upgrade reads its thank-you template: while the second one does, the BBS
+  // removes that user's record, so the upgrade must not put it back.
+  int thanks = 0;
   h_.platform.on_open = [&](const std::string& p) {
-    if (p.ends_with("TWITLIST.DAT") && ++twit_checks == 2) h_.Write("RA/USERS.BBS", first);
+    if (p.ends_with("FILESK.1") && ++thanks == 2) h_.Write("RA/USERS.BBS", first);
     return Status::Ok();
   };
   Scan();
-  EXPECT_EQ(twit_checks, 2);
+  EXPECT_EQ(thanks, 2);
   EXPECT_EQ(h_.Read("RA/USERS.BBS").size(), UserRecord::kSize);
   EXPECT_EQ(UserAt(0).UserName(), "First");
 }
