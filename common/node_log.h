@@ -37,6 +37,8 @@ std::string PasswordText(std::string_view line);
 // characters and the rest of an over-long line is skipped.
 class LogReader {
  public:
+  static constexpr size_t kBufferSize = 65536;
+
   Status Open(Platform& platform, const std::string& dos_path);
   // The next line, false at the end of the file (or after a read error, kept in
   // status()).
@@ -45,13 +47,15 @@ class LogReader {
   Status Close();
 
  private:
-  bool Fill();  // refills the buffer; false at the end or on error
-  int Next();   // next byte or -1
+  bool Fill();  // the next block; false at the end or on error
 
   std::unique_ptr<File> file_;
   Status status_;
   std::string buf_;
-  size_t pos_ = 0;
+  size_t pos_ = 0;    // next byte in buf_
+  size_t count_ = 0;  // bytes in buf_
+  static constexpr size_t kNoLf = ~size_t{0};
+  size_t lf_ = kNoLf;  // the first LF at or after pos_ (count_ when none); kNoLf: not sought
   bool eof_ = false;
   bool pending_lf_ = false;  // a CR ended the last line; skip one LF after it
 };

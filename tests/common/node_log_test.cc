@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
+
+#include "common/text_routines.h"
 #include "tools/fixture/drive_fixture.h"
 #include "tools/fixture/installation.h"
 
@@ -47,6 +51,50 @@ TEST(NodeLogLinesTest, Recognisers) {
   EXPECT_FALSE(IsNewUserCompleted("Completed new user procedure"));
 }
 
+// The recognisers agree with a plain search of the upper-cased line (exact case for
+// "on-line") on lines made of pieces of the phrases, in every case and at every offset.
+TEST(NodeLogLinesTest, RecognisersAgreeWithAPlainSearch) {
+  const char* const pieces[] = {"on-line",
+                                "On-line",
+                                "INCORRECT PASSWORD :",
+                                "incorrect password",
+                                "Lost Carrier",
+                                "lost  carrier",
+                                "LOST CARRIE",
+                                "EXCEEDED MAXIMUM",
+                                "exceeded maximu",
+                                "Security level",
+                                "SECURITY LEVE",
+                                "Completed new-user procedure",
+                                "COMPLETED NEW-USER",
+                                " ",
+                                "w",
+                                "W",
+                                "c",
+                                "-",
+                                "x",
+                                "y",
+                                "ra   ",
+                                "\xFF",
+                                ":"};
+  std::mt19937 rng(1996);
+  auto plain = [](const std::string& line, const std::string& upper) {
+    return UpperCaseText(line).find(upper) != std::string::npos;
+  };
+  for (int n = 0; n < 20000; ++n) {
+    std::string line;
+    const int parts = static_cast<int>(rng() % 6);
+    for (int i = 0; i < parts; ++i) line += pieces[rng() % std::size(pieces)];
+    if (!line.empty() && rng() % 3 == 0) line.erase(rng() % line.size(), 1);
+    ASSERT_EQ(IsCallStart(line), line.find("on-line") != std::string::npos) << line;
+    ASSERT_EQ(IsIncorrectPassword(line), plain(line, "INCORRECT PASSWORD :")) << line;
+    ASSERT_EQ(IsExceededMaximum(line), plain(line, "EXCEEDED MAXIMUM")) << line;
+    ASSERT_EQ(IsSecurityLevel(line), plain(line, "SECURITY LEVEL")) << line;
+    ASSERT_EQ(IsLostCarrier(line), plain(line, "LOST CARRIER")) << line;
+    ASSERT_EQ(IsNewUserCompleted(line), plain(line, "COMPLETED NEW-USER PROCEDURE")) << line;
+  }
+}
+
 TEST(NodeLogLinesTest, CallerName) {
   struct Case {
     const char* line;
@@ -54,12 +102,12 @@ TEST(NodeLogLinesTest, CallerName) {
   } cases[] = {
       {"+ 22 Dec 10:15:22 RA   John Smith on-line at 14400 bps", "John Smith"},
       {"+ 22 Dec 10:15:22 RA   BRAD RAY on-line at 2400 bps", "BRAD RAY"},  // first "RA"
-      {"+ 22 Dec 10:15:22 RA   on-line", ""},                 // nothing after "RA" + 3
-      {"+ 22 Dec 10:15:22 RA on-line", ""},                   // "RA" too close to the end
-      {"+ 22 Dec 10:15:22 ra   John on-line", ""},            // no "RA" in exact case
-      {"on-line at 14400 bps", ""},                          // "on-line" at position 1
+      {"+ 22 Dec 10:15:22 RA   on-line", ""},       // nothing after "RA" + 3
+      {"+ 22 Dec 10:15:22 RA on-line", ""},         // "RA" too close to the end
+      {"+ 22 Dec 10:15:22 ra   John on-line", ""},  // no "RA" in exact case
+      {"on-line at 14400 bps", ""},                 // "on-line" at position 1
       {" on-line", ""},
-      {"RA   Bob on-line on-line", "Bob"},                   // the first "on-line" counts
+      {"RA   Bob on-line on-line", "Bob"},  // the first "on-line" counts
       {"no call here", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(CallerName(c.line), c.name) << c.line;
@@ -109,7 +157,11 @@ TEST(LogReaderTest, LineEnds) {
       {"\n\n", V{"", ""}},
       {"a\n\rb", V{"a", "", "b"}},
       {std::string(300, 'x') + "\r\nnext", V{std::string(255, 'x'), "next"}},
-      {std::string(4095, 'y') + "\r\nb", V{std::string(255, 'y'), "b"}},  // CR LF across a refill
+      {std::string(LogReader::kBufferSize - 1, 'y') + "\r\nb",
+       V{std::string(255, 'y'), "b"}},  // CR LF across a refill
+      {"a\r\n" + std::string(LogReader::kBufferSize - 5, 'z') + "\rb\r\n",
+       V{"a", std::string(255, 'z'), "b"}},  // a line ending at a refill
+      {"a\rb\rc\nd\n\r", V{"a", "b", "c", "d", ""}},
       {std::string("a\0b\x1A", 4), V{std::string("a\0b\x1A", 4)}},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadAll(drive, c.content), c.lines) << c.content.size();
