@@ -1,6 +1,9 @@
 #include "maint/new_user.h"
 
+#include <algorithm>
 #include <array>
+#include <utility>
+#include <vector>
 
 #include "common/file_routines.h"
 #include "common/record_file.h"
@@ -15,6 +18,51 @@ namespace {
 
 constexpr uint32_t kEntrySize = 4;
 
+using Entries = std::vector<std::pair<uint32_t, uint32_t>>;
+
+void Note(Entries& entries, uint32_t crc, uint32_t k) {
+  auto at = std::lower_bound(entries.begin(), entries.end(), std::make_pair(crc, k));
+  entries.insert(at, {crc, k});
+}
+
+// Reads the records of NEWUSER.DAT the run has not read yet into its entries.
+void ReadNewEntries(Run& run, RecordFile& file) {
+  if (file.Count() < run.new_user_records) {  // not the file read before: start over
+    run.new_user_entries.clear();
+    run.new_user_records = 0;
+  }
+  Entries& entries = run.new_user_entries;
+  const size_t before = entries.size();
+  RecordReader reader(file, run.new_user_records);
+  while (reader.Next()) {
+    entries.emplace_back(DecodeFixed32(reader.record()), reader.number());
+    run.new_user_records = reader.number() + 1;
+  }
+  Check(reader.status());
+  std::sort(entries.begin() + static_cast<std::ptrdiff_t>(before), entries.end());
+  std::inplace_merge(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(before),
+                     entries.end());
+}
+
+// Whether the file holds the entry: the first record the run saw with it is read again
+// and must still hold it; when it does not, the file was changed behind the run's back
+// and is read again from its start.
+bool Holds(Run& run, RecordFile& file, uint32_t crc) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    ReadNewEntries(run, file);
+    const Entries& entries = run.new_user_entries;
+    auto at = std::lower_bound(entries.begin(), entries.end(), std::make_pair(crc, uint32_t{0}));
+    if (at == entries.end() || at->first != crc) return false;
+    std::array<uint8_t, kEntrySize> seen;
+    Status s = file.Read(at->second, seen.data());
+    if (s.ok() && DecodeFixed32(seen.data()) == crc) return true;
+    if (!s.ok() && s.code() != dos::kReadPastEnd) Check(s);
+    run.new_user_entries.clear();
+    run.new_user_records = 0;
+  }
+  return false;
+}
+
 // Records the entry unless NEWUSER.DAT holds it already; true when it was new. The file
 // is left open in *file.
 bool RecordNewName(Run& run, uint32_t crc, RecordFile* file) {
@@ -24,15 +72,18 @@ bool RecordNewName(Run& run, uint32_t crc, RecordFile* file) {
   if (!FilePresent(run.platform, path)) {
     Check(file->Create(run.platform, path, kEntrySize));
     Check(file->Append(entry.data()));
+    run.new_user_entries.assign(1, {crc, 0});
+    run.new_user_records = 1;
     return true;
   }
   Check(file->Open(run.platform, path, kEntrySize));
-  std::array<uint8_t, kEntrySize> seen;
-  for (uint32_t k = 0; k < file->Count(); ++k) {
-    Check(file->Read(k, seen.data()));
-    if (seen == entry) return false;
-  }
+  if (Holds(run, *file, crc)) return false;
+  const uint32_t k = file->Count();
   Check(file->Append(entry.data()));
+  if (k == run.new_user_records) {
+    Note(run.new_user_entries, crc, k);
+    run.new_user_records = k + 1;
+  }
   return true;
 }
 

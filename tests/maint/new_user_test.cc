@@ -54,6 +54,15 @@ TEST_F(NewUserTest, UnknownNameIsRecordedButNotWelcomed) {
   EXPECT_EQ(Pauses(), std::vector<uint32_t>{1000});
 }
 
+TEST_F(NewUserTest, EntriesAddedMeanwhileCount) {
+  Welcome("Old Timer");
+  Write("BBS/NEWUSER.DAT", Entries() + Entry("Mary Jones"));  // another run, meanwhile
+  Welcome("Mary Jones");
+  Welcome("Ghost Caller");
+  EXPECT_EQ(Entries(), Entry("Old Timer") + Entry("Mary Jones") + Entry("Ghost Caller"));
+  EXPECT_EQ(LogText(), "\xFA Sent newuser welcome message to Old Timer.\r\n");
+}
+
 TEST_F(NewUserTest, EmptyFileAndPartialTail) {
   struct Case {
     std::string file, expected;
