@@ -100,7 +100,12 @@ void ComposeMessage(Run& run, const std::string& path, Posting& posting) {
     area->SetTime(TimeText(NowPacked(run.platform)));
     area->SetLocal(true);
     area->SetUnsent(true);
-    (void)area->WriteMessage();
+    // A message that was not stored is said on the console: the run log and the
+    // report would otherwise tell the sysop it was sent.
+    if (uint16_t status = area->WriteMessage(); status != 0) {
+      Show(run, "\xFA Unable to store message in msg base: " + posting.area_id + " (error " +
+                    WordToText(status) + ")");
+    }
     (void)CloseArea(&area);
   }
   CloseText(*reader);

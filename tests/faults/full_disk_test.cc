@@ -227,8 +227,8 @@ TEST(FullDiskTest, BaseThatCannotBeMadeLeavesNoFiles) {
   ExpectReadsBack(*g.platform, kHudson, {mbtest::Post{}}, "made with room");
 }
 
-// The real program under the limit. A failing store is not reported by the composer, so
-// the run goes on; what ends it is the first failing write of its own files.
+// The real program under the limit. A failing store is shown on the console and the run
+// goes on; what ends it is the first failing write of its own files.
 struct RunCase {
   const char* what;
   int prefilled;   // messages in the base before the run (0: no base yet)
@@ -248,7 +248,8 @@ const RunCase kRuns[] = {
     {"limit below MSGINFO.BBS", 0, false, 300, 101,
      "Run-time error 101: disk write error, C:\\RA\\MSGBASE\\USERS.BBS\n", 0},
     // Every store fails and is cut back; the run's own files fit, so it ends normally
-    // and its nine messages, the maintenance report included, are lost unreported.
+    // and its nine messages, the maintenance report included, are lost: each one is
+    // named on the console.
     {"limit just past MSGTXT.BBS", 30, true, 0, 0, "", 0},
 };
 
@@ -280,6 +281,15 @@ TEST(FullDiskTest, OrvaneUnderTheLimitAndTheRunAfter) {
     EXPECT_TRUE(run.exited) << c.what;
     EXPECT_EQ(run.exit_code, c.exit_code) << c.what;
     EXPECT_EQ(run.err, c.report) << c.what;
+    if (c.past_base) {
+      size_t shown = 0;
+      for (size_t at = 0;
+           (at = run.out.find("Unable to store message in msg base: ", at)) != std::string::npos;
+           ++at) {
+        ++shown;
+      }
+      EXPECT_EQ(shown, 9u) << run.out;
+    }
     AreaContent after = ReadArea(*platform, kHudsonArea);
     if (c.prefilled == 0 && c.stored == 0) {
       EXPECT_FALSE(after.exists) << c.what;

@@ -1,5 +1,6 @@
 #include "maint/composer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -184,6 +185,29 @@ TEST(PostTemplateMessageTest, FailuresAreShownAndNothingIsStored) {
             (std::vector<std::string>{"\xFA Unable to open msg base: H001C:\\MISSING\\DIR\\",
                                       "\xFA Unable to open msg text file: C:\\BBS\\T1.TXT"}));
   EXPECT_NE(access(h.Host("MB/MSGINFO.BBS").c_str(), F_OK), 0);
+}
+
+TEST(PostTemplateMessageTest, AMessageThatCannotBeStoredIsShown) {
+  runtest::RunHarness h;
+  h.platform.skip_delays = true;
+  h.run.config.SetMsgBasePath("C:\\MB\\");
+  h.Write("MB/.keep", "");
+  h.Write("BBS/T1.TXT", "One\r\n");
+  PostTemplateMessage(h.run, "C:\\BBS\\T1.TXT", "s", "a", "b", 1);  // makes the base
+  // Another program holds the base lock for longer than the store retries.
+  int fd = open(h.Host("MB/MSGINFO.BBS").c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_start = 406;
+  lock.l_len = 2;
+  ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &lock), 0);
+  PostTemplateMessage(h.run, "C:\\BBS\\T1.TXT", "s", "a", "b", 1);
+  close(fd);
+  EXPECT_FALSE(h.platform.delays.empty());
+  ASSERT_EQ(h.recorder.lines.size(), 1u);
+  EXPECT_EQ(h.recorder.lines[0],
+            "\xFA Unable to store message in msg base: H001C:\\MB\\ (error 5)");
 }
 
 }  // namespace

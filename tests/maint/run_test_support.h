@@ -25,6 +25,13 @@ class RecordingPlatform : public PlatformWrapper {
     if (on_pause) on_pause();
   }
   LocalTime Now() override { return now; }
+  void Delay(uint32_t ms) override {
+    if (skip_delays) {
+      delays.push_back(ms);
+    } else {
+      PlatformWrapper::Delay(ms);
+    }
+  }
   Status Open(const std::string& p, OpenMode m, std::unique_ptr<File>* out) override {
     if (on_open) {
       Status st = on_open(p);
@@ -40,6 +47,8 @@ class RecordingPlatform : public PlatformWrapper {
   }
 
   std::vector<uint32_t> pauses;
+  bool skip_delays = false;  // record the waits between retries instead of waiting
+  std::vector<uint32_t> delays;
   std::map<std::string, std::string> deleted;  // DOS path -> content
   std::function<void()> on_pause;              // e.g. the BBS changing a file meanwhile
   // Called with the DOS path before each open; a failing status refuses the open.
