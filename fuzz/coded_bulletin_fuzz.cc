@@ -60,7 +60,8 @@ std::string ModelCopy(const Run& run, const std::string& bytes) {
 void CheckCopy(Run& run, const std::string& bytes) {
   std::unique_ptr<File> template_file;
   std::unique_ptr<BulletinWriter> out;
-  FUZZ_CHECK(OpenBulletinFiles(run, "C:\\BBS\\BDAY.TXT", "C:\\BBS\\COPY.ANS", &template_file, &out));
+  FUZZ_CHECK(
+      OpenBulletinFiles(run, "C:\\BBS\\BDAY.TXT", "C:\\BBS\\COPY.ANS", &template_file, &out));
   CopyCodedTemplate(run, *template_file, *out, [](char code, BulletinWriter& w) {
     if (code != 'X') return false;
     w.Write("<X>");

@@ -30,7 +30,8 @@ void ExpandEveryLine(Run& run) {
   TextReader reader(run.platform);
   FUZZ_CHECK(reader.OpenText(kTemplatePath));
   std::string subject;
-  for (std::string line = reader.ReadTextLine(); reader.HasMoreText(); line = reader.ReadTextLine()) {
+  for (std::string line = reader.ReadTextLine(); reader.HasMoreText();
+       line = reader.ReadTextLine()) {
     FUZZ_CHECK(line.size() <= TextReader::kMaxLine);
     std::vector<std::string> body;
     ExpandTemplateLine(run, line, &subject, &body);

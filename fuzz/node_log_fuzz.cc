@@ -39,7 +39,8 @@ void CheckReader(Platform& platform, const std::string& path, const std::string&
 }
 
 bool OwnedByChecks(size_t offset) {
-  return (offset >= UserRecord::kSecurityLevelOffset && offset < UserRecord::kSecurityLevelOffset + 2) ||
+  return (offset >= UserRecord::kSecurityLevelOffset &&
+          offset < UserRecord::kSecurityLevelOffset + 2) ||
          (offset >= UserRecord::kUserCommentOffset &&
           offset <= UserRecord::kUserCommentOffset + UserRecord::kUserCommentCapacity);
 }

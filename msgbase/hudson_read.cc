@@ -69,10 +69,16 @@ char HudsonMessageBase::ReadChar() {
   return static_cast<char>(c);
 }
 
+// The reading position is saved and restored as it stands rather than through
+// SetTextPosition, which caps the position within a record at 255: after the last
+// character of a full record the position is 256.
 char HudsonMessageBase::PeekChar() {
-  const int32_t at = GetTextPosition();
+  const uint16_t block = block_, pos = block_pos_;
+  const bool end = text_end_;
   const char c = ReadChar();
-  SetTextPosition(at);
+  block_ = block;
+  block_pos_ = pos;
+  text_end_ = end;
   return c;
 }
 
@@ -88,7 +94,7 @@ void HudsonMessageBase::ReadWrapped(std::string* text, size_t max_length) {
   if (wrapped_ && PeekChar() == ' ') (void)ReadChar();
   wrapped_ = false;
   size_t last_space = std::string::npos;
-  int32_t after_space = 0;
+  uint16_t space_block = 0, space_pos = 0;  // the position after the last space
   while (!EndOfText()) {
     const uint8_t c = static_cast<uint8_t>(ReadChar());
     if (c == kCr) break;
@@ -96,7 +102,8 @@ void HudsonMessageBase::ReadWrapped(std::string* text, size_t max_length) {
     text->push_back(static_cast<char>(c));
     if (c == ' ') {
       last_space = text->size() - 1;
-      after_space = GetTextPosition();
+      space_block = block_;
+      space_pos = block_pos_;
     }
     if (text->size() < max_length) continue;
     if (static_cast<uint8_t>(PeekChar()) == kCr) {
@@ -105,7 +112,9 @@ void HudsonMessageBase::ReadWrapped(std::string* text, size_t max_length) {
     }
     if (last_space != std::string::npos) {
       text->resize(last_space);
-      SetTextPosition(after_space);
+      block_ = space_block;
+      block_pos_ = space_pos;
+      text_end_ = false;
     } else {
       wrapped_ = true;  // a hard cut: one space after it is dropped
     }

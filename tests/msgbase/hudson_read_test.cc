@@ -102,6 +102,10 @@ TEST(HudsonReadTest, WrappedLines) {
       {"abcd efgh\r", 4, {"abcd", "efgh"}},  // the space after a hard cut is dropped
       {"a\n\x8D" "b\rc", 80, {"ab", "c"}},
       {"exact\r", 5, {"exact"}},
+      // The space ends the first text record: the next line resumes after it.
+      {std::string(254, 'a') + " " + std::string(100, 'b') + "\r", 79,
+       {std::string(79, 'a'), std::string(79, 'a'), std::string(79, 'a'), std::string(17, 'a'),
+        std::string(79, 'b'), std::string(21, 'b')}},
   };
   for (const auto& c : cases) {
     Ground g;
