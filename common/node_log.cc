@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/text_routines.h"
 
@@ -20,78 +25,172 @@ std::string NodeLogPath(const std::string& system_log_path, unsigned node) {
 
 namespace {
 
-constexpr bool kLittleEndian = std::endian::native == std::endian::little;
-constexpr uint64_t kOnes = 0x0101010101010101ull;
-constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+constexpr char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// The high bit of every byte of the word that is zero, and of no other byte.
-inline uint64_t ZeroBytes(uint64_t v) { return ~(((v & kLow7) + kLow7) | v | kLow7); }
-
-inline uint64_t Load8(const char* p) {
-  uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
-
-inline char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+// A byte with bit 0x20 set: a letter in small form, "-" and blanks unchanged.
+constexpr char Folded(char c) { return static_cast<char>(c | 0x20); }
 
 // A phrase sought anywhere in a line, with or without regard to case. The search looks
-// for one byte of it (the anchor, a rare one) eight bytes at a time and compares the
-// whole phrase only where the anchor stands.
+// for a pair of neighbouring bytes of it that rarely stand together in a log (the
+// anchor), sixteen positions at a time where the processor allows, and compares the
+// whole phrase only where the anchor stands. Without regard to case the anchor is
+// compared folded (bit 0x20 set on both sides), which lets a few other bytes through
+// to the comparison, never keeps a match out.
 class Phrase {
  public:
   constexpr Phrase(std::string_view text, size_t anchor, bool any_case)
-      : text_(text), anchor_(anchor), any_case_(any_case) {}
+      : text_(text),
+        anchor_(anchor),
+        any_case_(any_case),
+        first_(any_case ? Folded(text[anchor]) : text[anchor]),
+        second_(any_case ? Folded(text[anchor + 1]) : text[anchor + 1]) {}
 
   bool In(std::string_view line) const {
-    const size_t m = text_.size();
-    if (line.size() < m) return false;
-    // Anchor positions run from anchor_ to line.size() - m + anchor_.
-    const char* base = line.data();
-    const size_t first = anchor_, last = line.size() - m + anchor_;
-    const char a = text_[anchor_];
-    const bool fold = any_case_ && a >= 'A' && a <= 'Z';
-    const uint64_t fold_mask = fold ? kOnes * 0x20 : 0;
-    const uint64_t pattern = kOnes * static_cast<uint8_t>(fold ? a | 0x20 : a);
-    size_t i = first;
-    for (; kLittleEndian && i + 8 <= last + 1; i += 8) {
-      uint64_t hits = ZeroBytes((Load8(base + i) | fold_mask) ^ pattern);
-      while (hits != 0) {
-        const size_t at = i + static_cast<size_t>(std::countr_zero(hits)) / 8;
-        if (At(base + at - anchor_)) return true;
-        hits &= hits - 1;
-      }
-    }
-    for (; i <= last; ++i) {
-      const char c = base[i];
-      if ((fold ? Upper(c) : c) == a && At(base + i - anchor_)) return true;
-    }
-    return false;
+    bool found = false;
+    ForEachAnchor(line, [&](size_t p) { return found = At(line, p); });
+    return found;
   }
 
- private:
-  bool At(const char* p) const {
+  // Whether the phrase stands in the line with its anchor at position p.
+  bool At(std::string_view line, size_t p) const {
+    if (p < anchor_ || p - anchor_ + text_.size() > line.size()) return false;
+    const char* q = line.data() + p - anchor_;
     for (size_t j = 0; j < text_.size(); ++j) {
-      if ((any_case_ ? Upper(p[j]) : p[j]) != text_[j]) return false;
+      if ((any_case_ ? Upper(q[j]) : q[j]) != text_[j]) return false;
     }
     return true;
   }
 
+  bool any_case() const { return any_case_; }
+  char first() const { return first_; }
+  char second() const { return second_; }
+
+ private:
+  // Calls stop(p) for every position p where the anchor may stand, in order, until it
+  // returns true.
+  template <class Stop>
+  void ForEachAnchor(std::string_view line, Stop stop) const;
+
   std::string_view text_;
   size_t anchor_;
   bool any_case_;
+  char first_, second_;
 };
 
 constexpr std::string_view kIncorrectPassword = "INCORRECT PASSWORD :";
 
-constexpr Phrase kCallStart("on-line", 2, false);
-constexpr Phrase kIncorrect(kIncorrectPassword, 14, true);            // the W
-constexpr Phrase kExceeded("EXCEEDED MAXIMUM", 1, true);              // the X
-constexpr Phrase kSecurity("SECURITY LEVEL", 7, true);                // the Y
-constexpr Phrase kLostCarrier("LOST CARRIER", 5, true);               // the C
-constexpr Phrase kNewUser("COMPLETED NEW-USER PROCEDURE", 13, true);  // the -
+constexpr Phrase kCallStart("on-line", 2, false);                     // "-l"
+constexpr Phrase kIncorrect(kIncorrectPassword, 13, true);            // "SW"
+constexpr Phrase kExceeded("EXCEEDED MAXIMUM", 1, true);              // "XC"
+constexpr Phrase kSecurity("SECURITY LEVEL", 6, true);                // "TY"
+constexpr Phrase kLostCarrier("LOST CARRIER", 7, true);               // "RR"
+constexpr Phrase kNewUser("COMPLETED NEW-USER PROCEDURE", 12, true);  // "W-"
+
+// Bit k set where byte k of the block (a, b one position on) holds the pair, sixteen
+// positions at a time. The byte after a line's last one never makes a pair inside it:
+// the last position looked at is the one before the last byte.
+#if defined(__SSE2__)
+constexpr size_t kBlock = 16;
+using Bytes = __m128i;
+inline Bytes Load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline Bytes Fold(Bytes v) { return _mm_or_si128(v, _mm_set1_epi8(0x20)); }
+inline Bytes Pair(Bytes a, Bytes b, char x, char y) {
+  return _mm_and_si128(_mm_cmpeq_epi8(a, _mm_set1_epi8(x)), _mm_cmpeq_epi8(b, _mm_set1_epi8(y)));
+}
+inline Bytes Either(Bytes a, Bytes b) { return _mm_or_si128(a, b); }
+inline unsigned Mask(Bytes v) { return static_cast<unsigned>(_mm_movemask_epi8(v)); }
+#endif
+
+// Calls found(p) for every position p < line.size() - 1 whose pair of bytes may be one
+// of the anchors that pairs(a, b) tests (a block of bytes and the block one position
+// on, folded when fold), in order, until found returns true.
+template <class Pairs, class Found>
+void ForEachPair(std::string_view line, bool fold, Pairs pairs, Found found) {
+  const char* base = line.data();
+  const size_t n = line.size();
+  if (n < 2) return;
+#if defined(__SSE2__)
+  auto block = [&](const char* p, size_t at) {
+    Bytes a = Load(p), b = Load(p + 1);
+    if (fold) a = Fold(a), b = Fold(b);
+    for (unsigned m = Mask(pairs(a, b)); m != 0; m &= m - 1) {
+      if (found(at + static_cast<size_t>(std::countr_zero(m)))) return true;
+    }
+    return false;
+  };
+  if (n >= kBlock + 1) {
+    size_t i = 0;
+    for (; i + kBlock + 1 <= n; i += kBlock) {
+      if (block(base + i, i)) return;
+    }
+    // The last positions: a block ending at the last one, overlapping the one before
+    // (positions looked at twice only come to found twice).
+    if (i + 1 < n) block(base + n - kBlock - 1, n - kBlock - 1);
+    return;
+  }
+  // A short line: from a copy padded with zeros, which pair with nothing sought.
+  char copy[2 * kBlock] = {};
+  std::memcpy(copy, base, n);
+  Bytes a = Load(copy), b = Load(copy + 1);
+  if (fold) a = Fold(a), b = Fold(b);
+  for (unsigned m = Mask(pairs(a, b)); m != 0; m &= m - 1) {
+    const size_t p = static_cast<size_t>(std::countr_zero(m));
+    if (p + 1 < n && found(p)) return;
+  }
+#else
+  for (size_t p = 0; p + 1 < n; ++p) {
+    char a = base[p], b = base[p + 1];
+    if (fold) a = Folded(a), b = Folded(b);
+    if (pairs(a, b) && found(p)) return;
+  }
+#endif
+}
+
+template <class Stop>
+void Phrase::ForEachAnchor(std::string_view line, Stop stop) const {
+  const char x = first_, y = second_;
+  ForEachPair(
+      line, any_case_,
+      [x, y](auto a, auto b) {
+#if defined(__SSE2__)
+        if constexpr (std::is_same_v<decltype(a), Bytes>)
+          return Pair(a, b, x, y);
+        else
+#endif
+          return a == x && b == y;
+      },
+      stop);
+}
 
 }  // namespace
+
+unsigned CallLineForms(std::string_view line) {
+  // One look at the line for the anchors of the three phrases at once.
+  unsigned forms = 0;
+  const Phrase* const phrases[] = {&kIncorrect, &kLostCarrier, &kNewUser};
+  const unsigned bits[] = {kIncorrectPasswordForm, kLostCarrierForm, kNewUserForm};
+  ForEachPair(
+      line, true,
+      [](auto a, auto b) {
+#if defined(__SSE2__)
+        if constexpr (std::is_same_v<decltype(a), Bytes>) {
+          return Either(Either(Pair(a, b, kIncorrect.first(), kIncorrect.second()),
+                               Pair(a, b, kLostCarrier.first(), kLostCarrier.second())),
+                        Pair(a, b, kNewUser.first(), kNewUser.second()));
+        } else
+#endif
+          return (a == kIncorrect.first() && b == kIncorrect.second()) ||
+                 (a == kLostCarrier.first() && b == kLostCarrier.second()) ||
+                 (a == kNewUser.first() && b == kNewUser.second());
+      },
+      [&](size_t p) {
+        for (int k = 0; k < 3; ++k) {
+          if (!(forms & bits[k]) && phrases[k]->At(line, p)) forms |= bits[k];
+        }
+        return false;
+      });
+  return forms;
+}
 
 bool IsCallStart(std::string_view line) { return kCallStart.In(line); }
 bool IsIncorrectPassword(std::string_view line) { return kIncorrect.In(line); }
@@ -122,7 +221,6 @@ std::string PasswordText(std::string_view line) {
 Status LogReader::Open(Platform& platform, const std::string& dos_path) {
   file_.reset();
   pos_ = count_ = 0;
-  lf_ = kNoLf;
   eof_ = false;
   pending_lf_ = false;
   status_ = Status::Ok();
@@ -136,11 +234,12 @@ Status LogReader::Open(Platform& platform, const std::string& dos_path) {
 
 bool LogReader::Fill() {
   pos_ = count_ = 0;
-  lf_ = kNoLf;
   if (eof_ || !file_) return false;
-  buf_.resize(kBufferSize);
+  // Room for one block more than is read, so that a line end can be looked for sixteen
+  // bytes at a time up to the last byte read.
+  buf_.resize(kBufferSize + 16);
   uint32_t got = 0;
-  Status s = file_->Read(buf_.data(), static_cast<uint32_t>(buf_.size()), &got);
+  Status s = file_->Read(buf_.data(), static_cast<uint32_t>(kBufferSize), &got);
   if (!s.ok()) {
     status_ = Status::Error(s.code(), file_->Name());
     got = 0;
@@ -148,6 +247,24 @@ bool LogReader::Fill() {
   count_ = got;
   if (got == 0) eof_ = true;
   return got > 0;
+}
+
+size_t LogReader::LineEnd() const {
+  const char* b = buf_.data();
+  size_t i = pos_;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  for (; i < count_; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    const unsigned m = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+    if (m != 0) return std::min(count_, i + static_cast<size_t>(std::countr_zero(m)));
+  }
+  return count_;
+#else
+  while (i < count_ && b[i] != '\r' && b[i] != '\n') ++i;
+  return i;
+#endif
 }
 
 bool LogReader::ReadLine(std::string* line) {
@@ -162,18 +279,13 @@ bool LogReader::ReadLine(std::string* line) {
         continue;
       }
     }
-    // The next LF is looked for once per LF, so that a log ending its lines with CR
-    // alone is not searched to the end of the buffer for every line.
-    if (lf_ < pos_ || lf_ > count_) {
-      const void* lf = std::memchr(&buf_[pos_], '\n', count_ - pos_);
-      lf_ =
-          lf == nullptr ? count_ : static_cast<size_t>(static_cast<const char*>(lf) - buf_.data());
+    const size_t end = LineEnd();
+    const size_t take = std::min(end - pos_, kMaxText - line->size());
+    if (line->empty()) {
+      line->assign(&buf_[pos_], take);
+    } else {
+      line->append(&buf_[pos_], take);
     }
-    const char* start = &buf_[pos_];
-    const char* cr = static_cast<const char*>(std::memchr(start, '\r', lf_ - pos_));
-    const size_t end = cr != nullptr ? static_cast<size_t>(cr - buf_.data()) : lf_;
-    const size_t take = end - pos_;
-    if (line->size() < kMaxText) line->append(start, std::min(take, kMaxText - line->size()));
     begun = true;
     if (end >= count_) {  // the line goes on in the next block
       pos_ = count_;

@@ -23,6 +23,12 @@ bool IsSecurityLevel(std::string_view line);      // "SECURITY LEVEL", any case
 bool IsLostCarrier(std::string_view line);        // "Lost Carrier", any case
 bool IsNewUserCompleted(std::string_view line);   // "Completed new-user procedure", any case
 
+// The forms of a line inside a call that the call loop acts on, found in one look at
+// the line: bits of kIncorrectPasswordForm, kLostCarrierForm and kNewUserForm, each set
+// exactly when the matching recogniser above holds.
+inline constexpr unsigned kIncorrectPasswordForm = 1, kLostCarrierForm = 2, kNewUserForm = 4;
+unsigned CallLineForms(std::string_view line);
+
 // The caller named in an "on-line" line: the text before the blank in front of
 // "on-line", from five characters after the "R" of its first "RA". Empty when the line
 // holds no "on-line", nothing before it, no "RA" before it, or too little after "RA".
@@ -47,15 +53,14 @@ class LogReader {
   Status Close();
 
  private:
-  bool Fill();  // the next block; false at the end or on error
+  bool Fill();             // the next block; false at the end or on error
+  size_t LineEnd() const;  // the first CR or LF at or after pos_, count_ when none
 
   std::unique_ptr<File> file_;
   Status status_;
   std::string buf_;
   size_t pos_ = 0;    // next byte in buf_
   size_t count_ = 0;  // bytes in buf_
-  static constexpr size_t kNoLf = ~size_t{0};
-  size_t lf_ = kNoLf;  // the first LF at or after pos_ (count_ when none); kNoLf: not sought
   bool eof_ = false;
   bool pending_lf_ = false;  // a CR ended the last line; skip one LF after it
 };

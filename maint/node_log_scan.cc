@@ -1,5 +1,8 @@
 #include "maint/node_log_scan.h"
 
+#include <string>
+#include <utility>
+
 #include "common/file_routines.h"
 #include "common/node_log.h"
 #include "common/text_routines.h"
@@ -23,18 +26,23 @@ bool NextLine(LogReader& log, std::string* line) {
 // One call, from the line after its "on-line" line up to and including the first empty
 // line (or the end of the log). A call whose log-on line yields no name has nobody to
 // charge its events to: its lines are read past without checks.
-void RunCall(Run& run, LogReader& log, const std::string& on_line) {
+void RunCall(Run& run, LogReader& log, const std::string& on_line, std::string& current,
+             std::string& previous) {
   run.password_list.clear();
   run.caller_name = CallerName(on_line);
-  std::string current = run.caller_name;
-  std::string previous;
+  current = run.caller_name;
   do {
-    previous = current;
+    std::swap(previous, current);  // the line read last becomes the previous one
     NextLine(log, &current);
     if (run.caller_name.empty()) continue;
-    CheckPasswordFailures(run, log, &current);
-    CheckCarrierDrop(run, current, previous);
-    if (run.config.WelcomeMessages() && IsNewUserCompleted(current)) WelcomeNewUser(run);
+    // Each check acts only on a line of its form; the forms are found in one look.
+    unsigned forms = CallLineForms(current);
+    if (forms & kIncorrectPasswordForm) {
+      CheckPasswordFailures(run, log, &current);
+      forms = CallLineForms(current);  // a password run reads on
+    }
+    if (forms & kLostCarrierForm) CheckCarrierDrop(run, current, previous);
+    if ((forms & kNewUserForm) && run.config.WelcomeMessages()) WelcomeNewUser(run);
   } while (!current.empty());
 }
 
@@ -45,10 +53,12 @@ void ScanLog(Run& run, const std::string& path) {
   LogReader log;
   Check(log.Open(run.platform, path));
   run.caller_name.clear();
-  std::string line;
+  // Line buffers kept for the whole log, so that reading a line allocates nothing.
+  std::string line, current, previous;
+  for (std::string* s : {&line, &current, &previous}) s->reserve(kMaxText);
   while (NextLine(log, &line)) {
     run.screen.GotoXY(1, run.screen.WhereY());
-    if (IsCallStart(line)) RunCall(run, log, line);
+    if (IsCallStart(line)) RunCall(run, log, line, current, previous);
   }
   Check(log.Close());
 }
