@@ -312,8 +312,14 @@ class PosixPlatform : public Platform {
     struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
     if (fixed_clock_) ts = ClockFromStart();
-    struct tm lt = {};
-    localtime_r(&ts.tv_sec, &lt);
+    // The calendar fields change once a second; callers that read the clock for every
+    // record of a file get them from the last reading within the same second.
+    if (!have_tm_ || ts.tv_sec != tm_second_) {
+      localtime_r(&ts.tv_sec, &tm_);
+      tm_second_ = ts.tv_sec;
+      have_tm_ = true;
+    }
+    const struct tm& lt = tm_;
     LocalTime now;
     now.year = lt.tm_year + 1900;
     now.month = lt.tm_mon + 1;
@@ -341,8 +347,12 @@ class PosixPlatform : public Platform {
   // `report`; when the working directory lies on no drive and the path needs it, the
   // text says so.
   Status FullDos(const std::string& dos_path, const std::string& report, std::string* full) {
-    std::string cwd = HostCwd(), current;
-    if (!drives_.ToDos(cwd, &current).ok()) current.clear();
+    // A path with a drive and a root does not depend on the current directory.
+    std::string cwd, current;
+    if (DriveMap::NeedsCurrent(dos_path)) {
+      cwd = HostCwd();
+      if (!drives_.ToDos(cwd, &current).ok()) current.clear();
+    }
     Status s = drives_.Normalise(dos_path, current, full);
     if (s.ok()) return s;
     if (current.empty() && DriveMap::NeedsCurrent(dos_path)) {
@@ -376,6 +386,9 @@ class PosixPlatform : public Platform {
 
   DriveMap drives_;
   SleepFunction sleep_;
+  bool have_tm_ = false;
+  time_t tm_second_ = 0;
+  struct tm tm_ = {};
   bool pauses_ = true;
   bool fixed_clock_ = false;
   time_t clock_start_ = 0;
