@@ -51,6 +51,7 @@ bool UserFile::ReadAheadHolds(uint32_t k) const {
 
 Status UserFile::FillReadAhead(uint32_t k) {
   DropReadAhead();
+  vouched_ = k;
   ahead_.resize(size_t{kReadAheadRecords} * UserRecord::kSize);
   uint32_t got = 0;
   Status s = file_.ReadRun(k, kReadAheadRecords, ahead_.data(), &got);
@@ -62,14 +63,19 @@ Status UserFile::FillReadAhead(uint32_t k) {
 }
 
 bool UserFile::HasRecord(uint32_t k) {
-  if (ReadAheadHolds(k)) return true;
+  if (ReadAheadHolds(k)) {
+    vouched_ = k;  // Read(k) right after needs no second look at the clock
+    return true;
+  }
   // A failing read is left to Read, which meets it again and reports it.
   if (!FillReadAhead(k).ok()) return k < file_.Count();
   return ahead_count_ > 0;
 }
 
 Status UserFile::Read(uint32_t k) {
-  if (!ReadAheadHolds(k)) {
+  const bool vouched = k == vouched_ && ahead_count_ > 0;
+  vouched_ = kNone;
+  if (!vouched && !ReadAheadHolds(k)) {
     Status s = FillReadAhead(k);
     if (!s.ok()) return s;
     if (ahead_count_ == 0) return Status::Error(dos::kReadPastEnd, file_.path());

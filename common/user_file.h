@@ -63,7 +63,10 @@ class UserFile {
 
   bool ReadAheadHolds(uint32_t k) const;
   Status FillReadAhead(uint32_t k);
-  void DropReadAhead() { ahead_count_ = 0; }
+  void DropReadAhead() {
+    ahead_count_ = 0;
+    vouched_ = ~uint32_t{0};
+  }
 
   void NoteName(uint32_t k, const uint8_t* rec);
   void ClearNames();
@@ -82,6 +85,7 @@ class UserFile {
   uint32_t ahead_first_ = 0;
   uint32_t ahead_count_ = 0;
   Clock::time_point ahead_time_;
+  uint32_t vouched_ = ~uint32_t{0};  // the record HasRecord found in the read-ahead last
 
   std::vector<uint32_t> hashes_;  // name hash of records 0 .. size-1
   std::vector<uint32_t> lower_;   // by record: the next lower record in its bucket

@@ -60,6 +60,9 @@ class ScanTables {
  public:
   static constexpr int kTableRefreshMs = 20;
 
+  // Takes the time once for the user about to be checked.
+  void NextUser() { now_ = Clock::now(); }
+
   // TWITLIST.DAT exists and holds the name (both upper-cased; free slots never match).
   bool IsTwit(Run& run, const std::string& name) {
     if (Stale(twits_at_)) {
@@ -78,7 +81,7 @@ class ScanTables {
         Check(reader.status());
         Check(file.Close());
       }
-      twits_at_ = Clock::now();
+      twits_at_ = now_;
     }
     if (!twits_present_) return false;
     const std::string wanted = UpperCaseText(name);
@@ -98,7 +101,7 @@ class ScanTables {
       }
       Check(reader.status());
       Check(table.Close());
-      rules_at_[t] = Clock::now();
+      rules_at_[t] = now_;
     }
     return rules_[t];
   }
@@ -106,10 +109,11 @@ class ScanTables {
  private:
   using Clock = std::chrono::steady_clock;
   // Never read (a default time point) counts as stale.
-  static bool Stale(Clock::time_point at) {
-    return at == Clock::time_point() ||
-           Clock::now() - at >= std::chrono::milliseconds(kTableRefreshMs);
+  bool Stale(Clock::time_point at) const {
+    return at == Clock::time_point() || now_ - at >= std::chrono::milliseconds(kTableRefreshMs);
   }
+
+  Clock::time_point now_ = Clock::now();
 
   Clock::time_point twits_at_;
   bool twits_present_ = false;
@@ -146,6 +150,7 @@ void CheckAccount(Run& run, ScanTables& tables) {
   if (user.SecurityLevel() == 0) return;
   ShowNoEnd(run, " \xFE Checking " + user.UserName() + "'s account ...");
   run.screen.ClrEol();
+  tables.NextUser();
   bool twit = CheckTwit(run, tables);
   if (run.config.UploadUpgrades() && !twit) ApplyRules(run, tables, UpgradeKind::kUploads);
   if (run.config.PostUpgrades() && !twit) ApplyRules(run, tables, UpgradeKind::kPosts);
