@@ -26,7 +26,7 @@ run_one() {
   local out=$findings/$name
   mkdir -p "$out" "$scratch/$name/corpus" "$scratch/$name/tmp"
   cp -r "$src/corpus/$name/." "$scratch/$name/corpus/" 2>/dev/null
-  TMPDIR=$scratch/$name/tmp "$build/fuzz/$name" -max_total_time="$seconds" -timeout=25 \
+  TMPDIR=$scratch/$name/tmp UBSAN_OPTIONS=print_stacktrace=1 "$build/fuzz/$name" -max_total_time="$seconds" -timeout=25 \
     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$out/" \
     "$scratch/$name/corpus" >"$out/log" 2>&1
   echo $? >"$out/status"

@@ -321,10 +321,13 @@ std::unique_ptr<MessageBase> NewJamMessageBase(Platform& platform) {
   return std::make_unique<JamMessageBase>(platform);
 }
 
+// Message numbers are 32-bit signed: a BaseMsgNum (or index) beyond that range, which
+// only a damaged base has, is cut so that one past the highest number still fits.
 int32_t JamMessageBase::GetHighMsgNumber() {
   uint32_t records = 0;
   (void)jdx_.FileSize(&records);
-  return static_cast<int32_t>(base_.BaseMsgNum() + records) - 1;
+  int64_t high = int64_t{base_.BaseMsgNum()} + records - 1;
+  return static_cast<int32_t>(std::min<int64_t>(high, INT32_MAX - 1));
 }
 
 }  // namespace orv

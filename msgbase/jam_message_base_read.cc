@@ -31,7 +31,7 @@ DateTime StampToDateTime(uint32_t stamp) {
 }  // namespace
 
 void JamMessageBase::SeekFirst(int32_t number) {
-  current_ = number - 1;
+  current_ = static_cast<int32_t>(std::max<int64_t>(int64_t{number} - 1, INT32_MIN));
   SeekNext();
 }
 
@@ -40,15 +40,16 @@ void JamMessageBase::SeekNext() {
 }
 
 void JamMessageBase::SeekPrior() {
-  if (current_ >= static_cast<int32_t>(base_.BaseMsgNum())) --current_;
+  if (int64_t{current_} >= base_.BaseMsgNum()) --current_;
 }
 
 bool JamMessageBase::SeekFound() {
-  return current_ >= static_cast<int32_t>(base_.BaseMsgNum()) && current_ <= GetHighMsgNumber();
+  return int64_t{current_} >= base_.BaseMsgNum() && current_ <= GetHighMsgNumber();
 }
 
 uint16_t JamMessageBase::LoadIndexRecord(int32_t number, JamIndexRecord* out) {
   int64_t pos = int64_t{number} - base_.BaseMsgNum();
+  if (pos < 0) return dos::kReadPastEnd;
   if (pos < index_buf_start_ || pos >= index_buf_start_ + index_buf_count_) {
     index_buf_.resize(kIndexWindow);
     index_buf_start_ = std::max<int64_t>(0, pos - kIndexLead);
@@ -225,7 +226,8 @@ void JamMessageBase::SeekFirstTo(const std::string& name, const std::string& sec
   search_name2_ = second_name.substr(0, kSearchNameLen);
   search_crc1_ = JamNameCrc(search_name1_);
   search_crc2_ = JamNameCrc(search_name2_);
-  current_ = static_cast<int32_t>(base_.BaseMsgNum()) - 1;
+  current_ = static_cast<int32_t>(
+      std::min<int64_t>(int64_t{base_.BaseMsgNum()} - 1, GetHighMsgNumber()));
   SeekNextTo();
 }
 
