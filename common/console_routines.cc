@@ -4,7 +4,9 @@
 
 namespace orv {
 
-int ColourClass(uint8_t b) {
+namespace {
+
+int ClassOf(uint8_t b) {
   if (b >= '0' && b <= '9') return 11;
   if (b >= 'A' && b <= 'Z') return 7;
   if (b >= 'a' && b <= 'z') return 15;
@@ -15,6 +17,19 @@ int ColourClass(uint8_t b) {
   if (b >= 0x80 && b <= 0xFE) return 9;
   return -1;
 }
+
+struct ClassTable {
+  int8_t of[256];
+  ClassTable() {
+    for (int b = 0; b < 256; ++b) of[b] = static_cast<int8_t>(ClassOf(static_cast<uint8_t>(b)));
+  }
+};
+
+const ClassTable kClasses;
+
+}  // namespace
+
+int ColourClass(uint8_t b) { return kClasses.of[b]; }
 
 void WriteColour(Screen& screen, std::string_view text) {
   // Punctuation and high characters share a colour but are separate classes; both set

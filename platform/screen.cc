@@ -133,8 +133,35 @@ void Screen::PutGlyph(uint8_t ch) {
 }
 
 void Screen::Write(std::string_view cp437) {
-  for (char c : cp437) {
-    const uint8_t ch = static_cast<uint8_t>(c);
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(cp437.data());
+  const size_t n = cp437.size();
+  auto ordinary = [](uint8_t ch) { return ch != '\r' && ch != '\n' && ch != 0x07 && ch != 0x08; };
+  for (size_t i = 0; i < n;) {
+    const uint8_t ch = p[i];
+    // A run of ordinary characters up to the window's right edge goes straight into
+    // the cells, as PutGlyph would put them one by one.
+    if (ordinary(ch) && cur_y_ >= 1 && cur_y_ <= kRows && cur_x_ >= 1 && cur_x_ <= win_x2_ &&
+        win_x2_ <= kColumns) {
+      const size_t room = static_cast<size_t>(win_x2_ - cur_x_ + 1);
+      size_t run = 1;
+      while (run < room && i + run < n && ordinary(p[i + run])) ++run;
+      uint8_t* cell = &video_[Offset(cur_y_, cur_x_)];
+      for (size_t k = 0; k < run; ++k) {
+        cell[2 * k] = p[i + k];
+        cell[2 * k + 1] = text_attr_;
+      }
+      after_cr_ = false;
+      if (unfinished_row_ == 0) line_start_row_ = cur_y_;
+      unfinished_row_ = cur_y_;
+      cur_x_ += static_cast<int>(run);
+      i += run;
+      if (cur_x_ > win_x2_) {
+        cur_x_ = win_x1_;
+        NewLine();
+      }
+      continue;
+    }
+    ++i;
     const bool line_end = ch == '\n' && after_cr_;
     after_cr_ = ch == '\r';
     switch (ch) {
