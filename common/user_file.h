@@ -21,6 +21,7 @@
 
 #include "common/record_file.h"
 #include "common/user_record.h"
+#include "platform/coarse_clock.h"
 #include "platform/platform.h"
 
 namespace orv {
@@ -59,7 +60,7 @@ class UserFile {
   Status Close();
 
  private:
-  using Clock = std::chrono::steady_clock;
+  using Clock = CoarseClock;
 
   bool ReadAheadHolds(uint32_t k) const;
   Status FillReadAhead(uint32_t k);

@@ -18,6 +18,7 @@
 #include "maint/offender_list.h"
 #include "maint/progress.h"
 #include "maint/splash.h"
+#include "platform/coarse_clock.h"
 
 namespace orv {
 namespace {
@@ -107,7 +108,7 @@ class ScanTables {
   }
 
  private:
-  using Clock = std::chrono::steady_clock;
+  using Clock = CoarseClock;
   // Never read (a default time point) counts as stale.
   bool Stale(Clock::time_point at) const {
     return at == Clock::time_point() || now_ - at >= std::chrono::milliseconds(kTableRefreshMs);
@@ -134,15 +135,18 @@ bool CheckTwit(Run& run, ScanTables& tables) {
 }
 
 // Every rule of the table in file order over the record in the buffer; run.rule holds
-// each rule in turn, the last one read afterwards.
+// each rule that applies while it is applied, and the last rule of the table afterwards.
 void ApplyRules(Run& run, ScanTables& tables, UpgradeKind kind) {
-  for (const UpgradeRule& rule : tables.Rules(run, kind)) {
-    run.rule = rule;
+  const std::vector<UpgradeRule>& rules = tables.Rules(run, kind);
+  for (const UpgradeRule& rule : rules) {
+    if (rule.Target() == 0) continue;  // an empty slot never applies
     const UserRecord& user = run.users.record();
-    if (RuleApplies(run.rule, user.SecurityLevel(), UserCount(user, kind))) {
+    if (RuleApplies(rule, user.SecurityLevel(), UserCount(user, kind))) {
+      run.rule = rule;
       ApplyUpgradeRule(run, kind);
     }
   }
+  if (!rules.empty()) run.rule = rules.back();
 }
 
 void CheckAccount(Run& run, ScanTables& tables) {
