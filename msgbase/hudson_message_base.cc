@@ -26,7 +26,11 @@ uint16_t FirstError(uint16_t current, uint16_t next) { return current != 0 ? cur
 }  // namespace
 
 HudsonMessageBase::HudsonMessageBase(Platform& platform)
-    : platform_(&platform), idx_(platform), to_idx_(platform), txt_(platform), hdr_(platform),
+    : platform_(&platform),
+      idx_(platform),
+      to_idx_(platform),
+      txt_(platform),
+      hdr_(platform),
       info_file_(platform) {}
 
 HudsonMessageBase::~HudsonMessageBase() = default;
@@ -51,17 +55,44 @@ void HudsonMessageBase::SetPath(const std::string& path) {
   (void)info_file_.AssignFile(FilePath(kInfoName));
 }
 
+namespace {
+
+// One directory search per file gives both what FileExists (a file, read-only, hidden
+// or archive entry) and what FileSizeByName (the first entry of any kind) would say.
+struct FileLook {
+  bool exists = false;
+  int32_t size = -1;
+};
+
+FileLook LookUp(Platform& platform, const std::string& name) {
+  std::vector<DirEntry> found;
+  FileLook look;
+  if (!platform.Find(name, 0x3F, &found).ok() || found.empty()) return look;
+  look.size = static_cast<int32_t>(found.front().size);
+  for (const DirEntry& e : found) {
+    if ((e.attributes & (attr::kDirectory | attr::kSystem | attr::kVolume)) == 0)
+      look.exists = true;
+  }
+  return look;
+}
+
+}  // namespace
+
 int HudsonMessageBase::CheckFiles() {
-  const bool info = FileExists(*platform_, FilePath(kInfoName));
-  int result = info ? 0 : 1;
-  for (const char* name : {kHdrName, kTxtName, kIdxName, kToIdxName}) {
-    if (FileExists(*platform_, FilePath(name)) != info) result = 2;
+  const FileLook info = LookUp(*platform_, FilePath(kInfoName));
+  const FileLook hdr = LookUp(*platform_, FilePath(kHdrName));
+  const FileLook txt = LookUp(*platform_, FilePath(kTxtName));
+  const FileLook idx = LookUp(*platform_, FilePath(kIdxName));
+  const FileLook to_idx = LookUp(*platform_, FilePath(kToIdxName));
+  int result = info.exists ? 0 : 1;
+  for (const FileLook* f : {&hdr, &txt, &idx, &to_idx}) {
+    if (f->exists != info.exists) result = 2;
   }
   if (result != 0) return result;
-  if (FileSizeByName(*platform_, FilePath(kInfoName)) != static_cast<int32_t>(kInfoSize)) return 2;
-  const int32_t headers = FileSizeByName(*platform_, FilePath(kHdrName)) / kHeaderSize;
-  if (FileSizeByName(*platform_, FilePath(kIdxName)) / static_cast<int32_t>(kIdxSize) != headers ||
-      FileSizeByName(*platform_, FilePath(kToIdxName)) / static_cast<int32_t>(kToIdxSize) != headers) {
+  if (info.size != static_cast<int32_t>(kInfoSize)) return 2;
+  const int32_t headers = hdr.size / kHeaderSize;
+  if (idx.size / static_cast<int32_t>(kIdxSize) != headers ||
+      to_idx.size / static_cast<int32_t>(kToIdxSize) != headers) {
     return 2;
   }
   return 0;
@@ -92,9 +123,11 @@ uint16_t HudsonMessageBase::Open() {
     if (check == 1) status = Create(0, 0);
     if (check == 2) status = kInconsistent;
     if (status == 0) {
-      const std::pair<DosFile*, uint32_t> files[] = {
-          {&idx_, kIdxSize}, {&to_idx_, kToIdxSize}, {&txt_, kTextRecordSize},
-          {&hdr_, kHeaderSize}, {&info_file_, kInfoSize}};
+      const std::pair<DosFile*, uint32_t> files[] = {{&idx_, kIdxSize},
+                                                     {&to_idx_, kToIdxSize},
+                                                     {&txt_, kTextRecordSize},
+                                                     {&hdr_, kHeaderSize},
+                                                     {&info_file_, kInfoSize}};
       for (auto [file, size] : files) {
         file->SetOpenMode(OpenMode::kReadWrite);
         if (!file->OpenShared(size)) status = FirstError(status, LastFileError());
@@ -116,7 +149,8 @@ void HudsonMessageBase::CloseAll() {
 uint16_t HudsonMessageBase::Close() {
   if (!is_open_) return 0;
   uint16_t status = 0;
-  for (DosFile* f : {&idx_, &to_idx_, &txt_, &hdr_, &info_file_}) status = FirstError(status, f->Close());
+  for (DosFile* f : {&idx_, &to_idx_, &txt_, &hdr_, &info_file_})
+    status = FirstError(status, f->Close());
   is_open_ = false;
   is_locked_ = false;  // closing the handle released the lock
   return status;
@@ -125,9 +159,11 @@ uint16_t HudsonMessageBase::Close() {
 uint16_t HudsonMessageBase::Create(uint16_t, uint16_t) {
   if (dir_too_long_) return kDirTooLong;
   uint16_t status = 0;
-  const std::pair<DosFile*, uint32_t> files[] = {
-      {&idx_, kIdxSize}, {&to_idx_, kToIdxSize}, {&hdr_, kHeaderSize},
-      {&txt_, kTextRecordSize}, {&info_file_, kInfoSize}};
+  const std::pair<DosFile*, uint32_t> files[] = {{&idx_, kIdxSize},
+                                                 {&to_idx_, kToIdxSize},
+                                                 {&hdr_, kHeaderSize},
+                                                 {&txt_, kTextRecordSize},
+                                                 {&info_file_, kInfoSize}};
   for (auto [file, size] : files) status = FirstError(status, file->CreateFile(size));
   MsgInfo fresh;
   fresh.SetLowMsg(1);
@@ -188,12 +224,22 @@ void HudsonMessageBase::StartMessage() {
   text_.fill(0);
 }
 
-void HudsonMessageBase::SetFrom(const std::string& name) { header_.SetText(kWhoFromOffset, kNameLength, name); }
-void HudsonMessageBase::SetTo(const std::string& name) { header_.SetText(kWhoToOffset, kNameLength, name); }
-void HudsonMessageBase::SetSubject(const std::string& s) { header_.SetText(kSubjectOffset, kSubjectLength, s); }
+void HudsonMessageBase::SetFrom(const std::string& name) {
+  header_.SetText(kWhoFromOffset, kNameLength, name);
+}
+void HudsonMessageBase::SetTo(const std::string& name) {
+  header_.SetText(kWhoToOffset, kNameLength, name);
+}
+void HudsonMessageBase::SetSubject(const std::string& s) {
+  header_.SetText(kSubjectOffset, kSubjectLength, s);
+}
 void HudsonMessageBase::SetCost(uint16_t cost) { header_.SetU16(kCostOffset, cost); }
-void HudsonMessageBase::SetReplyTo(int32_t n) { header_.SetU16(kPrevReplyOffset, static_cast<uint16_t>(n)); }
-void HudsonMessageBase::SetNextReply(int32_t n) { header_.SetU16(kNextReplyOffset, static_cast<uint16_t>(n)); }
+void HudsonMessageBase::SetReplyTo(int32_t n) {
+  header_.SetU16(kPrevReplyOffset, static_cast<uint16_t>(n));
+}
+void HudsonMessageBase::SetNextReply(int32_t n) {
+  header_.SetU16(kNextReplyOffset, static_cast<uint16_t>(n));
+}
 
 void HudsonMessageBase::SetDate(const std::string& date) {
   std::string d = PadLeft(date, '0', 8);
@@ -341,8 +387,10 @@ uint16_t HudsonMessageBase::StoreLocked() {
   if ((status = Append(hdr_, header_.data(), 1)) == 0 &&
       (status = Append(to_idx_, header_.data() + kWhoToOffset, 1)) == 0 &&
       (status = Append(idx_, idx, 1)) == 0 && (status = Append(txt_, text_.data(), block_)) == 0) {
-    if (mail_type_ == 1 && unsent_) status = AppendExportList("ECHOMAIL.BBS", static_cast<uint16_t>(h));
-    if (mail_type_ == 2 && unsent_) status = AppendExportList("NETMAIL.BBS", static_cast<uint16_t>(h));
+    if (mail_type_ == 1 && unsent_)
+      status = AppendExportList("ECHOMAIL.BBS", static_cast<uint16_t>(h));
+    if (mail_type_ == 2 && unsent_)
+      status = AppendExportList("NETMAIL.BBS", static_cast<uint16_t>(h));
   }
   if (status != 0) {
     (void)hdr_.TruncateAt(h);
