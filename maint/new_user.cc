@@ -18,30 +18,47 @@ namespace {
 
 constexpr uint32_t kEntrySize = 4;
 
-using Entries = std::vector<std::pair<uint32_t, uint32_t>>;
+// run.new_user_entries is an open-addressing table: slot (entry, record number + 1),
+// (0, 0) free, at most half full; an entry keeps the first record that held it.
+using Slots = std::vector<std::pair<uint32_t, uint32_t>>;
 
-void Note(Entries& entries, uint32_t crc, uint32_t k) {
-  auto at = std::lower_bound(entries.begin(), entries.end(), std::make_pair(crc, k));
-  entries.insert(at, {crc, k});
+size_t SlotOf(const Slots& slots, uint32_t crc) {
+  const size_t mask = slots.size() - 1;
+  size_t at = (crc * 2654435761u) & mask;
+  while (slots[at].second != 0 && slots[at].first != crc) at = (at + 1) & mask;
+  return at;
+}
+
+void Note(Run& run, uint32_t crc, uint32_t k) {
+  Slots& slots = run.new_user_entries;
+  if ((run.new_user_filled + 1) * 2 > slots.size()) {
+    Slots old = std::move(slots);
+    slots.assign(std::max<size_t>(1024, old.size() * 2), {0, 0});
+    for (const auto& slot : old) {
+      if (slot.second != 0) slots[SlotOf(slots, slot.first)] = slot;
+    }
+  }
+  auto& slot = slots[SlotOf(slots, crc)];
+  if (slot.second != 0) return;
+  slot = {crc, k + 1};
+  ++run.new_user_filled;
+}
+
+void Forget(Run& run) {
+  run.new_user_entries.clear();
+  run.new_user_filled = 0;
+  run.new_user_records = 0;
 }
 
 // Reads the records of NEWUSER.DAT the run has not read yet into its entries.
 void ReadNewEntries(Run& run, RecordFile& file) {
-  if (file.Count() < run.new_user_records) {  // not the file read before: start over
-    run.new_user_entries.clear();
-    run.new_user_records = 0;
-  }
-  Entries& entries = run.new_user_entries;
-  const size_t before = entries.size();
+  if (file.Count() < run.new_user_records) Forget(run);  // not the file read before
   RecordReader reader(file, run.new_user_records);
   while (reader.Next()) {
-    entries.emplace_back(DecodeFixed32(reader.record()), reader.number());
+    Note(run, DecodeFixed32(reader.record()), reader.number());
     run.new_user_records = reader.number() + 1;
   }
   Check(reader.status());
-  std::sort(entries.begin() + static_cast<std::ptrdiff_t>(before), entries.end());
-  std::inplace_merge(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(before),
-                     entries.end());
 }
 
 // Whether the file holds the entry: the first record the run saw with it is read again
@@ -50,15 +67,15 @@ void ReadNewEntries(Run& run, RecordFile& file) {
 bool Holds(Run& run, RecordFile& file, uint32_t crc) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     ReadNewEntries(run, file);
-    const Entries& entries = run.new_user_entries;
-    auto at = std::lower_bound(entries.begin(), entries.end(), std::make_pair(crc, uint32_t{0}));
-    if (at == entries.end() || at->first != crc) return false;
+    const Slots& slots = run.new_user_entries;
+    if (slots.empty()) return false;
+    const auto& slot = slots[SlotOf(slots, crc)];
+    if (slot.second == 0) return false;
     std::array<uint8_t, kEntrySize> seen;
-    Status s = file.Read(at->second, seen.data());
+    Status s = file.Read(slot.second - 1, seen.data());
     if (s.ok() && DecodeFixed32(seen.data()) == crc) return true;
     if (!s.ok() && s.code() != dos::kReadPastEnd) Check(s);
-    run.new_user_entries.clear();
-    run.new_user_records = 0;
+    Forget(run);
   }
   return false;
 }
@@ -72,7 +89,8 @@ bool RecordNewName(Run& run, uint32_t crc, RecordFile* file) {
   if (!FilePresent(run.platform, path)) {
     Check(file->Create(run.platform, path, kEntrySize));
     Check(file->Append(entry.data()));
-    run.new_user_entries.assign(1, {crc, 0});
+    Forget(run);
+    Note(run, crc, 0);
     run.new_user_records = 1;
     return true;
   }
@@ -81,7 +99,7 @@ bool RecordNewName(Run& run, uint32_t crc, RecordFile* file) {
   const uint32_t k = file->Count();
   Check(file->Append(entry.data()));
   if (k == run.new_user_records) {
-    Note(run.new_user_entries, crc, k);
+    Note(run, crc, k);
     run.new_user_records = k + 1;
   }
   return true;

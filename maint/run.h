@@ -40,10 +40,11 @@ struct Run {
   OffenderRecord offender;    // the offender record read or written last, for %CD%
   std::string password_list;  // PasswordList: passwords of the call, each followed by ";"
   std::string caller_name;    // CallerName of the current call in a node log
-  // The NEWUSER.DAT entries the run has read, sorted (entry, record number), for
-  // records 0 .. new_user_records - 1: the file is only ever appended to, so each new
-  // user reads only what was added since.
+  // The NEWUSER.DAT entries the run has read, records 0 .. new_user_records - 1, as a
+  // hash table of (entry, first record number + 1) with new_user_filled slots in use:
+  // the file is only ever appended to, so each new user reads only what was added since.
   std::vector<std::pair<uint32_t, uint32_t>> new_user_entries;
+  size_t new_user_filled = 0;
   uint32_t new_user_records = 0;
 
   // Bulletin mode: the history records read last (zero until read) and the list counter.
