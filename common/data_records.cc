@@ -66,10 +66,22 @@ Status FindOffender(RecordFile& file, const std::string& name, OffenderRecord* r
                     uint32_t* index, bool* found) {
   *found = false;
   const std::string wanted = UpperCaseText(name);
+  // The name field compared in place: its length byte (at most the capacity) and its
+  // characters, upper-cased.
+  auto same = [&wanted](const uint8_t* field) {
+    const size_t length = std::min<size_t>(field[0], OffenderRecord::kOffenderCapacity);
+    if (length != wanted.size()) return false;
+    for (size_t i = 0; i < length; ++i) {
+      char c = static_cast<char>(field[1 + i]);
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      if (c != wanted[i]) return false;
+    }
+    return true;
+  };
   RecordReader reader(file);
   while (reader.Next()) {
     std::copy_n(reader.record(), OffenderRecord::kSize, record->bytes().begin());
-    if (UpperCaseText(record->Offender()) == wanted) {
+    if (same(reader.record() + OffenderRecord::kOffenderOffset)) {
       *index = reader.number();
       *found = true;
       return Status::Ok();
