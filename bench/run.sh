@@ -20,6 +20,7 @@ for prog in "$ORVANE" "$BENCH/make_large_installation" "$BENCH/node_log_pass_ben
   "$BENCH/hudson_store_bench" "$BENCH/jam_store_bench"; do
   [ -x "$prog" ] || { echo "bench: $prog is missing; build first (make build)" >&2; exit 1; }
 done
+[ -x /usr/bin/time ] || { echo "bench: /usr/bin/time (GNU time) is needed for the peak memory" >&2; exit 1; }
 export LC_ALL=C
 
 W=$(mktemp -d -t orv-bench.XXXXXX)
@@ -44,19 +45,25 @@ fresh() {
   sync
 }
 
-# The run's environment for the installation in directory $1.
-run_env() {
-  local clock
-  clock=$(sed -n 's/^ORVN_CLOCK=//p' "$1/env")
-  echo "ORVN_DRIVES=C=$1/c" "ORVN=C:\\BBS\\" "ORVN_CLOCK=$clock" "ORVN_PAUSE=0"
+# in_run DIR COMMAND...: the command in DIR/c/BBS with a run's environment for the
+# installation in DIR (its clock from DIR/env, pauses off).
+in_run() {
+  local dir=$1
+  shift
+  (
+    cd "$dir/c/BBS"
+    export ORVN_DRIVES="C=$dir/c" ORVN='C:\BBS\' ORVN_PAUSE=0
+    ORVN_CLOCK=$(sed -n 's/^ORVN_CLOCK=//p' "$dir/env")
+    export ORVN_CLOCK
+    "$@"
+  )
 }
 
 # orvane_run: one maintenance run on $W/run; prints "SECONDS PEAK_KB".
 orvane_run() {
   local t0 t1 peak
   t0=$(ns)
-  (cd "$W/run/c/BBS" && env $(run_env "$W/run") /usr/bin/time -f "%M" -o "$W/peak" \
-    "$ORVANE" >"$W/run.out" 2>"$W/run.err") || {
+  in_run "$W/run" /usr/bin/time -f "%M" -o "$W/peak" "$ORVANE" >"$W/run.out" 2>"$W/run.err" || {
     echo "bench: orvane failed:" >&2
     tail -5 "$W/run.err" >&2
     exit 1
@@ -92,28 +99,50 @@ read_time() {
 
 echo "== ORVANE benchmarks: $(nproc) cores ($(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)), $(df -T "$W" | awk 'NR==2 { print $2 }') in $W"
 
+# pass_time NAME: the best of RUNS node log passes on fresh copies of $W/NAME.
+pass_time() {
+  local times=()
+  for _ in $(seq "$RUNS"); do
+    fresh "$1"
+    times+=("$(in_run "$W/run" "$BENCH/node_log_pass_bench" "$W/run" | awk '{ print $4 }')")
+  done
+  min "${times[@]}"
+}
+
+# stored NAME: messages the last run on a copy of $W/NAME stored (its index grew by).
+stored() {
+  local idx=RA/MSGBASE/MSGIDX.BBS size=3
+  if [ "$2" = jam ]; then idx=RA/JAM/LOCAL.JDX size=8; fi
+  echo $((($(stat -c %s "$W/run/c/$idx") - $(stat -c %s "$W/$1/c/$idx")) / size))
+}
+
+mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+
 # --- 1. the large run ---
 make_inst large
+make_inst large-jam --area jam
 mapfile -t inputs < <(sed "s#^$W/large/#$W/run/#" "$W/large/inputs")
 fresh large
 input_bytes=$(cat "${inputs[@]}" | wc -c)
 read_s=$(read_time "${inputs[@]}")
 read -r run_s peak_kb < <(best_run large)
-messages=$((($(stat -c %s "$W/run/c/RA/MSGBASE/MSGIDX.BBS") - $(stat -c %s "$W/large/c/RA/MSGBASE/MSGIDX.BBS")) / 3))
+messages=$(stored large hudson)
+read -r jam_run_s jam_peak_kb < <(best_run large-jam)
+jam_messages=$(stored large-jam jam)
 echo
-echo "Large installation: 100,000 users, 8 node logs of 250,000 lines, 300 events, HANGMGR.DAT of 1,000, Hudson base and JAM area of 10,000"
-printf "  maintenance run          %8s s   (%s messages stored)\n" "$run_s" "$messages"
-printf "  reading the inputs once  %8s s   (cat of %s files, %s bytes, into wc -c)\n" "$read_s" "${#inputs[@]}" "$input_bytes"
-printf "  ratio                    %8s     (aim: at most 2)\n" "$(ratio "$run_s" "$read_s")"
-printf "  peak resident memory     %8s MB  (aim: under 16)\n" "$(awk -v k="$peak_kb" 'BEGIN { printf "%.1f", k / 1024 }')"
-
-make_inst large-jam --area jam
-read -r jam_run_s _ < <(best_run large-jam)
-printf "  the same run posting into the JAM area: %s s, ratio %s\n" "$jam_run_s" "$(ratio "$jam_run_s" "$read_s")"
-rm -rf "$W/large-jam"
+echo "Large installation: 100,000 users, 8 node logs of 250,000 lines with 300 events,"
+echo "HANGMGR.DAT of 1,000, NEWUSER.DAT of 99,499, a Hudson base and a JAM area of 10,000"
+printf "  reading the inputs once      %7s s   (cat of %s files, %s bytes, into wc -c)\n" "$read_s" "${#inputs[@]}" "$input_bytes"
+printf "  maintenance run, Hudson base %7s s   ratio %5s   (%s messages stored, each forced to disk)\n" \
+  "$run_s" "$(ratio "$run_s" "$read_s")" "$messages"
+printf "  maintenance run, JAM area    %7s s   ratio %5s   (%s messages stored)   aim: ratio at most 2\n" \
+  "$jam_run_s" "$(ratio "$jam_run_s" "$read_s")" "$jam_messages"
+printf "  peak resident memory         %7s MB (Hudson)  %s MB (JAM)   aim: under 16 MB\n" \
+  "$(mb "$peak_kb")" "$(mb "$jam_peak_kb")"
 
 # --- 2. the node log pass ---
 logs=("$W"/run/c/RA/NODE*/RA*.LOG)
+lines=$(cat "${logs[@]}" | wc -l)
 grep_times=()
 for _ in $(seq "$RUNS"); do
   t0=$(ns)
@@ -122,48 +151,48 @@ for _ in $(seq "$RUNS"); do
   grep_times+=("$(secs "$t0" "$t1")")
 done
 grep_s=$(min "${grep_times[@]}")
-pass_times=()
-for _ in $(seq "$RUNS"); do
-  fresh large
-  pass_times+=("$(cd "$W/run/c/BBS" && env $(run_env "$W/run") "$BENCH/node_log_pass_bench" "$W/run" | awk '{ print $4 }')")
-done
-pass_s=$(min "${pass_times[@]}")
+pass_s=$(pass_time large)
+jam_pass_s=$(pass_time large-jam)
 echo
-echo "Node log pass (8 logs, $(cat "${logs[@]}" | wc -l) lines, 300 events)"
-printf "  ScanNodeLogs             %8s s\n" "$pass_s"
-printf "  grep -c on-line | cat    %8s s\n" "$grep_s"
-printf "  ratio                    %8s     (aim: at most 1.5)\n" "$(ratio "$pass_s" "$grep_s")"
-rm -rf "$W/large" "$W/run"
+echo "Node log pass alone (8 logs, $lines lines, 300 events; the first event hashes USERS.BBS)"
+printf "  grep -c on-line | cat        %7s s\n" "$grep_s"
+printf "  ScanNodeLogs, Hudson base    %7s s   ratio %5s\n" "$pass_s" "$(ratio "$pass_s" "$grep_s")"
+printf "  ScanNodeLogs, JAM area       %7s s   ratio %5s   aim: ratio at most 1.5\n" "$jam_pass_s" "$(ratio "$jam_pass_s" "$grep_s")"
+rm -rf "$W/large" "$W/large-jam" "$W/run"
 
 # --- 3. growth ---
 echo
-echo "Growth: maintenance run seconds by users (rows) and log events (columns); 8 logs of"
-echo "250,000 lines, 10 birthdays and 10 upgrades in every installation"
-printf "  %-8s %10s %10s %10s\n" users 10 100 1000
+echo "Growth: maintenance run seconds (JAM area, best of 2) by users and log events; 8 logs"
+echo "of 250,000 lines, 10 birthdays and 10 upgrades in every installation"
+printf "  %-10s %10s %10s %10s\n" users "10 events" "100" "1000"
 for users in 10000 50000 100000; do
   row=()
   for events in 10 100 1000; do
-    make_inst g --users "$users" --events "$events" --birthdays 10 --upgrades 10
-    read -r t _ < <(RUNS=1 best_run g)
+    make_inst g --users "$users" --events "$events" --birthdays 10 --upgrades 10 --area jam
+    read -r t _ < <(RUNS=2 best_run g)
     row+=("$t")
     rm -rf "$W/g"
   done
-  printf "  %-8s %10s %10s %10s\n" "$users" "${row[@]}"
+  printf "  %-10s %10s %10s %10s\n" "$users" "${row[@]}"
 done
 rm -rf "$W/run"
 
 # --- 4. message stores ---
 echo
-echo "Messages stored per second (1,000 messages into a base or area of 10,000)"
+echo "Messages stored per second, 1,000 messages into a base or area of 10,000"
 hudson=$("$BENCH/hudson_store_bench" --count 1000)
 jam=$(cd "$W" && "$BENCH/jam_store_bench" --count 1000)
-printf "  Hudson (forced to disk)  %8s messages/s\n" "$(sed -n 's/.*: \([0-9]*\) messages\/s.*/\1/p' <<<"$hudson")"
-printf "  JAM                      %8s messages/s\n" "$(sed -n 's/.*: \([0-9]*\) messages\/s.*/\1/p' <<<"$jam")"
+printf "  Hudson, composer road        %7s messages/s   (five files forced to disk per message)\n" \
+  "$(sed -n 's/.*: \([0-9]*\) messages\/s.*/\1/p' <<<"$hudson")"
+printf "  JAM, composer road           %7s messages/s\n" \
+  "$(sed -n 's/.*: \([0-9]*\) messages\/s.*/\1/p' <<<"$jam")"
 toss=$CHECKOUT/../shared/peers/jam/bench-toss.sh
-if [ -x "$toss" ] && [ -x "$CHECKOUT/build/peers/crashmail/bin/crashmail" ]; then
-  toss_out=$(cd "$CHECKOUT" && PEERS_DIR="$CHECKOUT/build/peers" "$toss" 1000 "$RUNS" 2>/dev/null | tail -1)
-  printf "  crashmail toss into JAM  %8s messages/s   (%s)\n" \
-    "$(awk '{ printf "%.0f", 1e6 / $7 }' <<<"$toss_out")" "$toss_out"
+peers=${PEERS_DIR:-$CHECKOUT/build/peers}
+if [ -x "$toss" ] && [ -x "$peers/crashmail/bin/crashmail" ]; then
+  toss_out=$(cd "$CHECKOUT" && PEERS_DIR="$peers" "$toss" 1000 "$RUNS" 2>/dev/null | tail -1)
+  printf "  crashmail toss into JAM      %7s messages/s   (%s)\n" \
+    "$(awk '{ printf "%.0f", 1e6 / $8 }' <<<"$toss_out")" "$toss_out"
 else
-  echo "  crashmail toss: not measured, the JAM peers are not installed (../shared/peers/jam/setup.sh build/peers)"
+  echo "  crashmail toss: not measured, the JAM peers are not installed in $peers" \
+    "(../shared/peers/jam/setup.sh build/peers)"
 fi
