@@ -74,6 +74,13 @@ TEST(NodeLogLinesTest, RecognisersAgreeWithAPlainSearch) {
                                 "-",
                                 "x",
                                 "y",
+                                "sw",
+                                "RR",
+                                "w-",
+                                "Xc",
+                                "ty",
+                                "\r",
+                                "qqqqqqqqqqqqqqqqqqqq",
                                 "ra   ",
                                 "\xFF",
                                 ":"};
@@ -92,6 +99,10 @@ TEST(NodeLogLinesTest, RecognisersAgreeWithAPlainSearch) {
     ASSERT_EQ(IsSecurityLevel(line), plain(line, "SECURITY LEVEL")) << line;
     ASSERT_EQ(IsLostCarrier(line), plain(line, "LOST CARRIER")) << line;
     ASSERT_EQ(IsNewUserCompleted(line), plain(line, "COMPLETED NEW-USER PROCEDURE")) << line;
+    const unsigned forms = (IsIncorrectPassword(line) ? kIncorrectPasswordForm : 0) |
+                           (IsLostCarrier(line) ? kLostCarrierForm : 0) |
+                           (IsNewUserCompleted(line) ? kNewUserForm : 0);
+    ASSERT_EQ(CallLineForms(line), forms) << line;
   }
 }
 
