@@ -209,28 +209,28 @@ class Maker {
       if (Random(4) == 0) u.comment = "Member since 199" + std::to_string(Random(6));
       names_.push_back(u.name);
       levels_.push_back(u.level);
-      specs_.push_back(u);
+      people_.push_back(u);
     }
     // The chosen upgrades and birthdays, on users spread over the file.
     for (unsigned i = 0; i < o_.upgrades && o_.users > 1; ++i) {
-      UserSpec& u = specs_[1 + Random(o_.users - 1)];
+      UserSpec& u = people_[1 + Random(o_.users - 1)];
       u.level = 10;
-      levels_[&u - specs_.data()] = 10;
+      levels_[&u - people_.data()] = 10;
       u.uploads_k = static_cast<int32_t>(i % 2 == 0 ? 100 + Random(500) : Random(100));
       u.posts = static_cast<uint16_t>(i % 2 == 0 ? Random(50) : 50 + Random(100));
     }
     for (unsigned i = 0; i < birthdays && o_.users > 1; ++i) {
-      UserSpec& u = specs_[1 + Random(o_.users - 1)];
+      UserSpec& u = people_[1 + Random(o_.users - 1)];
       u.birth_date = TwoDigits(kMonth) + "-" + TwoDigits(kDay) + "-" +
                      TwoDigits(40 + static_cast<int>(Random(50)));
     }
     for (unsigned k = 0; k < o_.users; ++k) {
-      orv::UserRecord rec = orv::fixture::MakeUser(specs_[k], k);
+      orv::UserRecord rec = orv::fixture::MakeUser(people_[k], k);
       std::fwrite(rec.bytes().data(), 1, rec.bytes().size(), f);
     }
     std::fclose(f);
-    specs_.clear();
-    specs_.shrink_to_fit();
+    people_.clear();
+    people_.shrink_to_fit();
     Input("RA/MSGBASE/USERS.BBS");
   }
 
@@ -409,7 +409,7 @@ class Maker {
   std::mt19937 rng_;
   std::vector<std::string> names_;
   std::vector<uint16_t> levels_;
-  std::vector<UserSpec> specs_;
+  std::vector<UserSpec> people_;
   std::vector<orv::fixture::OffenderSpec> offender_list_;
   std::vector<std::string> offenders_;
   std::vector<std::string> inputs_;

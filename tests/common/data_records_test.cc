@@ -138,14 +138,14 @@ std::vector<std::pair<std::string, uint16_t>> BubbleSorted(
 TEST_F(OffenderFileTest, SortLeavesTheFileAsBubblePassesWould) {
   std::mt19937 rng(7);
   for (size_t n : {2u, 3u, 50u, 1200u}) {
-    std::vector<fixture::OffenderSpec> specs;
+    std::vector<fixture::OffenderSpec> offenders;
     std::vector<std::pair<std::string, uint16_t>> plain;
     for (size_t k = 0; k < n; ++k) {
       const uint16_t total = static_cast<uint16_t>(rng() % (k % 2 ? 5 : 40));
-      specs.push_back({"User " + std::to_string(k), static_cast<uint8_t>(k), total});
+      offenders.push_back({"User " + std::to_string(k), static_cast<uint8_t>(k), total});
       plain.emplace_back("User " + std::to_string(k), total);
     }
-    EXPECT_EQ(Sorted(specs), BubbleSorted(plain)) << n;
+    EXPECT_EQ(Sorted(offenders), BubbleSorted(plain)) << n;
   }
 }
 

@@ -133,11 +133,11 @@ class LargeUserFileTest : public ::testing::Test {
   static constexpr uint32_t kUsers = 3000;
   static constexpr char kPath[] = "C:\\USERS.BBS";
   void SetUp() override {
-    for (uint32_t k = 0; k < kUsers; ++k) specs_.push_back({.name = "User " + std::to_string(k)});
+    for (uint32_t k = 0; k < kUsers; ++k) people_.push_back({.name = "User " + std::to_string(k)});
     Write();
     ASSERT_TRUE(users_.Open(drive_.platform(), kPath).ok());
   }
-  void Write() { fixture::WriteUsers(drive_.Host("USERS.BBS"), specs_); }
+  void Write() { fixture::WriteUsers(drive_.Host("USERS.BBS"), people_); }
   // The record number found for the name, or -1.
   int64_t Find(const std::string& name) {
     bool found = false;
@@ -150,28 +150,28 @@ class LargeUserFileTest : public ::testing::Test {
     return int64_t{users_.Position()} - 1;
   }
   fixture::DriveC drive_;
-  std::vector<fixture::UserSpec> specs_;
+  std::vector<fixture::UserSpec> people_;
   UserFile users_;
 };
 
 TEST_F(LargeUserFileTest, SearchesFindTheFirstMatchAsTheFileChanges) {
-  specs_[2500].name = "user 7";  // a second "User 7", further down
+  people_[2500].name = "user 7";  // a second "User 7", further down
   Write();
   EXPECT_EQ(Find("USER 7"), 7);
   EXPECT_EQ(Find("User 2999"), 2999);
   EXPECT_EQ(Find("Nobody"), -1);
   EXPECT_EQ(users_.record().UserName(), "User 2999");  // the last record read
 
-  specs_.push_back({.name = "Late Comer"});  // the BBS adds a user
+  people_.push_back({.name = "Late Comer"});  // the BBS adds a user
   Write();
   EXPECT_EQ(Find("late comer"), kUsers);
 
-  specs_.erase(specs_.begin() + 3, specs_.begin() + 8);  // packed: records move up
+  people_.erase(people_.begin() + 3, people_.begin() + 8);  // packed: records move up
   Write();
   EXPECT_EQ(Find("User 7"), 2495);
   EXPECT_EQ(Find("User 8"), 3);
 
-  specs_[3].name = "Renamed";  // rewritten in place by another program
+  people_[3].name = "Renamed";  // rewritten in place by another program
   Write();
   EXPECT_EQ(Find("User 8"), -1);
   EXPECT_EQ(Find("User 9"), 4);
@@ -186,8 +186,8 @@ TEST_F(LargeUserFileTest, ReadsInTurnSeeWhatWasWritten) {
       users_.record().SetSecurityLevel(77);
       ASSERT_TRUE(users_.Rewrite(k).ok());
       // After a write every record is read afresh: the BBS changes the next one now.
-      specs_[101].name = "Changed";
-      specs_[100].level = 77;
+      people_[101].name = "Changed";
+      people_[100].level = 77;
       Write();
       ASSERT_TRUE(users_.Read(101).ok());
       EXPECT_EQ(users_.record().UserName(), "Changed");
