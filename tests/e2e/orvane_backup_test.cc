@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/e2e/e2e_support.h"
+#include "tests/e2e/tmux_session.h"
 #include "tools/fixture/installation.h"
 #include "tools/fixture/temp_dir.h"
 
@@ -175,21 +176,10 @@ TEST_F(OrvaneBackupTest, ControlFileTextStaysFileNames) {
   EXPECT_FALSE(inst.Exists("BBS/DOCS/TOUCH"));
 }
 
-std::string Capture(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
 // While the compressor runs it has the terminal in its normal mode (it reads a line the
 // test types) on an empty screen; afterwards orvane takes it back and finishes.
 TEST_F(OrvaneBackupTest, TheTerminalIsHandedToTheCompressor) {
-  if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   Installation inst;
   Prepare(inst, "WAITZIP.EXE", "DOCS C:\\BBS\\DOCS\\*.*\r\n");
   const std::string bin = inst.root() + "/bin";
@@ -197,32 +187,18 @@ TEST_F(OrvaneBackupTest, TheTerminalIsHandedToTheCompressor) {
                          "#!/bin/sh\necho \"WAITZIP GOT $1\"\nread answer\n"
                          "echo \"$answer\" > \"$1\"\n");
   chmod((bin + "/waitzip").c_str(), 0755);
-  const std::string rc = inst.root() + "/rc";
-  const std::string socket = "orvane-backup-e2e-" + std::to_string(getpid());
-  auto tmux = [&](const std::string& args) {
-    return std::system(("tmux -L " + socket + " " + args + " >/dev/null 2>&1").c_str());
-  };
-  const std::string inner = "cd '" + inst.Host("BBS") + "' && ORVN_DRIVES='" + "C=" + inst.root() +
-                            "/c' ORVN_PAUSE=0 ORVN_CLOCK='1996-07-18 09:07:03' " + "PATH='" + bin +
-                            ":/usr/bin:/bin' '" + OrvaneProgram() + "'; echo $? > '" + rc + "'";
-  ASSERT_EQ(tmux("new-session -d -x 80 -y 25 -s orv \"" + inner + "\""), 0);
-  auto screen = [&] { return Capture("tmux -L " + socket + " capture-pane -p -t orv 2>&1"); };
-  auto wait_for = [&](auto done) {
-    for (int i = 0; i < 400 && !done(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return done();
-  };
+  TmuxSession tmux("orvane-backup-e2e",
+                   "cd '" + inst.Host("BBS") + "' && ORVN_DRIVES='C=" + inst.root() +
+                       "/c' ORVN_PAUSE=0 ORVN_CLOCK='1996-07-18 09:07:03' PATH='" + bin +
+                       ":/usr/bin:/bin' '" + OrvaneProgram() + "'",
+                   inst.root() + "/rc");
+  ASSERT_TRUE(tmux.started());
   const std::string archive = inst.Host("BACKUP/DOCS.THU");
-  EXPECT_TRUE(wait_for([&] {
-    return screen().find("WAITZIP GOT " + archive) != std::string::npos;
-  })) << screen();
-  EXPECT_EQ(screen().find("Creating Archive"), std::string::npos) << screen();
-  tmux("send-keys -t orv -l 'typed by hand'");
-  tmux("send-keys -t orv Enter");
-  EXPECT_TRUE(wait_for([&] { return !fixture::ReadHostFile(rc).empty(); })) << screen();
-  tmux("kill-server");
-  EXPECT_EQ(fixture::ReadHostFile(rc), "0\n");
+  EXPECT_TRUE(tmux.WaitFor("WAITZIP GOT " + archive)) << tmux.Screen();
+  EXPECT_EQ(tmux.Screen().find("Creating Archive"), std::string::npos) << tmux.Screen();
+  tmux.Literal("typed by hand");
+  tmux.Keys("Enter");
+  EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Screen();
   EXPECT_EQ(inst.Read("BACKUP/DOCS.THU"), "typed by hand\n");
   EXPECT_FALSE(inst.Exists("BBS/ORVANE.LOG"));
 }

@@ -1,5 +1,4 @@
-// The real orvsetup inside a detached tmux session of 80 x 25: keys go in through
-// send-keys, the screen comes back through capture-pane, the files are checked on disk.
+// The real orvsetup in a tmux pane of 80 x 25, the files checked on disk.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,77 +10,29 @@
 
 #include "common/user_record.h"
 #include "tests/e2e/e2e_support.h"
+#include "tests/e2e/tmux_session.h"
 #include "tools/fixture/installation.h"
 #include "tools/fixture/temp_dir.h"
 
 namespace orv::e2e {
 namespace {
 
-std::string Capture(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
-class TmuxSession {
+// orvsetup started in `cwd` with the drives; its exit code goes to <cwd>/../orvsetup.rc.
+class OrvsetupSession : public TmuxSession {
  public:
-  // Starts orvsetup in `cwd`; its exit code goes to <cwd>/../orvsetup.rc.
-  TmuxSession(const std::string& cwd, const std::string& drives)
-      : socket_("orvsetup-e2e-" + std::to_string(getpid())), rc_file_(cwd + "/../orvsetup.rc") {
-    std::remove(rc_file_.c_str());
-    const std::string inner = "cd '" + cwd + "' && ORVN_DRIVES='" + drives + "' ORVN_PAUSE=0 '" +
-                              std::string(ORV_BUILD_DIR) + "/orvsetup'; echo $? > '" + rc_file_ +
-                              "'";
-    started_ = Tmux("new-session -d -x 80 -y 25 -s orv \"" + inner + "\"") == 0;
-  }
-  ~TmuxSession() { Tmux("kill-server"); }
-
-  bool started() const { return started_; }
-  int Tmux(const std::string& args) const {
-    return std::system(("tmux -L " + socket_ + " " + args + " >/dev/null 2>&1").c_str());
-  }
-  void Keys(const std::string& keys) const { Tmux("send-keys -t orv " + keys); }
-  void Literal(const std::string& text) const { Tmux("send-keys -t orv -l '" + text + "'"); }
-  std::string Screen() const {
-    return Capture("tmux -L " + socket_ + " capture-pane -p -t orv 2>/dev/null");
-  }
-  // Polls the pane until it shows the text; false after the bounded wait.
-  bool WaitFor(const std::string& text) const {
-    for (int i = 0; i < 200; ++i) {
-      if (Screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return false;
-  }
-  // Polls for the program's exit code; -1 after the bounded wait.
-  int WaitForExit() const {
-    for (int i = 0; i < 200; ++i) {
-      std::string rc = fixture::ReadHostFile(rc_file_);
-      if (!rc.empty()) return std::atoi(rc.c_str());
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return -1;
-  }
-
- private:
-  std::string socket_;
-  std::string rc_file_;
-  bool started_ = false;
+  OrvsetupSession(const std::string& cwd, const std::string& drives)
+      : TmuxSession("orvsetup-e2e",
+                    "cd '" + cwd + "' && ORVN_DRIVES='" + drives + "' ORVN_PAUSE=0 '" +
+                        std::string(ORV_BUILD_DIR) + "/orvsetup'",
+                    cwd + "/../orvsetup.rc") {}
 };
-
-bool HaveTmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 
 TEST(OrvsetupTmuxTest, CreatesTheConfigurationAndSavesATypedBbsName) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   fixture::TempDir dir;
   const std::string home = dir.path() + "/c/BBS";
   fixture::MakeHostDirs(home);
-  TmuxSession tmux(home, "C=" + dir.path() + "/c");
+  OrvsetupSession tmux(home, "C=" + dir.path() + "/c");
   ASSERT_TRUE(tmux.started());
   ASSERT_TRUE(tmux.WaitFor("Save Current Settings And Exit")) << tmux.Screen();
   EXPECT_EQ(fixture::ReadHostFile(home + "/ORVANE.CFG").size(), 1222u);
@@ -118,7 +69,7 @@ TEST(OrvsetupTmuxTest, AnUploadRuleEditedInTheEditorIsAppliedByOrvane) {
                       {{.name = "John Smith", .level = 10, .uploads_k = 250},
                        {.name = "Mary Jones", .level = 10, .uploads_k = 20}});
   inst.Remove("BBS/ORVANE.U-L");
-  TmuxSession tmux(inst.Host("BBS"), "C=" + inst.root() + "/c");
+  OrvsetupSession tmux(inst.Host("BBS"), "C=" + inst.root() + "/c");
   ASSERT_TRUE(tmux.started());
   ASSERT_TRUE(tmux.WaitFor("Save Current Settings And Exit")) << tmux.Screen();
   tmux.Keys("Right");
