@@ -9,23 +9,10 @@
 
 namespace orv::bench {
 
-class NoFlushFile : public File {
+class NoFlushFile : public FileWrapper {
  public:
-  explicit NoFlushFile(std::unique_ptr<File> f) : f_(std::move(f)) {}
-  Status Read(void* b, uint32_t n, uint32_t* got) override { return f_->Read(b, n, got); }
-  Status Write(const void* b, uint32_t n) override { return f_->Write(b, n); }
-  Status Seek(uint32_t pos) override { return f_->Seek(pos); }
-  uint32_t Tell() const override { return f_->Tell(); }
-  Status Size(uint32_t* size) override { return f_->Size(size); }
-  Status Truncate() override { return f_->Truncate(); }
-  Status Lock(uint32_t o, uint32_t l) override { return f_->Lock(o, l); }
-  Status Unlock(uint32_t o, uint32_t l) override { return f_->Unlock(o, l); }
+  explicit NoFlushFile(std::unique_ptr<File> f) : FileWrapper(std::move(f)) {}
   Status Flush() override { return Status::Ok(); }
-  Status Close() override { return f_->Close(); }
-  const std::string& Name() const override { return f_->Name(); }
-
- private:
-  std::unique_ptr<File> f_;
 };
 
 class NoFlushPlatform : public PlatformWrapper {

@@ -63,7 +63,7 @@ class File {
 
 // One entry of a directory search.
 struct DirEntry {
-  std::string name;   // as DOS reports it: upper case ("ORVANE.CFG")
+  std::string name;  // as DOS reports it: upper case ("ORVANE.CFG")
   uint8_t attributes = 0;
   uint32_t size = 0;
   uint32_t packed_time = 0;  // DOS packed date (high word) and time (low word), local time
@@ -140,6 +140,29 @@ class Platform {
 // ("YYYY-MM-DD HH:MM:SS") fixes the clock's start for tests and demos; time then runs on
 // from it.
 std::unique_ptr<Platform> NewPosixPlatform();
+
+// Forwards every call to a wrapped file; tests and benchmarks override what they need
+// (a write that fails, a flush skipped).
+class FileWrapper : public File {
+ public:
+  explicit FileWrapper(std::unique_ptr<File> target) : f_(std::move(target)) {}
+  File& target() const { return *f_; }
+
+  Status Read(void* b, uint32_t n, uint32_t* got) override { return f_->Read(b, n, got); }
+  Status Write(const void* b, uint32_t n) override { return f_->Write(b, n); }
+  Status Seek(uint32_t pos) override { return f_->Seek(pos); }
+  uint32_t Tell() const override { return f_->Tell(); }
+  Status Size(uint32_t* size) override { return f_->Size(size); }
+  Status Truncate() override { return f_->Truncate(); }
+  Status Lock(uint32_t o, uint32_t l) override { return f_->Lock(o, l); }
+  Status Unlock(uint32_t o, uint32_t l) override { return f_->Unlock(o, l); }
+  Status Flush() override { return f_->Flush(); }
+  Status Close() override { return f_->Close(); }
+  const std::string& Name() const override { return f_->Name(); }
+
+ private:
+  std::unique_ptr<File> f_;
+};
 
 // Forwards every call to a target; tests override what they need (a fixed clock, a
 // counted delay, a write that fails).

@@ -36,27 +36,16 @@ constexpr int kJamKills = 20;
 constexpr uint32_t kUserSize = UserRecord::kSize;
 
 // Keeps every whole-record write to USERS.BBS.
-class RecordingFile : public File {
+class RecordingFile : public FileWrapper {
  public:
   RecordingFile(std::unique_ptr<File> f, std::vector<std::pair<uint32_t, std::string>>* writes)
-      : f_(std::move(f)), writes_(writes) {}
-  Status Read(void* b, uint32_t n, uint32_t* got) override { return f_->Read(b, n, got); }
+      : FileWrapper(std::move(f)), writes_(writes) {}
   Status Write(const void* b, uint32_t n) override {
-    writes_->push_back({f_->Tell(), std::string(static_cast<const char*>(b), n)});
-    return f_->Write(b, n);
+    writes_->push_back({target().Tell(), std::string(static_cast<const char*>(b), n)});
+    return target().Write(b, n);
   }
-  Status Seek(uint32_t pos) override { return f_->Seek(pos); }
-  uint32_t Tell() const override { return f_->Tell(); }
-  Status Size(uint32_t* size) override { return f_->Size(size); }
-  Status Truncate() override { return f_->Truncate(); }
-  Status Lock(uint32_t o, uint32_t l) override { return f_->Lock(o, l); }
-  Status Unlock(uint32_t o, uint32_t l) override { return f_->Unlock(o, l); }
-  Status Flush() override { return f_->Flush(); }
-  Status Close() override { return f_->Close(); }
-  const std::string& Name() const override { return f_->Name(); }
 
  private:
-  std::unique_ptr<File> f_;
   std::vector<std::pair<uint32_t, std::string>>* writes_;
 };
 

@@ -21,27 +21,17 @@ inline constexpr LocalTime kClock{2026, 12, 22, 10, 30, 0, 0, 2};
 inline constexpr uint32_t kClockUnix = 1797935400;
 
 // A file whose writes fail with 101 once `*writes_left` reaches 0 (negative: never).
-class FaultyFile : public File {
+class FaultyFile : public FileWrapper {
  public:
-  FaultyFile(std::unique_ptr<File> f, int* writes_left) : f_(std::move(f)), left_(writes_left) {}
-  Status Read(void* b, uint32_t n, uint32_t* got) override { return f_->Read(b, n, got); }
+  FaultyFile(std::unique_ptr<File> f, int* writes_left)
+      : FileWrapper(std::move(f)), left_(writes_left) {}
   Status Write(const void* b, uint32_t n) override {
-    if (*left_ == 0) return Status::Error(dos::kDiskFull, f_->Name());
+    if (*left_ == 0) return Status::Error(dos::kDiskFull, target().Name());
     if (*left_ > 0) --*left_;
-    return f_->Write(b, n);
+    return target().Write(b, n);
   }
-  Status Seek(uint32_t pos) override { return f_->Seek(pos); }
-  uint32_t Tell() const override { return f_->Tell(); }
-  Status Size(uint32_t* size) override { return f_->Size(size); }
-  Status Truncate() override { return f_->Truncate(); }
-  Status Lock(uint32_t o, uint32_t l) override { return f_->Lock(o, l); }
-  Status Unlock(uint32_t o, uint32_t l) override { return f_->Unlock(o, l); }
-  Status Flush() override { return f_->Flush(); }
-  Status Close() override { return f_->Close(); }
-  const std::string& Name() const override { return f_->Name(); }
 
  private:
-  std::unique_ptr<File> f_;
   int* left_;
 };
 

@@ -21,50 +21,41 @@ namespace orv::mbtest {
 inline constexpr LocalTime kClock{1996, 7, 18, 9, 5, 30, 0, 4};
 
 struct Faults {
-  int open_denials = 0;       // the next n opens fail with 5
-  int lock_refusals = 0;      // the next n lock attempts fail with this code
+  int open_denials = 0;   // the next n opens fail with 5
+  int lock_refusals = 0;  // the next n lock attempts fail with this code
   uint16_t lock_code = dos::kLockViolation;
-  std::string write_suffix;   // writes to files ending in this name fail ...
-  int writes_left = -1;       // ... once this many have passed (negative: never)
+  std::string write_suffix;  // writes to files ending in this name fail ...
+  int writes_left = -1;      // ... once this many have passed (negative: never)
   int opens = 0, lock_attempts = 0;
   std::vector<uint32_t> delays;
   std::vector<std::pair<uint32_t, uint32_t>> locked, unlocked;  // (offset, length)
 };
 
-class FaultFile : public File {
+class FaultFile : public FileWrapper {
  public:
   FaultFile(std::unique_ptr<File> f, Faults* faults, bool faulty_writes)
-      : f_(std::move(f)), faults_(faults), faulty_writes_(faulty_writes) {}
-  Status Read(void* b, uint32_t n, uint32_t* got) override { return f_->Read(b, n, got); }
+      : FileWrapper(std::move(f)), faults_(faults), faulty_writes_(faulty_writes) {}
   Status Write(const void* b, uint32_t n) override {
     if (faulty_writes_ && faults_->writes_left == 0) return Status::Error(dos::kDiskFull, Name());
     if (faulty_writes_ && faults_->writes_left > 0) --faults_->writes_left;
-    return f_->Write(b, n);
+    return target().Write(b, n);
   }
-  Status Seek(uint32_t pos) override { return f_->Seek(pos); }
-  uint32_t Tell() const override { return f_->Tell(); }
-  Status Size(uint32_t* size) override { return f_->Size(size); }
-  Status Truncate() override { return f_->Truncate(); }
   Status Lock(uint32_t o, uint32_t l) override {
     ++faults_->lock_attempts;
     if (faults_->lock_refusals > 0) {
       --faults_->lock_refusals;
       return Status::Error(faults_->lock_code, Name());
     }
-    Status st = f_->Lock(o, l);
+    Status st = target().Lock(o, l);
     if (st.ok()) faults_->locked.push_back({o, l});
     return st;
   }
   Status Unlock(uint32_t o, uint32_t l) override {
     faults_->unlocked.push_back({o, l});
-    return f_->Unlock(o, l);
+    return target().Unlock(o, l);
   }
-  Status Flush() override { return f_->Flush(); }
-  Status Close() override { return f_->Close(); }
-  const std::string& Name() const override { return f_->Name(); }
 
  private:
-  std::unique_ptr<File> f_;
   Faults* faults_;
   bool faulty_writes_;
 };
@@ -97,7 +88,8 @@ class TestPlatform : public PlatformWrapper {
   Status Wrap(Status st, const std::string& p, std::unique_ptr<File>* out) {
     if (!st.ok()) return st;
     const std::string& s = faults.write_suffix;
-    bool faulty = !s.empty() && p.size() >= s.size() && p.compare(p.size() - s.size(), s.size(), s) == 0;
+    bool faulty =
+        !s.empty() && p.size() >= s.size() && p.compare(p.size() - s.size(), s.size(), s) == 0;
     *out = std::make_unique<FaultFile>(std::move(*out), &faults, faulty);
     return st;
   }
