@@ -72,6 +72,7 @@ void ScratchDrive::Reset() {
     fs::remove_all(e.path(), ec);
   }
   platform_->now = FuzzPlatform(nullptr).now;
+  platform_->launches.clear();
 }
 
 void ScratchDrive::Write(const std::string& rel, std::string_view bytes) const {

@@ -36,7 +36,8 @@ std::vector<std::string> SplitInput(const uint8_t* data, size_t size, size_t par
 
 // The real platform with the clock fixed at 18 July 1996 09:07:03 (a Thursday), no
 // waits and no pauses. A temporary file asked for in the current directory is made at
-// the root of drive C, so that nothing lands outside the scratch drive.
+// the root of drive C, so that nothing lands outside the scratch drive. No program is
+// ever started: a launch is recorded and ends at once with exit code 0.
 class FuzzPlatform : public PlatformWrapper {
  public:
   explicit FuzzPlatform(Platform* target) : PlatformWrapper(target) {}
@@ -47,7 +48,13 @@ class FuzzPlatform : public PlatformWrapper {
                     std::unique_ptr<File>* out) override {
     return PlatformWrapper::CreateTemp(dir.empty() ? "C:\\" : dir, path, out);
   }
+  uint16_t Execute(const std::string& program, const std::vector<std::string>& args) override {
+    launches.push_back(args);
+    launches.back().insert(launches.back().begin(), program);
+    return 0;
+  }
   LocalTime now{1996, 7, 18, 9, 7, 3, 0, 4};
+  std::vector<std::vector<std::string>> launches;  // program, then its arguments
 };
 
 // The process's scratch drive C.

@@ -174,7 +174,9 @@ Status HostArguments(Platform& platform, const std::string& parameters,
       continue;
     }
     if (HasWildcard(word) && ExpandMask(platform, word, args)) continue;
-    if (word.find('\\') != std::string::npos || StartsWithDrive(word)) {
+    // A word naming a directory by "/" or ".." is a DOS path too: passed on as it stands,
+    // the program would take "/" for the host's separator and ".." past the drive's root.
+    if (word.find_first_of("\\/") != std::string::npos || StartsWithDrive(word) || word == "..") {
       std::string host;
       Status s = HostArgument(platform, word, &host);
       if (!s.ok()) return s;

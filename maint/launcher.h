@@ -36,8 +36,9 @@ std::string SwapDirectory(Platform& platform);
 // "-" or "/" is an option and passes unchanged. A word holding "*" or "?" is a DOS mask
 // and becomes the files it matches (without regard to case, "*.*" every file), in name
 // order, as DOS programs expand their own masks: names of the current directory stay
-// bare ("./" in front of one starting with "-"). Any other word holding "\" or starting
-// with a drive letter and ":" is a DOS path and becomes its host path, relative ("./...")
+// bare ("./" in front of one starting with "-"). Any other word holding "\" or "/",
+// starting with a drive letter and ":", or "..", is a DOS path (so it never climbs above
+// its drive's root) and becomes its host path, relative ("./...")
 // when the DOS path is relative and lies below the current directory; a mask that
 // matches nothing is taken the same way. Every other word passes unchanged. A DOS path
 // that cannot be mapped is its error.

@@ -146,6 +146,11 @@ TEST_F(LauncherTest, ParametersBecomeHostArguments) {
       {"C:\\WORK\\*.ZZZ", {C("WORK/*.ZZZ")}},
       {"plain  a\tb ", {"plain", "a", "b"}},
       {"-q C:\\BACKUP\\X.WED *.EXE", {"-q", C("BACKUP/X.WED"), "HERE.EXE"}},
+      // Ways up and out of the drive are DOS paths too, kept within the drive.
+      {"SUB/NEW.WED", {"./SUB/NEW.WED"}},
+      {"..", {Host("c")}},
+      {"../../../..", {Host("c")}},
+      {"*./../../../*.ZZZ", {C("*.ZZZ")}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args;
