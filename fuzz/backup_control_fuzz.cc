@@ -1,8 +1,9 @@
 // BACKUP.CTL of arbitrary content: every line parsed (name and source within their
-// lengths, upper case, no word of the compressor's operands taken for an option), then
-// the backups run from it over a scratch drive with a compressor that is found but
-// never started. Every launch keeps to the drive: no argument is an option that came
-// from the control file, and every host path lies on the scratch drive.
+// lengths, upper case, no word of the compressor's operands taken for an option when
+// split at blanks and tabs as the launcher splits them), then the backups run from it
+// over a scratch drive with a compressor that is found but never started. Every launch
+// keeps to the drive: no argument is an option that came from the control file, and
+// every host path lies on the scratch drive.
 //   input: BACKUP.CTL
 #include <unistd.h>
 
@@ -38,7 +39,7 @@ void CheckLine(const std::string& text) {
   std::string operands = ArchiveOperands("C:\\BACKUP\\", line, DayName(4));
   size_t start = 0;
   while (start <= operands.size()) {
-    size_t end = operands.find(' ', start);
+    size_t end = operands.find_first_of(" \t", start);
     if (end == std::string::npos) end = operands.size();
     if (end > start) FUZZ_CHECK(operands[start] != '-' && operands[start] != '/');
     start = end + 1;

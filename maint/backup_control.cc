@@ -30,11 +30,12 @@ std::string GuardWord(const std::string& word) {
   return !word.empty() && (word[0] == '-' || word[0] == '/') ? ".\\" + word : word;
 }
 
+// Words end at blanks and tabs, as the launcher splits the operands into arguments.
 std::string GuardWords(const std::string& text) {
   std::string out, word;
   for (char c : text + ' ') {
-    if (c == ' ') {
-      out += GuardWord(word) + ' ';
+    if (c == ' ' || c == '\t') {
+      out += GuardWord(word) + c;
       word.clear();
     } else {
       word += c;

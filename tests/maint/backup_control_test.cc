@@ -61,6 +61,7 @@ TEST(BackupControlTest, OperandsNameTheWeekdaysArchiveAndTheMask) {
       {"", "-X C:\\D\\-TT", "FRI", ".\\-X.FRI .\\-TT"},
       {"C:\\BACKUP\\", "X C:\\D\\/ETC", "FRI", "C:\\BACKUP\\X.FRI .\\/ETC"},
       {"C:\\BACKUP\\", "X C:\\D\\A -T.C", "FRI", "C:\\BACKUP\\X.FRI A .\\-T.C"},
+      {"C:\\BACKUP\\", "X C:\\D\\*\t/..", "FRI", "C:\\BACKUP\\X.FRI *\t.\\/.."},
   };
   for (const Case& c : cases) {
     BackupLine line;
