@@ -39,6 +39,19 @@ std::vector<std::string> SplitInput(const uint8_t* data, size_t size, size_t par
   return out;
 }
 
+namespace {
+std::string* scratch_dir = nullptr;  // set while a scratch drive exists
+}  // namespace
+
+void CheckFailed(const char* file, int line, const char* condition) {
+  std::fprintf(stderr, "%s:%d: check failed: %s\n", file, line, condition);
+  if (scratch_dir != nullptr) {
+    std::error_code ec;
+    fs::remove_all(*scratch_dir, ec);
+  }
+  std::abort();
+}
+
 ScratchDrive& ScratchDrive::Get() {
   static ScratchDrive drive;
   return drive;
@@ -51,6 +64,7 @@ ScratchDrive::ScratchDrive() {
     std::abort();
   }
   dir_ = tmpl;
+  scratch_dir = &dir_;
   root_ = dir_ + "/c";
   fs::create_directories(root_);
   setenv("ORVN_DRIVES", ("C=" + root_).c_str(), 1);
@@ -62,6 +76,7 @@ ScratchDrive::ScratchDrive() {
 }
 
 ScratchDrive::~ScratchDrive() {
+  scratch_dir = nullptr;
   std::error_code ec;
   fs::remove_all(dir_, ec);
 }

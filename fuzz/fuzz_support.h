@@ -17,15 +17,15 @@
 #include "platform/platform.h"
 #include "platform/screen.h"
 
-#define FUZZ_CHECK(cond)                                                            \
-  do {                                                                              \
-    if (!(cond)) {                                                                  \
-      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-      std::abort();                                                                 \
-    }                                                                               \
+#define FUZZ_CHECK(cond)                                              \
+  do {                                                                \
+    if (!(cond)) ::orv::fuzz::CheckFailed(__FILE__, __LINE__, #cond); \
   } while (0)
 
 namespace orv::fuzz {
+
+// Reports the broken promise, removes the scratch drive and aborts.
+[[noreturn]] void CheckFailed(const char* file, int line, const char* condition);
 
 // The file contents in one input are separated by this line.
 inline constexpr std::string_view kSeparator = "\n=====\n";

@@ -21,16 +21,17 @@ findings=$build/fuzz-findings
 rm -rf "$findings"
 mkdir -p "$findings"
 
+# The corpus copy grows on disk; only each target's scratch drive lives in $scratch.
 run_one() {
   local name=$1
   local out=$findings/$name
-  mkdir -p "$out" "$scratch/$name/corpus" "$scratch/$name/tmp"
-  cp -r "$src/corpus/$name/." "$scratch/$name/corpus/" 2>/dev/null
-  TMPDIR=$scratch/$name/tmp UBSAN_OPTIONS=print_stacktrace=1 "$build/fuzz/$name" -max_total_time="$seconds" -timeout=25 \
-    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$out/" \
-    "$scratch/$name/corpus" >"$out/log" 2>&1
+  mkdir -p "$out/corpus" "$scratch/$name"
+  cp -r "$src/corpus/$name/." "$out/corpus/" 2>/dev/null
+  TMPDIR=$scratch/$name UBSAN_OPTIONS=print_stacktrace=1 "$build/fuzz/$name" \
+    -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$out/" "$out/corpus" >"$out/log" 2>&1
   echo $? >"$out/status"
-  rm -rf "$scratch/$name"
+  rm -rf "$scratch/$name" "$out/corpus"
 }
 
 names=()
