@@ -13,11 +13,11 @@ constexpr size_t kExtLength = 4;
 
 // Splits a path as DOS does: directory up to the last "\" or ":", then the name and the
 // extension from its last dot.
-void SplitSource(const std::string& spec, BackupLine* out) {
-  const size_t sep = spec.find_last_of("\\:");
+void SplitSource(const std::string& source, BackupLine* out) {
+  const size_t sep = source.find_last_of("\\:");
   const size_t name_at = sep == std::string::npos ? 0 : sep + 1;
-  std::string dir = spec.substr(0, name_at).substr(0, kDirLength);
-  const std::string file = spec.substr(name_at);
+  std::string dir = source.substr(0, name_at).substr(0, kDirLength);
+  const std::string file = source.substr(name_at);
   const size_t dot = file.rfind('.');
   const std::string name = file.substr(0, dot).substr(0, kNameLength);
   const std::string ext = dot == std::string::npos ? "" : file.substr(dot, kExtLength);
