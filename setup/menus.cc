@@ -12,8 +12,8 @@ namespace orv::setup {
 void Editor::DrawMenuBar(int current) {
   prim_.FillChars(2, 1, 1, Screen::kColumns, ' ', colour::kBar);
   for (int m = 1; m <= kMenuCount; ++m) {
-    const MenuSpec& spec = Menu(m);
-    prim_.WriteAt(2, spec.bar_column, colour::kBar, spec.name);
+    const MenuSpec& layout = Menu(m);
+    prim_.WriteAt(2, layout.bar_column, colour::kBar, layout.name);
   }
   const MenuSpec& sel = Menu(current);
   prim_.FillAttr(2, sel.bar_column, 1, static_cast<int>(sel.name.size()), colour::kBarSelected);
@@ -105,31 +105,31 @@ bool Editor::SavePrompt() {
 }
 
 int Editor::OpenPullDown(int menu) {
-  const MenuSpec& spec = Menu(menu);
+  const MenuSpec& layout = Menu(menu);
   RestoreScreen(screen_, menu_background_);
-  const int items = static_cast<int>(spec.entries.size());
-  prim_.ShadowedFrame(spec.frame_row, spec.frame_column, items + 2, spec.frame_width);
+  const int items = static_cast<int>(layout.entries.size());
+  prim_.ShadowedFrame(layout.frame_row, layout.frame_column, items + 2, layout.frame_width);
   std::vector<std::string_view> helps;
-  for (const MenuEntry& e : spec.entries) helps.push_back(e.help);
-  return RunPullDown(&remembered_item_[menu - 1], Labels(menu), helps, spec.frame_column + 2,
-                     spec.frame_row + 1, spec.highlight_width, false);
+  for (const MenuEntry& e : layout.entries) helps.push_back(e.help);
+  return RunPullDown(&remembered_item_[menu - 1], Labels(menu), helps, layout.frame_column + 2,
+                     layout.frame_row + 1, layout.highlight_width, false);
 }
 
 void Editor::RunSubMenu(int which) {
-  const MenuSpec& spec = Menu(which);
+  const MenuSpec& layout = Menu(which);
   prim_.DimFrame();
   ScreenBuffer parent;
   SaveScreen(screen_, &parent);
   std::vector<std::string_view> helps;
-  for (const MenuEntry& e : spec.entries) helps.push_back(e.help);
-  const int items = static_cast<int>(spec.entries.size());
+  for (const MenuEntry& e : layout.entries) helps.push_back(e.help);
+  const int items = static_cast<int>(layout.entries.size());
   sub_menu_item_ = 1;
   while (!finished_) {
     RestoreScreen(screen_, parent);
-    prim_.ShadowedFrame(spec.frame_row, spec.frame_column, items + 2, spec.frame_width);
+    prim_.ShadowedFrame(layout.frame_row, layout.frame_column, items + 2, layout.frame_width);
     int highlighted = sub_menu_item_;
-    int item = RunPullDown(&highlighted, Labels(which), helps, spec.frame_column + 2,
-                           spec.frame_row + 1, spec.highlight_width, true);
+    int item = RunPullDown(&highlighted, Labels(which), helps, layout.frame_column + 2,
+                           layout.frame_row + 1, layout.highlight_width, true);
     if (item <= 0) return;
     sub_menu_item_ = item;
     PerformEntry(which, item);
@@ -137,8 +137,8 @@ void Editor::RunSubMenu(int which) {
 }
 
 void Editor::PerformEntry(int menu, int item) {
-  const MenuSpec& spec = Menu(menu);
-  const MenuEntry& e = spec.entries.at(item - 1);
+  const MenuSpec& layout = Menu(menu);
+  const MenuEntry& e = layout.entries.at(item - 1);
   switch (e.action) {
     case Action::kSaveAndExit:
       SaveConfiguration();
@@ -179,7 +179,7 @@ void Editor::PerformEntry(int menu, int item) {
     case Action::kNumber: {
       const bool byte = e.number_rule == NumberRule::kClampByte;
       uint16_t value = byte ? config_.ByteAt(e.offset) : config_.WordAt(e.offset);
-      EditNumberField(prim_, keyboard_, &value, e.prompt, spec.number_box_column, e.number_rule);
+      EditNumberField(prim_, keyboard_, &value, e.prompt, layout.number_box_column, e.number_rule);
       if (byte) {
         config_.SetByteAt(e.offset, static_cast<uint8_t>(value));
       } else {

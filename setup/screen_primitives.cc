@@ -128,28 +128,28 @@ void Primitives::SetTextMode() {
 
 namespace {
 
-void DrawListRow(Primitives& prim, const std::vector<std::string>& items, const ListSpec& spec,
+void DrawListRow(Primitives& prim, const std::vector<std::string>& items, const ListSpec& list,
                  int item, bool highlighted) {
-  int row = spec.first_row + item - 1;
+  int row = list.first_row + item - 1;
   Screen& screen = prim.screen();
   uint8_t saved = screen.TextAttr();
-  screen.GotoXY(spec.column, row);
-  screen.SetTextAttr(spec.normal_attr);
+  screen.GotoXY(list.column, row);
+  screen.SetTextAttr(list.normal_attr);
   WriteGlyphs(screen, items[item - 1]);
   screen.SetTextAttr(saved);
   if (highlighted) {
-    prim.FillAttr(row, spec.highlight_column, 1, spec.highlight_width, spec.highlight_attr);
+    prim.FillAttr(row, list.highlight_column, 1, list.highlight_width, list.highlight_attr);
   }
 }
 
 }  // namespace
 
 int RunList(Primitives& prim, Keyboard& keyboard, int highlighted,
-            const std::vector<std::string>& items, const ListSpec& spec) {
+            const std::vector<std::string>& items, const ListSpec& list) {
   int count = static_cast<int>(items.size());
   if (count == 0) return 0;
   if (highlighted < 1 || highlighted > count) highlighted = 1;
-  for (int i = 1; i <= count; ++i) DrawListRow(prim, items, spec, i, i == highlighted);
+  for (int i = 1; i <= count; ++i) DrawListRow(prim, items, list, i, i == highlighted);
   for (;;) {
     int key = ReadOneKey(prim.screen(), keyboard);
     int next = highlighted;
@@ -163,9 +163,9 @@ int RunList(Primitives& prim, Keyboard& keyboard, int highlighted,
       return 0;
     }
     if (next != highlighted) {
-      DrawListRow(prim, items, spec, highlighted, false);
+      DrawListRow(prim, items, list, highlighted, false);
       highlighted = next;
-      DrawListRow(prim, items, spec, highlighted, true);
+      DrawListRow(prim, items, list, highlighted, true);
     }
   }
 }

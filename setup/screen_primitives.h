@@ -117,6 +117,6 @@ struct ListSpec {
 // Space returns the highlighted item (1-based), Esc returns 0. Keys are read directly,
 // without the colour pulse.
 int RunList(Primitives& prim, Keyboard& keyboard, int highlighted,
-            const std::vector<std::string>& items, const ListSpec& spec);
+            const std::vector<std::string>& items, const ListSpec& list);
 
 }  // namespace orv::setup

@@ -8,18 +8,26 @@
 namespace orv {
 namespace {
 
-void Put(std::string& b, size_t off, const std::string& bytes) { b.replace(off, bytes.size(), bytes); }
+void Put(std::string& b, size_t off, const std::string& bytes) {
+  b.replace(off, bytes.size(), bytes);
+}
 
 TEST(CallRecordTest, Golden) {
   std::string b(118, '\0');
   b[0] = 2;
   Put(b, 1, "\x0AJohn Smith");
   Put(b, 37, "\x04Jack");
-  Put(b, 73, "\x09" "Amsterdam");
-  Put(b, 99, std::string("\x80\x70", 2));            // 28800
-  Put(b, 101, std::string("\x73\x11\x01\x00", 4));    // 70003 = 0x11173
-  Put(b, 105, "\x05" "08:15");
-  Put(b, 111, "\x05" "08:40");
+  Put(b, 73,
+      "\x09"
+      "Amsterdam");
+  Put(b, 99, std::string("\x80\x70", 2));           // 28800
+  Put(b, 101, std::string("\x73\x11\x01\x00", 4));  // 70003 = 0x11173
+  Put(b, 105,
+      "\x05"
+      "08:15");
+  Put(b, 111,
+      "\x05"
+      "08:40");
   b[117] = 1;
   CallRecord r;
   std::copy(b.begin(), b.end(), r.bytes().begin());
@@ -34,10 +42,16 @@ TEST(CallRecordTest, Golden) {
   EXPECT_EQ(r.CallLogOff(), "08:40");
   EXPECT_EQ(r.CallFlags(), 1);
 
-  fixture::CallSpec spec{.name = "John Smith", .node = 2, .handle = "Jack", .city = "Amsterdam",
-                         .baud = 28800, .count = 70003, .log_on = "08:15", .log_off = "08:40",
-                         .flags = 1};
-  CallRecord made = fixture::MakeCall(spec);
+  fixture::CallSpec given{.name = "John Smith",
+                          .node = 2,
+                          .handle = "Jack",
+                          .city = "Amsterdam",
+                          .baud = 28800,
+                          .count = 70003,
+                          .log_on = "08:15",
+                          .log_off = "08:40",
+                          .flags = 1};
+  CallRecord made = fixture::MakeCall(given);
   EXPECT_EQ(std::string(made.bytes().begin(), made.bytes().end()), b);
 
   r.bytes()[105] = 77;  // a damaged length byte stays in its field
@@ -47,10 +61,14 @@ TEST(CallRecordTest, Golden) {
 TEST(InboundRecordTest, Golden) {
   std::string b(102, '\0');
   Put(b, 0, std::string("\xCC\x07\x03\x00\x05\x00\x09\x00\x05\x00", 10));  // 1996-03-05 09:05
-  Put(b, 10, std::string("\xAA\xBB", 2));                                 // not read
-  Put(b, 12, std::string("\x02\x00\x18\x01\x0C\x00", 6));                 // 2:280/12
-  Put(b, 20, "\x0F" "Fido Hub Europe");
-  Put(b, 51, "\x07" "ARCmail");
+  Put(b, 10, std::string("\xAA\xBB", 2));                                  // not read
+  Put(b, 12, std::string("\x02\x00\x18\x01\x0C\x00", 6));                  // 2:280/12
+  Put(b, 20,
+      "\x0F"
+      "Fido Hub Europe");
+  Put(b, 51,
+      "\x07"
+      "ARCmail");
   Put(b, 90, std::string("\x01\x00", 2));
   Put(b, 92, std::string("\x00\x00\x02\x00", 4));  // 131072 received
   Put(b, 96, std::string("\x00\x04\x00\x00", 4));  // 1024 sent
@@ -73,11 +91,21 @@ TEST(InboundRecordTest, Golden) {
   EXPECT_EQ(r.HistNumber100(), 7);
   EXPECT_EQ(ArrivalTime(r), "09:05");
 
-  fixture::InboundSpec spec{.name = "Fido Hub Europe", .year = 1996, .month = 3, .day = 5,
-                            .hour = 9, .minute = 5, .zone = 2, .net = 280, .node = 12,
-                            .text = "ARCmail", .number90 = 1, .received = 131072, .sent = 1024,
-                            .number100 = 7};
-  InboundRecord made = fixture::MakeInbound(spec);
+  fixture::InboundSpec given{.name = "Fido Hub Europe",
+                             .year = 1996,
+                             .month = 3,
+                             .day = 5,
+                             .hour = 9,
+                             .minute = 5,
+                             .zone = 2,
+                             .net = 280,
+                             .node = 12,
+                             .text = "ARCmail",
+                             .number90 = 1,
+                             .received = 131072,
+                             .sent = 1024,
+                             .number100 = 7};
+  InboundRecord made = fixture::MakeInbound(given);
   made.bytes()[10] = 0xAA;
   made.bytes()[11] = 0xBB;
   EXPECT_EQ(std::string(made.bytes().begin(), made.bytes().end()), b);
@@ -87,7 +115,10 @@ TEST(InboundRecordTest, ArrivalTime) {
   struct Case {
     uint16_t hour, minute;
     const char* text;
-  } cases[] = {{9, 5, "09:05"}, {23, 59, "23:59"}, {0, 0, "00:00"}, {10, 30, "10:30"},
+  } cases[] = {{9, 5, "09:05"},
+               {23, 59, "23:59"},
+               {0, 0, "00:00"},
+               {10, 30, "10:30"},
                {123, 4, "123:0"}};  // nonsense hours stay within the 5-character text
   InboundRecord r;
   for (const Case& c : cases) {

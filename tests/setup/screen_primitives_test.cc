@@ -111,8 +111,8 @@ TEST(RunListTest, KeysMoveWrapChooseAndLeave) {
     for (uint8_t scan : c.scans) keys.Ext(scan);
     keys.Key(c.last);
     std::vector<std::string> items = {"one", "two", "three"};
-    ListSpec spec{5, 4, 5, 8, 0x0F, 0x1B};
-    EXPECT_EQ(RunList(p, keys, c.start, items, spec), c.want);
+    ListSpec list{5, 4, 5, 8, 0x0F, 0x1B};
+    EXPECT_EQ(RunList(p, keys, c.start, items, list), c.want);
     if (c.want > 0) EXPECT_EQ(s.AttrAt(3 + c.want, 12), 0x1B);
   }
 }
