@@ -176,4 +176,24 @@ std::string SampleUsers() {
   return users;
 }
 
+size_t ReadTextBothWays(MessageBase& base, size_t width, size_t max_chars) {
+  base.StartText();
+  size_t chars = 0;
+  while (!base.EndOfText()) {
+    (void)base.ReadChar();
+    FUZZ_CHECK(++chars <= max_chars);
+  }
+  base.StartText();
+  std::string line;
+  size_t calls = 0, taken = 0;
+  while (!base.EndOfText()) {
+    base.ReadWrapped(&line, width);
+    FUZZ_CHECK(line.size() <= width);
+    taken += line.size();
+    FUZZ_CHECK(++calls <= chars + 1);
+  }
+  FUZZ_CHECK(taken <= chars);
+  return chars;
+}
+
 }  // namespace orv::fuzz

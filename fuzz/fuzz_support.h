@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "maint/run.h"
+#include "msgbase/message_base.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 
@@ -111,5 +112,10 @@ std::vector<std::string> LogLines(const std::string& text);
 
 // A few whole USERS.BBS records for the targets whose input is not the user file.
 std::string SampleUsers();
+
+// Reads the current message's text whole (at most max_chars characters), then again
+// wrapped at `width`; checks that the wrapped reading ends and takes no more than was
+// there. Returns the characters read.
+size_t ReadTextBothWays(MessageBase& base, size_t width, size_t max_chars);
 
 }  // namespace orv::fuzz

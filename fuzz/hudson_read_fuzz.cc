@@ -43,27 +43,6 @@ Options ParseOptions(const std::string& text) {
   return o;
 }
 
-// Reads the current message's text whole and then wrapped; returns the characters read.
-size_t ReadText(HudsonMessageBase& base, size_t width) {
-  base.StartText();
-  size_t chars = 0;
-  while (!base.EndOfText()) {
-    (void)base.ReadChar();
-    FUZZ_CHECK(++chars <= HudsonMessageBase::kTextBufferRecords * hudson::kTextBytesPerRecord);
-  }
-  base.StartText();
-  std::string line;
-  size_t calls = 0, taken = 0;
-  while (!base.EndOfText()) {
-    base.ReadWrapped(&line, width);
-    FUZZ_CHECK(line.size() <= width);
-    taken += line.size();
-    FUZZ_CHECK(++calls <= chars + 1);
-  }
-  FUZZ_CHECK(taken <= chars);
-  return chars;
-}
-
 void ReadHeaderFields(HudsonMessageBase& base) {
   base.ReadHeader();
   FUZZ_CHECK(base.GetFrom().size() <= hudson::kNameLength);
@@ -82,7 +61,8 @@ void ReadBase(HudsonMessageBase& base, const Options& o, bool sound) {
     FUZZ_CHECK(base.GetPosition() >= 0 && static_cast<uint32_t>(base.GetPosition()) < records);
     ReadHeaderFields(base);
     if (sound) FUZZ_CHECK(base.ReadError() == 0);
-    (void)ReadText(base, o.width);
+    (void)fuzz::ReadTextBothWays(
+        base, o.width, HudsonMessageBase::kTextBufferRecords * hudson::kTextBytesPerRecord);
     if (sound) FUZZ_CHECK(base.ReadError() == 0);
   }
   uint32_t back = 0;
@@ -94,7 +74,8 @@ void ReadBase(HudsonMessageBase& base, const Options& o, bool sound) {
        base.SeekNextTo()) {
     FUZZ_CHECK(++to_found <= records);
     FUZZ_CHECK(!base.IsReceived());
-    (void)ReadText(base, o.width);
+    (void)fuzz::ReadTextBothWays(
+        base, o.width, HudsonMessageBase::kTextBufferRecords * hudson::kTextBytesPerRecord);
   }
   for (int32_t user = 0; user < 3; ++user) (void)base.GetLastRead(user);
   (void)base.GetMessageCount();

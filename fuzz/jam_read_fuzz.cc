@@ -38,26 +38,6 @@ Options ParseOptions(const std::string& text) {
   return o;
 }
 
-size_t ReadText(JamMessageBase& base, size_t width, size_t text_bytes) {
-  base.StartText();
-  size_t chars = 0;
-  while (!base.EndOfText()) {
-    (void)base.ReadChar();
-    FUZZ_CHECK(++chars <= text_bytes);
-  }
-  base.StartText();
-  std::string line;
-  size_t calls = 0, taken = 0;
-  while (!base.EndOfText()) {
-    base.ReadWrapped(&line, width);
-    FUZZ_CHECK(line.size() <= width);
-    taken += line.size();
-    FUZZ_CHECK(++calls <= chars + 1);
-  }
-  FUZZ_CHECK(taken <= chars);
-  return chars;
-}
-
 void ReadHeaderFields(JamMessageBase& base) {
   base.ReadHeader();
   FUZZ_CHECK(base.GetFrom().size() <= JamMessageBase::kNameLen);
@@ -76,7 +56,7 @@ void ReadArea(JamMessageBase& base, const Options& o, size_t index_records, size
   for (; base.SeekFound(); base.SeekNext()) {
     FUZZ_CHECK(++found <= index_records);
     ReadHeaderFields(base);
-    (void)ReadText(base, o.width, text_bytes);
+    (void)fuzz::ReadTextBothWays(base, o.width, text_bytes);
   }
   uint32_t back = 0;
   for (base.SeekPrior(); base.SeekFound(); base.SeekPrior()) {
@@ -87,7 +67,7 @@ void ReadArea(JamMessageBase& base, const Options& o, size_t index_records, size
   for (base.SeekFirstTo(o.name1, o.name2); base.SeekToFound(); base.SeekNextTo()) {
     FUZZ_CHECK(++to_found <= index_records);
     FUZZ_CHECK(!base.IsReceived() && !base.IsDeleted());
-    (void)ReadText(base, o.width, text_bytes);
+    (void)fuzz::ReadTextBothWays(base, o.width, text_bytes);
   }
   (void)base.GetLastRead(o.user);
   (void)base.GetMessageCount();
