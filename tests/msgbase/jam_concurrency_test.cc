@@ -18,7 +18,7 @@ namespace {
 using jamtest::Ground;
 using jamtest::Post;
 using jamtest::PostLikeComposer;
-using jamtest::ReadWholeText;
+using jamtest::ReadAllText;
 
 constexpr int kWriters = 8;
 constexpr int kPerWriter = 200;
@@ -99,7 +99,7 @@ TEST(JamConcurrency, ParallelWritersLoseNothing) {
     int writer = 0, i = 0;
     ASSERT_EQ(sscanf(subject.c_str(), "W%d-%d", &writer, &i), 2) << subject;
     EXPECT_TRUE(seen.insert(subject).second) << subject;
-    std::string text = ReadWholeText(*base);
+    std::string text = ReadAllText(*base);
     ASSERT_EQ(text, BodyLine(writer, i) + "\r\r--- Orvane v1.00\r") << subject;
     text_bytes += text.size();
   }
@@ -108,7 +108,8 @@ TEST(JamConcurrency, ParallelWritersLoseNothing) {
   EXPECT_EQ(text_bytes, g.Bytes("MSG/AREA.JDT").size());  // texts back to back, no gaps
   // No overflow file outlived its message.
   int leftovers = 0;
-  for (const auto& e : std::filesystem::directory_iterator(g.root())) leftovers += e.path().filename() != "MSG";
+  for (const auto& e : std::filesystem::directory_iterator(g.root()))
+    leftovers += e.path().filename() != "MSG";
   EXPECT_EQ(leftovers, 0);
 }
 

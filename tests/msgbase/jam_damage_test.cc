@@ -16,7 +16,7 @@ namespace {
 using jamtest::Ground;
 using jamtest::Post;
 using jamtest::PostLikeComposer;
-using jamtest::ReadWholeText;
+using jamtest::ReadAllText;
 
 constexpr size_t kFirstHeader = 1024;
 
@@ -76,8 +76,7 @@ TEST(JamDamage, DamagedMessageReportedOthersRead) {
       {"HdrOffset inside the base header", "AREA.JDX", 4, 8, kJamBadSignature},
       {"SubfieldLen past the .JHR", "AREA.JHR", kFirstHeader + 8, 0xFFFFFF00, dos::kReadPastEnd},
       {"SubfieldLen cuts a subfield", "AREA.JHR", kFirstHeader + 8, 30, dos::kReadPastEnd},
-      {"DatLen past SubfieldLen", "AREA.JHR", kFirstHeader + 76 + 4, 0x7FFFFFFF,
-       dos::kReadPastEnd},
+      {"DatLen past SubfieldLen", "AREA.JHR", kFirstHeader + 76 + 4, 0x7FFFFFFF, dos::kReadPastEnd},
       {"message signature", "AREA.JHR", kFirstHeader, 0x004D414B, kJamBadSignature},
   };
   for (const Case& c : cases) {
@@ -93,7 +92,8 @@ TEST(JamDamage, DamagedMessageReportedOthersRead) {
     base->ReadHeader();
     EXPECT_EQ(base->Error(), 0) << c.what;
     EXPECT_EQ(base->GetSubject(), "Second") << c.what;
-    EXPECT_EQ(ReadWholeText(*base), "Hello Test User,\rthank you for the uploads.\r\r--- Orvane v1.00\r")
+    EXPECT_EQ(ReadAllText(*base),
+              "Hello Test User,\rthank you for the uploads.\r\r--- Orvane v1.00\r")
         << c.what;
   }
 }
@@ -117,8 +117,9 @@ TEST(JamDamage, TextPastTheFileReadsWhatExists) {
     uint32_t value;
     std::string text;
   } cases[] = {
-      {64, 0x10000000, "Hello Test User,\rthank you for the uploads.\r\r--- Orvane v1.00\r"
-                       "Hello Test User,\rthank you for the uploads.\r\r--- Orvane v1.00\r"},
+      {64, 0x10000000,
+       "Hello Test User,\rthank you for the uploads.\r\r--- Orvane v1.00\r"
+       "Hello Test User,\rthank you for the uploads.\r\r--- Orvane v1.00\r"},
       {60, 0x7FFFFF00, ""},
   };
   for (const Case& c : cases) {
@@ -129,7 +130,7 @@ TEST(JamDamage, TextPastTheFileReadsWhatExists) {
     base->SeekFirst(1);
     base->ReadHeader();
     EXPECT_EQ(base->Error(), 0);
-    EXPECT_EQ(ReadWholeText(*base), c.text);
+    EXPECT_EQ(ReadAllText(*base), c.text);
     EXPECT_EQ(base->Error(), dos::kReadPastEnd);
   }
 }

@@ -38,7 +38,9 @@ std::vector<std::string> HostFiles(const std::string& dir) {
 TEST(JamOpen, MissingFileGives2AndCreatesNothing) {
   struct Case {
     std::vector<std::string> present;
-  } cases[] = {{{}}, {{"AREA.JDT", "AREA.JDX", "AREA.JLR"}}, {{"AREA.JHR", "AREA.JDX"}},
+  } cases[] = {{{}},
+               {{"AREA.JDT", "AREA.JDX", "AREA.JLR"}},
+               {{"AREA.JHR", "AREA.JDX"}},
                {{"AREA.JHR", "AREA.JDT"}}};
   for (const Case& c : cases) {
     Ground g;
@@ -72,8 +74,8 @@ TEST(JamCreate, FreshBaseHeaderAndEmptyFiles) {
   EXPECT_FALSE(base.Exists());
   ASSERT_EQ(base.Create(0, 0), 0);
   EXPECT_TRUE(base.Exists());
-  std::string want = "JAM\0"s + Le32(jamtest::kClockUnix) + Le32(0) + Le32(0) +
-                     Le32(0xFFFFFFFF) + Le32(1) + std::string(1000, '\0');
+  std::string want = "JAM\0"s + Le32(jamtest::kClockUnix) + Le32(0) + Le32(0) + Le32(0xFFFFFFFF) +
+                     Le32(1) + std::string(1000, '\0');
   EXPECT_EQ(g.Bytes("MSG/AREA.JHR"), want);
   for (const char* f : {"MSG/AREA.JDT", "MSG/AREA.JDX", "MSG/AREA.JLR"}) {
     EXPECT_TRUE(std::filesystem::exists(g.Host(f))) << f;
@@ -92,15 +94,14 @@ TEST(JamWrite, FirstComposerMessageGoldenBytes) {
   const std::string text = "Hello Test User,\rthank you for the uploads.\r\r--- Orvane v1.00\r";
   EXPECT_EQ(g.Bytes("MSG/AREA.JDT"), text);
   EXPECT_EQ(g.Bytes("MSG/AREA.JDX"), Le32(0x0C977467) + Le32(1024));
-  std::string subfields = "\x07\0\0\0"s + Le32(12) + "Orvane 1.00+" +   // product id
-                          "\x03\0\0\0"s + Le32(9) + "Test User" +       // receiver
-                          "\x02\0\0\0"s + Le32(6) + "Orvane" +          // sender
+  std::string subfields = "\x07\0\0\0"s + Le32(12) + "Orvane 1.00+" +  // product id
+                          "\x03\0\0\0"s + Le32(9) + "Test User" +      // receiver
+                          "\x02\0\0\0"s + Le32(6) + "Orvane" +         // sender
                           "\x06\0\0\0"s + Le32(27) + "Thanks For Uploading Files!";
   std::string header = "JAM\0\x01\0\0\0"s + Le32(86) + Le32(0) + Le32(0xFFFFFFFF) +
-                       Le32(0xFFFFFFFF) + Le32(0) + Le32(0) + Le32(0) +
-                       Le32(jamtest::kClockUnix) + Le32(0) + Le32(jamtest::kClockUnix) +
-                       Le32(1) + Le32(0x00800005) + Le32(0) + Le32(0) + Le32(62) +
-                       Le32(0xFFFFFFFF) + Le32(0);
+                       Le32(0xFFFFFFFF) + Le32(0) + Le32(0) + Le32(0) + Le32(jamtest::kClockUnix) +
+                       Le32(0) + Le32(jamtest::kClockUnix) + Le32(1) + Le32(0x00800005) + Le32(0) +
+                       Le32(0) + Le32(62) + Le32(0xFFFFFFFF) + Le32(0);
   std::string jhr = g.Bytes("MSG/AREA.JHR");
   ASSERT_EQ(jhr.size(), 1024u + 76 + 86);
   EXPECT_EQ(jhr.substr(1024), header + subfields);
@@ -114,8 +115,8 @@ TEST(JamWrite, PublicMessageAndMailTypes) {
     uint8_t mail_type;
     bool is_private;
     uint32_t attribute;
-  } cases[] = {{0, false, 0x00800001}, {0, true, 0x00800005}, {1, false, 0x01000001},
-               {2, true, 0x02000005}};
+  } cases[] = {
+      {0, false, 0x00800001}, {0, true, 0x00800005}, {1, false, 0x01000001}, {2, true, 0x02000005}};
   for (const Case& c : cases) {
     Ground g;
     auto base = g.OpenArea();
@@ -133,8 +134,10 @@ TEST(JamWrite, TwoDigitYearsAndTimes) {
     const char* time;
     uint32_t unix;
   } cases[] = {
-      {"07-04-96", "09:05", 836471100},  {"02-29-00", "23:59", 951868740},
-      {"01-01-79", "00:00", 3439756800}, {"01-01-80", "00:00", 315532800},
+      {"07-04-96", "09:05", 836471100},
+      {"02-29-00", "23:59", 951868740},
+      {"01-01-79", "00:00", 3439756800},
+      {"01-01-80", "00:00", 315532800},
   };
   for (const Case& c : cases) {
     Ground g;
@@ -253,11 +256,15 @@ TEST(JamKludge, ControlLinesBecomeSubfields) {
       {"\x01MSGID: 2:999/1 12345678", 4, "2:999/1 12345678"},
       {"\x01REPLY: 2:999/2 abcdef01", 5, "2:999/2 abcdef01"},
       {"\x01PATH: 999/1 999/2", 2002, "999/1 999/2"},
-      {"\x01" "CHRS: IBMPC 2 ", 2000, "CHRS: IBMPC 2"},
+      {"\x01"
+       "CHRS: IBMPC 2 ",
+       2000, "CHRS: IBMPC 2"},
       {"  TZUTC: 0100", 2000, "TZUTC: 0100"},
       {"\x01INTL 2:999/2 2:999/1", -1, ""},
       {"\x01TOPT 5", -1, ""},
-      {"\x01" "FMPT 3", -1, ""},
+      {"\x01"
+       "FMPT 3",
+       -1, ""},
   };
   for (const Case& c : cases) {
     Ground g;
@@ -267,10 +274,10 @@ TEST(JamKludge, ControlLinesBecomeSubfields) {
     ASSERT_EQ(base->WriteMessage(), 0);
     std::string jhr = g.Bytes("MSG/AREA.JHR");
     EXPECT_EQ(g.Bytes("MSG/AREA.JDT"), "") << c.line;
-    std::string want = c.id < 0 ? ""
-                                : std::string{static_cast<char>(c.id & 0xFF),
-                                              static_cast<char>(c.id >> 8), 0, 0} +
-                                      Le32(static_cast<uint32_t>(c.value.size())) + c.value;
+    std::string want =
+        c.id < 0 ? ""
+                 : std::string{static_cast<char>(c.id & 0xFF), static_cast<char>(c.id >> 8), 0, 0} +
+                       Le32(static_cast<uint32_t>(c.value.size())) + c.value;
     EXPECT_EQ(jhr.substr(1024 + 76), want) << c.line;
     EXPECT_EQ(At32(jhr, 1024 + 16), c.id == 4 ? JamNameCrc(c.value) : 0xFFFFFFFF) << c.line;
     EXPECT_EQ(At32(jhr, 1024 + 20), c.id == 5 ? JamNameCrc(c.value) : 0xFFFFFFFF) << c.line;
@@ -281,8 +288,8 @@ TEST(JamKludge, ControlLinesBecomeSubfields) {
 // stored with the rest.
 TEST(JamKludge, SubfieldAreaOverflowDropsButStores) {
   struct Case {
-    size_t first_len;   // a 2000 kludge filling most of the area
-    bool pid_kept;      // the 12-byte product id added after it
+    size_t first_len;  // a 2000 kludge filling most of the area
+    bool pid_kept;     // the 12-byte product id added after it
   } cases[] = {{3971, true}, {3972, false}, {3991, false}, {3992, true}};
   for (const Case& c : cases) {
     Ground g;

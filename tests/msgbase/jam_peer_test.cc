@@ -36,20 +36,20 @@ std::string PeersDir() {
 std::string MissingPeers() {
   if (!fs::exists(kPeerHome + "/jamdump")) return "no " + kPeerHome + "/jamdump";
   if (!fs::exists(PeersDir() + "/VERSIONS")) {
-    return "JAM peers not installed in " + PeersDir() + "; install them (as root) with: " +
-           kPeerHome + "/setup.sh " + PeersDir();
+    return "JAM peers not installed in " + PeersDir() +
+           "; install them (as root) with: " + kPeerHome + "/setup.sh " + PeersDir();
   }
   return {};
 }
 
-#define REQUIRE_PEERS()                                              \
-  do {                                                               \
-    std::string missing = MissingPeers();                            \
-    if (!missing.empty()) {                                          \
-      const char* req = getenv("ORV_REQUIRE_PEERS");                 \
-      if (req && std::string(req) == "1") FAIL() << missing;         \
-      GTEST_SKIP() << missing;                                       \
-    }                                                                \
+#define REQUIRE_PEERS()                                      \
+  do {                                                       \
+    std::string missing = MissingPeers();                    \
+    if (!missing.empty()) {                                  \
+      const char* req = getenv("ORV_REQUIRE_PEERS");         \
+      if (req && std::string(req) == "1") FAIL() << missing; \
+      GTEST_SKIP() << missing;                               \
+    }                                                        \
   } while (0)
 
 struct PeerRun {
@@ -125,7 +125,10 @@ std::vector<Post> OurPosts() {
   Post second;
   second.to = "J\x94rg M\x81ller";
   second.subject = "Happy Birthday!";
-  second.body = {"Gr\x81\xe1" "e, J\x94rg!", "    indented line"};
+  second.body = {
+      "Gr\x81\xe1"
+      "e, J\x94rg!",
+      "    indented line"};
   second.is_private = false;
   second.date = "07-04-96";
   second.time = "09:05";
@@ -285,7 +288,9 @@ void ExpectReadsAsDumped(JamMessageBase& base, int number, const DumpArticle& wa
   EXPECT_EQ(base.GetDate(), date);
   EXPECT_EQ(base.GetTime(), time);
   std::string attrs = " " + want.fields.at("X-JAM-Attributes") + " ";
-  auto has = [&](const char* name) { return attrs.find(std::string(" ") + name + " ") != std::string::npos; };
+  auto has = [&](const char* name) {
+    return attrs.find(std::string(" ") + name + " ") != std::string::npos;
+  };
   EXPECT_EQ(base.IsLocal(), has("Local"));
   EXPECT_EQ(base.IsPrivate(), has("Private"));
   EXPECT_EQ(base.IsSent(), has("Sent"));
@@ -325,7 +330,8 @@ TEST_P(JamPeerSample, ReadsAsDumpedAndTakesOurMessages) {
 
   auto base = g.OpenArea(false, "C:\\MSG\\" + stem);
   ASSERT_NE(base, nullptr);
-  for (const auto& [number, block] : theirs) ExpectReadsAsDumped(*base, number, ParseArticle(block));
+  for (const auto& [number, block] : theirs)
+    ExpectReadsAsDumped(*base, number, ParseArticle(block));
   const int32_t first_new = base->GetHighMsgNumber() + 1;
   for (const Post& p : OurPosts()) ASSERT_EQ(PostLikeComposer(*base, p), 0);
   ASSERT_EQ(base->Close(), 0);

@@ -15,7 +15,7 @@ namespace {
 using jamtest::Ground;
 using jamtest::Post;
 using jamtest::PostLikeComposer;
-using jamtest::ReadWholeText;
+using jamtest::ReadAllText;
 
 uint32_t At32(const std::string& bytes, size_t off) {
   return DecodeFixed32(reinterpret_cast<const uint8_t*>(bytes.data()) + off);
@@ -61,7 +61,7 @@ TEST(JamRead, HeadersAndTextsReadBack) {
   EXPECT_EQ(base->GetTime(), " 9:05");
   EXPECT_TRUE(base->IsPrivate() && base->IsLocal());
   EXPECT_FALSE(base->IsCrash() || base->IsDeleted() || base->IsReceived());
-  EXPECT_EQ(ReadWholeText(*base), "Line of message 1\r\r--- Orvane v1.00\r");
+  EXPECT_EQ(ReadAllText(*base), "Line of message 1\r\r--- Orvane v1.00\r");
 
   base->SeekNext();
   base->ReadHeader();
@@ -71,7 +71,7 @@ TEST(JamRead, HeadersAndTextsReadBack) {
   EXPECT_EQ(base->GetReplyTo(), 1);
   EXPECT_EQ(base->GetCost(), 7);
   EXPECT_TRUE(base->IsCrash());
-  EXPECT_EQ(ReadWholeText(*base), "open line\r\n");  // the open line was ended
+  EXPECT_EQ(ReadAllText(*base), "open line\r\n");  // the open line was ended
 
   base->SeekNext();
   EXPECT_FALSE(base->SeekFound());
@@ -119,7 +119,10 @@ TEST(JamRead, WrappedLines) {
       {"short\r\nline two\r", 20, {"short", "line two"}},
       {"one two three four", 9, {"one two ", "three ", "four"}},
       {"abcdefghij", 4, {"abcd", "efgh", "ij"}},
-      {"soft\x8D" "cr\r\r", 20, {"softcr", ""}},
+      {"soft\x8D"
+       "cr\r\r",
+       20,
+       {"softcr", ""}},
       {"word  next", 5, {"word ", "next"}},
   };
   for (const Case& c : cases) {

@@ -12,6 +12,7 @@
 
 #include "msgbase/jam_message_base.h"
 #include "platform/platform.h"
+#include "tests/msgbase/composer_road.h"
 #include "tools/fixture/temp_dir.h"
 
 namespace orv::jamtest {
@@ -121,32 +122,7 @@ struct Post {
   std::string date = "12-22-26";
   std::string time = "10:30";
 };
-
-// The composer's road: product id, body lines, an empty line, the tearline; then the
-// header setters; then WriteMessage.
-inline uint16_t PostLikeComposer(MessageBase& base, const Post& post) {
-  base.StartMessage();
-  base.WriteKludge("\x01PID: Orvane 1.00+");
-  for (const std::string& line : post.body) base.WriteLine(line);
-  base.WriteLine("");
-  base.WriteLine("--- Orvane v1.00");
-  base.SetFrom(post.from);
-  base.SetTo(post.to);
-  base.SetSubject(post.subject);
-  base.SetPrivate(post.is_private);
-  base.SetDate(post.date);
-  base.SetTime(post.time);
-  base.SetLocal(true);
-  base.SetUnsent(true);
-  return base.WriteMessage();
-}
-
-// The text of the current message, read with ReadChar.
-inline std::string ReadWholeText(MessageBase& base) {
-  std::string text;
-  base.StartText();
-  while (!base.EndOfText()) text.push_back(base.ReadChar());
-  return text;
-}
+using msgtest::PostLikeComposer;
+using msgtest::ReadAllText;
 
 }  // namespace orv::jamtest

@@ -13,6 +13,7 @@
 
 #include "msgbase/message_base.h"
 #include "platform/platform.h"
+#include "tests/msgbase/composer_road.h"
 #include "tools/fixture/temp_dir.h"
 
 namespace orv::mbtest {
@@ -134,40 +135,17 @@ struct Post {
   std::string subject = "Thanks For Uploading Files!";
   std::vector<std::string> body = {"Hello John,", "thanks for the uploads."};
   bool is_private = true;
+  std::string date = "07-18-96";
+  std::string time = "09:05:30";
 };
-
-// The composer's road on an open area: product id, body, empty line, tearline, the
-// header setters, WriteMessage.
-inline uint16_t PostLikeComposer(MessageBase& base, const Post& post) {
-  base.StartMessage();
-  base.WriteKludge("\x01PID: Orvane 1.00+");
-  for (const std::string& line : post.body) base.WriteLine(line);
-  base.WriteLine("");
-  base.WriteLine("--- Orvane v1.00");
-  base.SetFrom(post.from);
-  base.SetTo(post.to);
-  base.SetSubject(post.subject);
-  base.SetPrivate(post.is_private);
-  base.SetDate("07-18-96");
-  base.SetTime("09:05:30");
-  base.SetLocal(true);
-  base.SetUnsent(true);
-  return base.WriteMessage();
-}
+using msgtest::PostLikeComposer;
+using msgtest::ReadAllText;
 
 // The text PostLikeComposer stores for a post.
 inline std::string ComposedText(const Post& post) {
   std::string text = "\x01PID: Orvane 1.00+\r";
   for (const std::string& line : post.body) text += line + "\r";
   return text + "\r--- Orvane v1.00\r";
-}
-
-// The whole text of the current message, read character by character.
-inline std::string ReadAllText(MessageBase& base) {
-  base.StartText();
-  std::string text;
-  while (!base.EndOfText()) text.push_back(base.ReadChar());
-  return text;
 }
 
 }  // namespace orv::mbtest
