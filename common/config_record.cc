@@ -38,7 +38,9 @@ void ConfigRecord::SetTextAt(size_t offset, std::string_view text) {
 
 uint16_t ConfigRecord::WordAt(size_t offset) const { return DecodeFixed16(bytes_.data() + offset); }
 
-void ConfigRecord::SetWordAt(size_t offset, uint16_t v) { EncodeFixed16(bytes_.data() + offset, v); }
+void ConfigRecord::SetWordAt(size_t offset, uint16_t v) {
+  EncodeFixed16(bytes_.data() + offset, v);
+}
 
 void ConfigRecord::Toggle(size_t offset) { ToggleFlag(&bytes_[offset]); }
 

@@ -94,18 +94,18 @@ class ConfigRecord {
   // The editor's toggle: any non-zero byte becomes 0, 0 becomes 1.
   void Toggle(size_t offset);
 
-  std::string FileHeader() const;  // the 80 bytes as they stand
+  std::string FileHeader() const;               // the 80 bytes as they stand
   void SetFileHeader(std::string_view banner);  // padded with blanks to 80
   uint8_t HeaderEnd() const { return bytes_[kHeaderEndOffset]; }
 
-#define ORV_CONFIG_TEXT(Name)                                                  \
-  std::string Name() const { return TextAt(k##Name##Offset); }                 \
+#define ORV_CONFIG_TEXT(Name)                                  \
+  std::string Name() const { return TextAt(k##Name##Offset); } \
   void Set##Name(std::string_view t) { SetTextAt(k##Name##Offset, t); }
-#define ORV_CONFIG_BYTE(Name)                                                  \
-  uint8_t Name() const { return bytes_[k##Name##Offset]; }                      \
+#define ORV_CONFIG_BYTE(Name)                              \
+  uint8_t Name() const { return bytes_[k##Name##Offset]; } \
   void Set##Name(uint8_t v) { bytes_[k##Name##Offset] = v; }
-#define ORV_CONFIG_WORD(Name)                                                  \
-  uint16_t Name() const { return WordAt(k##Name##Offset); }                    \
+#define ORV_CONFIG_WORD(Name)                               \
+  uint16_t Name() const { return WordAt(k##Name##Offset); } \
   void Set##Name(uint16_t v) { SetWordAt(k##Name##Offset, v); }
 
   ORV_CONFIG_TEXT(SysOpName)

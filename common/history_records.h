@@ -17,13 +17,13 @@ namespace orv {
 class CallRecord {
  public:
   static constexpr size_t kSize = 118;
-  static constexpr size_t kCallNodeOffset = 0;     // u8
-  static constexpr size_t kCallNameOffset = 1;     // string of 35
-  static constexpr size_t kCallHandleOffset = 37;  // string of 35
-  static constexpr size_t kCallCityOffset = 73;    // string of 25
-  static constexpr size_t kCallBaudOffset = 99;    // u16; 0 = local log-in
-  static constexpr size_t kCallCountOffset = 101;  // 32-bit
-  static constexpr size_t kCallLogOnOffset = 105;  // string of 5
+  static constexpr size_t kCallNodeOffset = 0;      // u8
+  static constexpr size_t kCallNameOffset = 1;      // string of 35
+  static constexpr size_t kCallHandleOffset = 37;   // string of 35
+  static constexpr size_t kCallCityOffset = 73;     // string of 25
+  static constexpr size_t kCallBaudOffset = 99;     // u16; 0 = local log-in
+  static constexpr size_t kCallCountOffset = 101;   // 32-bit
+  static constexpr size_t kCallLogOnOffset = 105;   // string of 5
   static constexpr size_t kCallLogOffOffset = 111;  // string of 5
   static constexpr size_t kCallFlagsOffset = 117;   // u8; non-zero = hidden
   static_assert(kCallFlagsOffset + 1 == kSize);
@@ -69,11 +69,11 @@ class InboundRecord {
   static constexpr size_t kHistZoneOffset = 12;
   static constexpr size_t kHistNetOffset = 14;
   static constexpr size_t kHistNodeOffset = 16;
-  static constexpr size_t kHistNameOffset = 20;  // string of 30
-  static constexpr size_t kHistTextOffset = 51;  // string of 38
-  static constexpr size_t kHistNumber90Offset = 90;   // u16
-  static constexpr size_t kHistNumber92Offset = 92;   // u32 (bytes received)
-  static constexpr size_t kHistNumber96Offset = 96;   // u32 (bytes sent)
+  static constexpr size_t kHistNameOffset = 20;        // string of 30
+  static constexpr size_t kHistTextOffset = 51;        // string of 38
+  static constexpr size_t kHistNumber90Offset = 90;    // u16
+  static constexpr size_t kHistNumber92Offset = 92;    // u32 (bytes received)
+  static constexpr size_t kHistNumber96Offset = 96;    // u32 (bytes sent)
   static constexpr size_t kHistNumber100Offset = 100;  // u16
   static_assert(kHistNumber100Offset + 2 == kSize);
 

@@ -15,11 +15,11 @@ namespace orv {
 class RaConfigRecord {
  public:
   static constexpr size_t kSize = 6331;
-  static constexpr size_t kBulletinDirOffset = 812;  // text directory (string of 60)
-  static constexpr size_t kMsgBaseDirOffset = 995;   // message base dir (string of 60)
-  static constexpr size_t kBbsNameOffset = 1258;     // string of 30
+  static constexpr size_t kBulletinDirOffset = 812;       // text directory (string of 60)
+  static constexpr size_t kMsgBaseDirOffset = 995;        // message base dir (string of 60)
+  static constexpr size_t kBbsNameOffset = 1258;          // string of 30
   static constexpr size_t kNewUserSecurityOffset = 1289;  // u16
-  static constexpr size_t kSysOpNameOffset = 1374;   // string of 35
+  static constexpr size_t kSysOpNameOffset = 1374;        // string of 35
   static constexpr size_t kPathCapacity = 60;
   static constexpr size_t kBbsNameCapacity = 30;
   static constexpr size_t kSysOpNameCapacity = 35;

@@ -5,9 +5,7 @@
 
 namespace orv {
 
-std::string CutText(std::string_view text) {
-  return std::string(text.substr(0, kMaxText));
-}
+std::string CutText(std::string_view text) { return std::string(text.substr(0, kMaxText)); }
 
 std::string CentreText(const std::string& text) {
   int blanks = 40 - static_cast<int>(text.size() / 2);
@@ -27,9 +25,12 @@ namespace {
 
 int DigitValue(char c, int base) {
   int v = -1;
-  if (c >= '0' && c <= '9') v = c - '0';
-  else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-  else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+  if (c >= '0' && c <= '9')
+    v = c - '0';
+  else if (c >= 'a' && c <= 'f')
+    v = c - 'a' + 10;
+  else if (c >= 'A' && c <= 'F')
+    v = c - 'A' + 10;
   return v < base ? v : -1;
 }
 
@@ -46,7 +47,7 @@ bool TextToLong(const std::string& text, int64_t* value) {
     base = 16;
     ++i;
   }
-  if (i == text.size()) return false;  // no digits at all
+  if (i == text.size()) return false;           // no digits at all
   constexpr int64_t kLimit = int64_t{1} << 31;  // magnitude allowed for a negative value
   int64_t magnitude = 0;
   for (; i < text.size(); ++i) {

@@ -120,8 +120,9 @@ std::string FormatDateTime(const DateTime& dt, const std::string& templ) {
   std::string hour = std::to_string(dt.Hour % 100);
   if (dt.Hour < 10) hour = " " + hour;
   const std::pair<const char*, std::string> groups[] = {
-      {"DD", TwoDigits(dt.Day)},  {"YY", year},          {"MM", TwoDigits(dt.Month)},
-      {"HH", hour},               {"SS", TwoDigits(dt.Sec)}, {"II", TwoDigits(dt.Min)},
+      {"DD", TwoDigits(dt.Day)},    {"YY", year},
+      {"MM", TwoDigits(dt.Month)},  {"HH", hour},
+      {"SS", TwoDigits(dt.Sec)},    {"II", TwoDigits(dt.Min)},
       {"NNN", MonthName(dt.Month)},
   };
   for (const auto& [group, piece] : groups) {

@@ -159,8 +159,8 @@ int32_t FileSizeByName(Platform& platform, const std::string& name) {
   return static_cast<int32_t>(found.front().size);
 }
 
-uint16_t ReadRecordAt(Platform& platform, const std::string& name, void* buffer,
-                      uint32_t count, uint32_t position) {
+uint16_t ReadRecordAt(Platform& platform, const std::string& name, void* buffer, uint32_t count,
+                      uint32_t position) {
   if (!FileExists(platform, name)) return kNoSuchFile;
   DosFile file(platform);
   (void)file.AssignFile(name);

@@ -93,8 +93,8 @@ bool FileExists(Platform& platform, const std::string& name);
 int32_t FileSizeByName(Platform& platform, const std::string& name);
 // Reads `count` bytes at `position`; 8888 when the file does not exist; a short read
 // is 100. The file is closed on every path.
-uint16_t ReadRecordAt(Platform& platform, const std::string& name, void* buffer,
-                      uint32_t count, uint32_t position);
+uint16_t ReadRecordAt(Platform& platform, const std::string& name, void* buffer, uint32_t count,
+                      uint32_t position);
 uint16_t ReadRecord(Platform& platform, const std::string& name, void* buffer, uint32_t count);
 // Writes `count` bytes at `position`, creating the file when missing. Closed on every
 // path.

@@ -29,7 +29,9 @@ struct Files {
   std::string info, hdr, idx, to_idx, txt;
 };
 
-const uint8_t* At(const std::string& s, size_t off) { return reinterpret_cast<const uint8_t*>(s.data()) + off; }
+const uint8_t* At(const std::string& s, size_t off) {
+  return reinterpret_cast<const uint8_t*>(s.data()) + off;
+}
 
 class Checker {
  public:
@@ -58,14 +60,16 @@ void Checker::Headers(const Files& f) {
     const uint16_t start = DecodeFixed16(h + kStartBlockOffset);
     const uint16_t blocks = DecodeFixed16(h + kNumBlocksOffset);
     const bool deleted = (h[kMsgAttrOffset] & kAttrDeleted) != 0;
-    const std::string where = "MSGHDR.BBS record " + std::to_string(i) + " (message " + std::to_string(num) + ")";
+    const std::string where =
+        "MSGHDR.BBS record " + std::to_string(i) + " (message " + std::to_string(num) + ")";
     if (i * kIdxSize + kIdxSize <= f.idx.size()) {
       const uint16_t idx_num = DecodeFixed16(At(f.idx, i * kIdxSize));
       const uint8_t idx_board = f.idx[i * kIdxSize + 2];
       if (idx_num != num && !(idx_num == kDeletedMsgNum && deleted)) {
         Damage(where + ": MSGIDX.BBS gives number " + std::to_string(idx_num));
       }
-      if (idx_board != h[kBoardOffset]) Damage(where + ": MSGIDX.BBS gives board " + std::to_string(idx_board));
+      if (idx_board != h[kBoardOffset])
+        Damage(where + ": MSGIDX.BBS gives board " + std::to_string(idx_board));
     }
     if (uint32_t{start} + blocks > text_records) {
       Damage(where + ": text records " + std::to_string(start) + "+" + std::to_string(blocks) +
@@ -102,8 +106,8 @@ void Checker::Counters(const Files& f) {
   for (int board = 1; board <= kMaxBoards; ++board) {
     const int counted = info.ActiveMsgs(board);
     if (counted != active_[board] && counted != all_[board]) {
-      Damage("MSGINFO.BBS: ActiveMsgs of board " + std::to_string(board) + " is " + std::to_string(counted) +
-             " but MSGIDX.BBS holds " + std::to_string(active_[board]));
+      Damage("MSGINFO.BBS: ActiveMsgs of board " + std::to_string(board) + " is " +
+             std::to_string(counted) + " but MSGIDX.BBS holds " + std::to_string(active_[board]));
     }
   }
 }
@@ -118,8 +122,10 @@ BaseCheckReport CheckHudsonBase(Platform& platform, const std::string& base_dir)
     const char* name;
     std::string Files::*bytes;
     uint32_t record;
-  } files[] = {{"MSGINFO.BBS", &Files::info, kInfoSize}, {"MSGHDR.BBS", &Files::hdr, kHeaderSize},
-               {"MSGIDX.BBS", &Files::idx, kIdxSize},    {"MSGTOIDX.BBS", &Files::to_idx, kToIdxSize},
+  } files[] = {{"MSGINFO.BBS", &Files::info, kInfoSize},
+               {"MSGHDR.BBS", &Files::hdr, kHeaderSize},
+               {"MSGIDX.BBS", &Files::idx, kIdxSize},
+               {"MSGTOIDX.BBS", &Files::to_idx, kToIdxSize},
                {"MSGTXT.BBS", &Files::txt, kTextRecordSize}};
   Files f;
   int missing = 0;
@@ -129,13 +135,15 @@ BaseCheckReport CheckHudsonBase(Platform& platform, const std::string& base_dir)
       check.Damage(dir + file.name + ": missing");
     } else if (!ReadWhole(platform, dir + file.name, &(f.*file.bytes))) {
       report.result = BaseCheckReport::kUnreadable;
-      report.damage.push_back(dir + file.name + ": cannot be read (error " + std::to_string(LastFileError()) + ")");
+      report.damage.push_back(dir + file.name + ": cannot be read (error " +
+                              std::to_string(LastFileError()) + ")");
     } else if (file.bytes == &Files::info && f.info.size() != kInfoSize) {
       check.Damage(dir + file.name + ": " + std::to_string(f.info.size()) + " bytes, not the one " +
                    std::to_string(kInfoSize) + "-byte counter record");
     } else if ((f.*file.bytes).size() % file.record != 0) {
       check.Damage(dir + file.name + ": " + std::to_string((f.*file.bytes).size()) +
-                   " bytes is not a whole number of " + std::to_string(file.record) + "-byte records");
+                   " bytes is not a whole number of " + std::to_string(file.record) +
+                   "-byte records");
     }
   }
   if (missing == 5) {
@@ -149,8 +157,8 @@ BaseCheckReport CheckHudsonBase(Platform& platform, const std::string& base_dir)
                  std::to_string(n) + " headers");
   }
   if (f.to_idx.size() / kToIdxSize != n) {
-    check.Damage(dir + "MSGTOIDX.BBS: " + std::to_string(f.to_idx.size() / kToIdxSize) + " records for " +
-                 std::to_string(n) + " headers");
+    check.Damage(dir + "MSGTOIDX.BBS: " + std::to_string(f.to_idx.size() / kToIdxSize) +
+                 " records for " + std::to_string(n) + " headers");
   }
   check.Headers(f);
   check.Counters(f);

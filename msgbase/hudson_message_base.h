@@ -56,9 +56,15 @@ class HudsonMessageBase : public MessageBase {
   void SetNextReply(int32_t number) override;
   void SetDate(const std::string& date) override;
   void SetTime(const std::string& time) override;
-  void SetLocal(bool on) override { header_.SetFlag(hudson::kMsgAttrOffset, hudson::kAttrLocal, on); }
-  void SetReceived(bool on) override { header_.SetFlag(hudson::kMsgAttrOffset, hudson::kAttrReceived, on); }
-  void SetPrivate(bool on) override { header_.SetFlag(hudson::kMsgAttrOffset, hudson::kAttrPrivate, on); }
+  void SetLocal(bool on) override {
+    header_.SetFlag(hudson::kMsgAttrOffset, hudson::kAttrLocal, on);
+  }
+  void SetReceived(bool on) override {
+    header_.SetFlag(hudson::kMsgAttrOffset, hudson::kAttrReceived, on);
+  }
+  void SetPrivate(bool on) override {
+    header_.SetFlag(hudson::kMsgAttrOffset, hudson::kAttrPrivate, on);
+  }
   void SetCrash(bool on) override { SetNet(hudson::kNetCrash, on); }
   void SetKillSent(bool on) override { SetNet(hudson::kNetKillSent, on); }
   void SetSent(bool on) override { SetNet(hudson::kNetSent, on); }
@@ -197,7 +203,7 @@ class HudsonMessageBase : public MessageBase {
   bool seek_found_ = false;
   bool to_found_ = false;
   uint32_t next_scan_ = 0;  // next MSGIDX.BBS record SeekNext looks at
-  uint32_t to_next_ = 0;  // next MSGTOIDX.BBS record of the name search
+  uint32_t to_next_ = 0;    // next MSGTOIDX.BBS record of the name search
   std::string search_name1_, search_name2_;
   std::array<uint8_t, kBufferBytes> text_{};
   std::array<uint8_t, kIndexChunk * hudson::kIdxSize> index_buf_{};

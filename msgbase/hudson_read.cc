@@ -137,7 +137,8 @@ bool HudsonMessageBase::LoadIndexChunk(uint32_t first) {
 bool HudsonMessageBase::IndexAt(uint32_t record, uint16_t* msg_num, uint8_t* board) {
   if (record < index_buf_start_ || record >= index_buf_start_ + index_buf_count_) {
     uint32_t first = record;
-    if (record < index_buf_start_) first = record >= kIndexChunk - 1 ? record - (kIndexChunk - 1) : 0;
+    if (record < index_buf_start_)
+      first = record >= kIndexChunk - 1 ? record - (kIndexChunk - 1) : 0;
     if (!LoadIndexChunk(first)) return false;
     if (record < index_buf_start_ || record >= index_buf_start_ + index_buf_count_) return false;
   }
@@ -230,7 +231,8 @@ uint16_t HudsonMessageBase::RewriteHeader() {
   uint8_t idx[kIdxSize];
   EncodeFixed16(idx, IsDeleted() ? kDeletedMsgNum : header_.MsgNum());
   idx[2] = header_.Board();
-  if (!hdr_.WriteBlock(header_.data(), 1) || !to_idx_.WriteBlock(to, 1) || !idx_.WriteBlock(idx, 1)) {
+  if (!hdr_.WriteBlock(header_.data(), 1) || !to_idx_.WriteBlock(to, 1) ||
+      !idx_.WriteBlock(idx, 1)) {
     return LastFileError();
   }
   index_buf_count_ = 0;  // the cached index chunk may be stale now
@@ -256,11 +258,12 @@ int32_t HudsonMessageBase::GetMessageCount() {
   return fresh.TotalMsgs();
 }
 
-uint16_t HudsonMessageBase::ReadLastReadRecord(int32_t user, std::array<uint8_t, kLastReadSize>* record) {
+uint16_t HudsonMessageBase::ReadLastReadRecord(int32_t user,
+                                               std::array<uint8_t, kLastReadSize>* record) {
   record->fill(0);
   if (user < 0) return dos::kReadPastEnd;
-  uint16_t status = ReadRecordAt(*platform_, FilePath("LASTREAD.BBS"), record->data(), kLastReadSize,
-                                 static_cast<uint32_t>(user) * kLastReadSize);
+  uint16_t status = ReadRecordAt(*platform_, FilePath("LASTREAD.BBS"), record->data(),
+                                 kLastReadSize, static_cast<uint32_t>(user) * kLastReadSize);
   if (status != 0) record->fill(0);
   return status;
 }

@@ -67,8 +67,8 @@ class JamBaseHeader : public JamRecord<jam_base::kSize> {
 // subfields.
 namespace jam_hdr {
 inline constexpr size_t kSignatureOffset = 0;
-inline constexpr size_t kRevisionOffset = 4;       // 16-bit
-inline constexpr size_t kReservedWordOffset = 6;   // 16-bit
+inline constexpr size_t kRevisionOffset = 4;      // 16-bit
+inline constexpr size_t kReservedWordOffset = 6;  // 16-bit
 inline constexpr size_t kSubfieldLenOffset = 8;
 inline constexpr size_t kTimesReadOffset = 12;
 inline constexpr size_t kMsgIdCrcOffset = 16;
@@ -112,7 +112,7 @@ class JamMsgHeader : public JamRecord<jam_hdr::kSize> {
  public:
   uint16_t Revision() const { return Get16(jam_hdr::kRevisionOffset); }
   void SetRevision(uint16_t v) { Set16(jam_hdr::kRevisionOffset, v); }
-#define ORV_JAM_FIELD(Name, Offset)                          \
+#define ORV_JAM_FIELD(Name, Offset)                        \
   uint32_t Name() const { return Get32(jam_hdr::Offset); } \
   void Set##Name(uint32_t v) { Set32(jam_hdr::Offset, v); }
   ORV_JAM_FIELD(SubfieldLen, kSubfieldLenOffset)
@@ -141,8 +141,8 @@ class JamMsgHeader : public JamRecord<jam_hdr::kSize> {
 
 // Subfield head: LoID, HiID, DatLen, then DatLen bytes of data.
 namespace jam_sub {
-inline constexpr size_t kLoIdOffset = 0;   // 16-bit
-inline constexpr size_t kHiIdOffset = 2;   // 16-bit
+inline constexpr size_t kLoIdOffset = 0;  // 16-bit
+inline constexpr size_t kHiIdOffset = 2;  // 16-bit
 inline constexpr size_t kDatLenOffset = 4;
 inline constexpr size_t kHeadSize = 8;
 static_assert(kDatLenOffset + 4 == kHeadSize);

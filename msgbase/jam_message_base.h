@@ -51,9 +51,7 @@ class JamMessageBase : public MessageBase {
   void SetSubject(const std::string& s) override { subject_ = s.substr(0, kSubjectLen); }
   void SetCost(uint16_t cost) override { header_.SetCost(cost); }
   void SetReplyTo(int32_t number) override { header_.SetReplyTo(static_cast<uint32_t>(number)); }
-  void SetNextReply(int32_t number) override {
-    header_.SetReply1st(static_cast<uint32_t>(number));
-  }
+  void SetNextReply(int32_t number) override { header_.SetReply1st(static_cast<uint32_t>(number)); }
   void SetDate(const std::string& date) override { date_text_ = date.substr(0, 8); }
   void SetTime(const std::string& time) override { time_text_ = time.substr(0, 5); }
   void SetLocal(bool on) override { header_.SetAttributeBit(jam_attr::kLocal, on); }
@@ -66,9 +64,7 @@ class JamMessageBase : public MessageBase {
   void SetReceiptRequest(bool on) override {
     header_.SetAttributeBit(jam_attr::kReceiptRequest, on);
   }
-  void SetAuditRequest(bool on) override {
-    header_.SetAttributeBit(jam_attr::kConfirmRequest, on);
-  }
+  void SetAuditRequest(bool on) override { header_.SetAttributeBit(jam_attr::kConfirmRequest, on); }
   void SetIsReceipt(bool) override {}
   void SetFileRequest(bool on) override { header_.SetAttributeBit(jam_attr::kFileRequest, on); }
 

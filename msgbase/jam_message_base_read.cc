@@ -133,18 +133,29 @@ uint16_t JamMessageBase::TakeSubfields(uint32_t available) {
     if (code != 0) return available == header_.SubfieldLen() ? code : 0;
     std::string value(sub.data);
     switch (sub.lo_id) {
-      case jam_sub::kOrigAddress: (void)TextToAddress(value, NetAddress{}, &orig_); break;
-      case jam_sub::kDestAddress: (void)TextToAddress(value, NetAddress{}, &dest_); break;
-      case jam_sub::kSenderName: from_ = value.substr(0, kNameLen); break;
-      case jam_sub::kReceiverName: to_ = value.substr(0, kNameLen); break;
-      case jam_sub::kSubject: subject_ = value; break;
+      case jam_sub::kOrigAddress:
+        (void)TextToAddress(value, NetAddress{}, &orig_);
+        break;
+      case jam_sub::kDestAddress:
+        (void)TextToAddress(value, NetAddress{}, &dest_);
+        break;
+      case jam_sub::kSenderName:
+        from_ = value.substr(0, kNameLen);
+        break;
+      case jam_sub::kReceiverName:
+        to_ = value.substr(0, kNameLen);
+        break;
+      case jam_sub::kSubject:
+        subject_ = value;
+        break;
       case jam_sub::kEnclosedFile:
         if (IsFileAttach()) subject_ = value;
         break;
       case jam_sub::kFileRequest:
         if (IsFileRequest()) subject_ = value;
         break;
-      default: break;
+      default:
+        break;
     }
   }
   return 0;
@@ -226,8 +237,8 @@ void JamMessageBase::SeekFirstTo(const std::string& name, const std::string& sec
   search_name2_ = second_name.substr(0, kSearchNameLen);
   search_crc1_ = JamNameCrc(search_name1_);
   search_crc2_ = JamNameCrc(search_name2_);
-  current_ = static_cast<int32_t>(
-      std::min<int64_t>(int64_t{base_.BaseMsgNum()} - 1, GetHighMsgNumber()));
+  current_ =
+      static_cast<int32_t>(std::min<int64_t>(int64_t{base_.BaseMsgNum()} - 1, GetHighMsgNumber()));
   SeekNextTo();
 }
 
@@ -340,4 +351,3 @@ void JamMessageBase::SetLastRead(int32_t user, int32_t number) {
 }
 
 }  // namespace orv
-

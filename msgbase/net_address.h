@@ -19,7 +19,6 @@ std::string AddressToText(const NetAddress& address);
 // Parses "zone:net/node.point"; missing zone, net or node come from the default, a
 // missing point is 0. True when every part present was numeric (a non-numeric point
 // gives 0 and no error).
-bool TextToAddress(const std::string& text, const NetAddress& default_address,
-                   NetAddress* address);
+bool TextToAddress(const std::string& text, const NetAddress& default_address, NetAddress* address);
 
 }  // namespace orv

@@ -1,8 +1,7 @@
 #include "common/config_record.h"
 
-#include <stdlib.h>
-
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include "common/ra_config.h"
 #include "tools/fixture/drive_fixture.h"
@@ -46,10 +45,10 @@ Bytes HandBuiltDefaults() {
   b[1198] = 14400 >> 8;
   const uint8_t more[] = {1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 0, 1, 1, 0};  // 1199..1212
   for (size_t i = 0; i < 14; ++i) b[1199 + i] = more[i];
-  b[1215] = 1;   // BoardNumber
-  b[1217] = 1;   // SystemNodes
-  b[1219] = 5;   // HangupLimit
-  return b;      // NewUserSecurity, HangupSecurity, RaPath, ReservedText: zero
+  b[1215] = 1;  // BoardNumber
+  b[1217] = 1;  // SystemNodes
+  b[1219] = 5;  // HangupLimit
+  return b;     // NewUserSecurity, HangupSecurity, RaPath, ReservedText: zero
 }
 
 TEST(ConfigRecordTest, DefaultsByteForByte) {

@@ -1,9 +1,8 @@
 #include "common/file_routines.h"
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-
-#include <gtest/gtest.h>
 
 #include "tools/fixture/drive_fixture.h"
 
@@ -34,8 +33,8 @@ TEST(FilePresentTest, OrdinaryFilesAndWildcards) {
     const char* path;
     bool present;
   } cases[] = {
-      {"C:\\FD\\INBOUND.*", true},   {"C:\\FD\\inbound.his", true}, {"C:\\FD\\INBOUND.BBS", false},
-      {"C:\\FD\\READONLY.TXT", true}, {"C:\\FD\\SUBDIR", false},    {"C:\\FD\\SUB*.*", false},
+      {"C:\\FD\\INBOUND.*", true},    {"C:\\FD\\inbound.his", true}, {"C:\\FD\\INBOUND.BBS", false},
+      {"C:\\FD\\READONLY.TXT", true}, {"C:\\FD\\SUBDIR", false},     {"C:\\FD\\SUB*.*", false},
       {"C:\\NOWHERE\\X.DAT", false},  {"C:\\FD\\*.*", true},
   };
   for (const Case& c : cases) EXPECT_EQ(FilePresent(p, c.path), c.present) << c.path;
@@ -50,8 +49,12 @@ TEST(DirectoryExistsTest, Cases) {
     const char* path;
     bool exists;
   } cases[] = {
-      {"C:\\", false},         {"C:\\RA", true},           {"C:\\RA\\", true},
-      {"c:\\ra\\txt\\", true}, {"C:\\RA\\CONFIG.RA", true}, {"C:\\RA\\NONE\\", false},
+      {"C:\\", false},
+      {"C:\\RA", true},
+      {"C:\\RA\\", true},
+      {"c:\\ra\\txt\\", true},
+      {"C:\\RA\\CONFIG.RA", true},
+      {"C:\\RA\\NONE\\", false},
       {"", false},
   };
   for (const Case& c : cases) EXPECT_EQ(DirectoryExists(p, c.path), c.exists) << c.path;

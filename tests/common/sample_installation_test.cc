@@ -1,8 +1,7 @@
 #include "tools/fixture/sample_installation.h"
 
-#include <stdlib.h>
-
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include "common/config_record.h"
 #include "common/data_records.h"

@@ -64,8 +64,7 @@ TEST(OrvaneBirthdayTest, MessageWithTheAgeAcrossTheCentury) {
     BirthdayRun run(c.day, {{.name = "John Smith", .birth_date = "07-18-70"},
                             {.name = "Mary Jones", .birth_date = "07-19-70"}});
     EXPECT_EQ(run.Messages(), std::vector<std::string>{"John Smith|Happy Birthday!|Happy " +
-                                                       std::string(c.age) +
-                                                       "th birthday, John!"});
+                                                       std::string(c.age) + "th birthday, John!"});
     EXPECT_TRUE(run.Shown(" \xF9 Today is John Smith's " + std::string(c.age) + "th Birthday!"));
     EXPECT_TRUE(run.Shown(" \xFA Sending Happy Birthday Message (BDAY.1)."));
   }

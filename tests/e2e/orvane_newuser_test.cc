@@ -56,8 +56,13 @@ class NewUserTest : public ::testing::Test {
 
 TEST_F(NewUserTest, OneWelcomePerNameInAnyCase) {
   std::vector<std::string> lines =
-      RunWith(NodeLogBuilder().Call("Alice Newcomer").NewUser().End()
-                  .Call("Alice Newcomer").NewUser().End(),
+      RunWith(NodeLogBuilder()
+                  .Call("Alice Newcomer")
+                  .NewUser()
+                  .End()
+                  .Call("Alice Newcomer")
+                  .NewUser()
+                  .End(),
               NodeLogBuilder().Call("ALICE NEWCOMER").Line("completed NEW-USER procedure").End());
   EXPECT_EQ(inst_.Read("BBS/NEWUSER.DAT"), Entry("Alice Newcomer"));
   std::vector<StoredMessage> welcomes;
@@ -72,8 +77,9 @@ TEST_F(NewUserTest, OneWelcomePerNameInAnyCase) {
   EXPECT_EQ(WelcomeLogLines(),
             std::vector<std::string>{"\xFA Sent newuser welcome message to Alice Newcomer."});
   EXPECT_EQ(std::count(lines.begin(), lines.end(), Utf8(" \xF9 Alice Newcomer is a new user!")), 1);
-  EXPECT_NE(std::find(lines.begin(), lines.end(), Utf8(" \xFA Sending welcome message (WELCOME.1).")),
-            lines.end());
+  EXPECT_NE(
+      std::find(lines.begin(), lines.end(), Utf8(" \xFA Sending welcome message (WELCOME.1).")),
+      lines.end());
 
   // A later run over the same logs welcomes nobody again.
   inst_.Orvane({}, {"ORVN=C:\\BBS\\"});
@@ -90,7 +96,8 @@ TEST_F(NewUserTest, UnknownNameIsRememberedWithoutWelcome) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), Utf8(" \xF9 Walter Unknown is a new user!")),
             lines.end());
   EXPECT_EQ(WelcomeLogLines(), std::vector<std::string>{});
-  for (const StoredMessage& m : Messages()) EXPECT_TRUE(m.subject.starts_with("Maintenance report"));
+  for (const StoredMessage& m : Messages())
+    EXPECT_TRUE(m.subject.starts_with("Maintenance report"));
 }
 
 }  // namespace

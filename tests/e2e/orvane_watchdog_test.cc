@@ -158,9 +158,15 @@ TEST_F(WatchdogTest, FirstDropWithoutOffenderFile) {
     inst.Remove("RA/MSGBASE/MSGTOIDX.BBS");
     inst.Remove("RA/MSGBASE/MSGTXT.BBS");
     RunWith(NodeLogBuilder()
-                .Call(c.first).LostCarrier().End()
-                .Call("Ghost Rider").LostCarrier().End()
-                .Call("Mary Jones").LostCarrier().End());
+                .Call(c.first)
+                .LostCarrier()
+                .End()
+                .Call("Ghost Rider")
+                .LostCarrier()
+                .End()
+                .Call("Mary Jones")
+                .LostCarrier()
+                .End());
     EXPECT_EQ(UserMessages(), c.messages);
     std::vector<OffenderRecord> offenders = Offenders();
     ASSERT_EQ(offenders.size(), c.offenders.size());
@@ -173,11 +179,16 @@ TEST_F(WatchdogTest, FirstDropWithoutOffenderFile) {
 }
 
 TEST_F(WatchdogTest, PasswordRunsWithAndWithoutExceededMaximum) {
-  std::vector<std::string> lines =
-      RunWith(NodeLogBuilder()
-                  .Call("JOHN SMITH").PasswordFailure("secret1").PasswordFailure("letmein")
-                  .Exceeded().End()
-                  .Call("Mary Jones").PasswordFailure("guess").SecurityLevel(10).End());
+  std::vector<std::string> lines = RunWith(NodeLogBuilder()
+                                               .Call("JOHN SMITH")
+                                               .PasswordFailure("secret1")
+                                               .PasswordFailure("letmein")
+                                               .Exceeded()
+                                               .End()
+                                               .Call("Mary Jones")
+                                               .PasswordFailure("guess")
+                                               .SecurityLevel(10)
+                                               .End());
   std::vector<StoredMessage> messages = UserMessageBodies();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].to, "John Smith");
@@ -205,8 +216,8 @@ TEST_F(WatchdogTest, TwoNodesSharingOneLogHandleEachEventTwice) {
   c.SetSystemNodes(2);
   inst_.SetConfig(c);
   std::vector<std::string> lines = RunWith(NodeLogBuilder().Call("Mary Jones").LostCarrier().End());
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), Utf8(" \xFA Working with C:\\RA\\NODE1\\RA1.LOG")),
-            2);
+  EXPECT_EQ(
+      std::count(lines.begin(), lines.end(), Utf8(" \xFA Working with C:\\RA\\NODE1\\RA1.LOG")), 2);
   EXPECT_EQ(UserMessages(), (std::vector<std::string>{
                                 "Mary Jones|Carrier Warning!|Drop 3 for Mary Jones",
                                 "Mary Jones|Carrier Warning!|Drop 4 for Mary Jones",

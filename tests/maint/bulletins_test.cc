@@ -166,7 +166,9 @@ TEST_F(BulletinsTest, MissingTemplateStopsTheRunWithItsTonesAndPause) {
     EXPECT_EQ(tones_.sequences, 1);
     EXPECT_EQ(h_.platform.pauses, (std::vector<uint32_t>{10, 10, 10, 2000}));
     EXPECT_EQ(std::filesystem::exists(h_.Host("TXT/OVCALL.ANS")), c.ansi_exists);
-    if (c.ansi_exists) EXPECT_EQ(h_.Read("TXT/OVCALL.ANS"), c.ansi);
+    if (c.ansi_exists) {
+      EXPECT_EQ(h_.Read("TXT/OVCALL.ANS"), c.ansi);
+    }
   }
 }
 

@@ -20,7 +20,9 @@ TEST(SplashTest, PictureLayout) {
         EXPECT_EQ(ch(row, col), ' ');
       } else if (row >= 2 && row <= 11) {
         EXPECT_TRUE(logo_chars.count(ch(row, col)));
-        if (ch(row, col) != ' ') EXPECT_TRUE(logo_colours.count(attr(row, col)));
+        if (ch(row, col) != ' ') {
+          EXPECT_TRUE(logo_colours.count(attr(row, col)));
+        }
       } else if (row == 14 || row == 23) {
         EXPECT_EQ(ch(row, col), 0xDC);
       } else if (row == 15 || row == 24) {

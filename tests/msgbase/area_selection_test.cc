@@ -11,13 +11,10 @@ TEST(AreaSelectionTest, TypeLetters) {
     std::string id;
     bool opens;
   } cases[] = {
-      {"H001C:\\MSGBASE\\", true},
-      {"h001C:\\MSGBASE\\", true},
-      {"X001C:\\MSGBASE\\", false},
-      {"", false},
+      {"H001C:\\MSGBASE\\", true},     {"h001C:\\MSGBASE\\", true},
+      {"X001C:\\MSGBASE\\", false},    {"", false},
       {"JC:\\MSGBASE\\NOAREA", false},  // JAM never creates a missing area
-      {"jC:\\MSGBASE\\NOAREA", false},
-      {"H001C:\\NODIR\\", false},
+      {"jC:\\MSGBASE\\NOAREA", false}, {"H001C:\\NODIR\\", false},
   };
   for (const auto& c : cases) {
     Ground g;

@@ -19,7 +19,7 @@ TEST(DateTimeTest, DayNumbers) {
     DateTime date;
     int32_t days;
   } cases[] = {
-      {Dt(1970, 1, 1), 2440588}, {Dt(2000, 3, 1), 2451605}, {Dt(2000, 2, 29), 2451604},
+      {Dt(1970, 1, 1), 2440588}, {Dt(2000, 3, 1), 2451605},   {Dt(2000, 2, 29), 2451604},
       {Dt(1980, 1, 1), 2444240}, {Dt(2099, 12, 31), 2488069}, {Dt(1900, 3, 1), 2415080},
   };
   for (const auto& c : cases) {
@@ -50,7 +50,8 @@ TEST(DateTimeTest, UnixTimes) {
 
 TEST(DateTimeTest, PackedTexts) {
   // 18 Jul 1996 09:05:30, packed by hand: date (16<<9)|(7<<5)|18, time (9<<11)|(5<<5)|15.
-  const PackedDateTime packed = (((16u << 9) | (7u << 5) | 18u) << 16) | ((9u << 11) | (5u << 5) | 15u);
+  const PackedDateTime packed =
+      (((16u << 9) | (7u << 5) | 18u) << 16) | ((9u << 11) | (5u << 5) | 15u);
   EXPECT_EQ(PackDateTime(Dt(1996, 7, 18, 9, 5, 30)), packed);
   EXPECT_EQ(UnpackDateTime(packed), Dt(1996, 7, 18, 9, 5, 30));
   EXPECT_EQ(DateText(packed), "07-18-96");
@@ -100,14 +101,10 @@ TEST(NetAddressTest, FromText) {
     NetAddress expected;
     bool ok;
   } cases[] = {
-      {"234/56", {2, 234, 56, 0}, true},
-      {"1:X/5", {1, 300, 5, 0}, false},
-      {"1:2/3.Q", {1, 2, 3, 0}, true},
-      {" 1:2/3.4 ", {1, 2, 3, 4}, true},
-      {"56", {2, 300, 56, 0}, true},
-      {"", {2, 300, 1, 0}, true},
-      {"3:/", {3, 300, 1, 0}, false},
-      {"1:2/Z", {1, 2, 1, 0}, false},
+      {"234/56", {2, 234, 56, 0}, true}, {"1:X/5", {1, 300, 5, 0}, false},
+      {"1:2/3.Q", {1, 2, 3, 0}, true},   {" 1:2/3.4 ", {1, 2, 3, 4}, true},
+      {"56", {2, 300, 56, 0}, true},     {"", {2, 300, 1, 0}, true},
+      {"3:/", {3, 300, 1, 0}, false},    {"1:2/Z", {1, 2, 1, 0}, false},
   };
   for (const auto& c : cases) {
     NetAddress got;
@@ -128,8 +125,15 @@ TEST(TextUtilsTest, Crc) {
 
 TEST(TextUtilsTest, ProperName) {
   const std::pair<const char*, const char*> cases[] = {
-      {"JOHN o'BRIEN", "John O'Brien"}, {"mcDONALD", "Mcdonald"}, {"", ""},
-      {"SYSTEM OPERATOR", "System Operator"}, {"r2d2 x", "R2D2 X"}, {"\x81" "BER", "\x81" "Ber"},
+      {"JOHN o'BRIEN", "John O'Brien"},
+      {"mcDONALD", "Mcdonald"},
+      {"", ""},
+      {"SYSTEM OPERATOR", "System Operator"},
+      {"r2d2 x", "R2D2 X"},
+      {"\x81"
+       "BER",
+       "\x81"
+       "Ber"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(ProperName(in), out) << in;
 }
@@ -154,8 +158,12 @@ TEST(TextUtilsTest, SmallRoutines) {
 
 TEST(TextUtilsTest, TextToNumber) {
   const std::pair<const char*, int32_t> cases[] = {
-      {"42", 42}, {" 42 ", 42}, {"-7", -7}, {"+3", 3}, {"001", 1}, {"", 0}, {"4x", 0},
-      {"x", 0}, {"-", 0}, {"2147483647", 2147483647}, {"2147483648", 0}, {"-2147483648", INT32_MIN},
+      {"42", 42},        {" 42 ", 42},
+      {"-7", -7},        {"+3", 3},
+      {"001", 1},        {"", 0},
+      {"4x", 0},         {"x", 0},
+      {"-", 0},          {"2147483647", 2147483647},
+      {"2147483648", 0}, {"-2147483648", INT32_MIN},
   };
   for (const auto& [text, value] : cases) EXPECT_EQ(TextToNumber(text), value) << text;
 }

@@ -44,7 +44,7 @@ TEST(FileLayerTest, LockRetriesLockViolationWithDelays) {
       {0, dos::kLockViolation, 0, 1},
       {3, dos::kLockViolation, 0, 4},
       {1000, dos::kLockViolation, dos::kLockViolation, 150},
-      {1, dos::kInvalidFunction, 0, 1},     // no sharing support: counts as locked
+      {1, dos::kInvalidFunction, 0, 1},  // no sharing support: counts as locked
       {1, dos::kInvalidHandle, dos::kInvalidHandle, 1},
   };
   Ground g;
@@ -133,9 +133,10 @@ TEST(TextReaderTest, Lines) {
       {"lf-only", "A\nB\n", {"AB"}},
       {"empty lines", "\r\n\r\nC", {"", "", "C"}},
       {"nul", std::string("a\0b\r", 4), {std::string("a\0b", 3)}},
-      {"across blocks", std::string(1023, 'y') + "\r\nZ\r\n", {std::string(255, 'y'), std::string(255, 'y'),
-                                                             std::string(255, 'y'), std::string(255, 'y'),
-                                                             std::string(3, 'y'), "Z"}},
+      {"across blocks",
+       std::string(1023, 'y') + "\r\nZ\r\n",
+       {std::string(255, 'y'), std::string(255, 'y'), std::string(255, 'y'), std::string(255, 'y'),
+        std::string(3, 'y'), "Z"}},
   };
   Ground g;
   for (const LineCase& c : cases) {

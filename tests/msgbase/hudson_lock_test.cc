@@ -75,13 +75,15 @@ TEST(HudsonLockTest, ForeignLockOnEitherByteMakesTheStoreWait) {
     const std::string info_before = g.Bytes("MSGBASE/MSGINFO.BBS");
     ForeignLock other(g.Host("MSGBASE/MSGINFO.BBS"), c.byte);
     g.platform->on_delay = [&] {
-      if (c.release_after != 0 && static_cast<int>(g.platform->faults.delays.size()) == c.release_after) {
+      if (c.release_after != 0 &&
+          static_cast<int>(g.platform->faults.delays.size()) == c.release_after) {
         other.Release();
       }
     };
     const uint16_t status = PostLikeComposer(*area, Post{});
     const size_t expected_delays = c.release_after != 0 ? c.release_after : kRetryCount;
-    EXPECT_EQ(g.platform->faults.delays, std::vector<uint32_t>(expected_delays, kLockRetryDelay)) << c.byte;
+    EXPECT_EQ(g.platform->faults.delays, std::vector<uint32_t>(expected_delays, kLockRetryDelay))
+        << c.byte;
     if (c.release_after != 0) {
       EXPECT_EQ(status, 0) << c.byte;
       EXPECT_EQ(area->GetMsgNumber(), 1);

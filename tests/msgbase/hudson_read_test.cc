@@ -100,10 +100,14 @@ TEST(HudsonReadTest, WrappedLines) {
       {"one two three\r", 9, {"one two", "three"}},
       {"abcdefghij\r", 4, {"abcd", "efgh", "ij"}},
       {"abcd efgh\r", 4, {"abcd", "efgh"}},  // the space after a hard cut is dropped
-      {"a\n\x8D" "b\rc", 80, {"ab", "c"}},
+      {"a\n\x8D"
+       "b\rc",
+       80,
+       {"ab", "c"}},
       {"exact\r", 5, {"exact"}},
       // The space ends the first text record: the next line resumes after it.
-      {std::string(254, 'a') + " " + std::string(100, 'b') + "\r", 79,
+      {std::string(254, 'a') + " " + std::string(100, 'b') + "\r",
+       79,
        {std::string(79, 'a'), std::string(79, 'a'), std::string(79, 'a'), std::string(17, 'a'),
         std::string(79, 'b'), std::string(21, 'b')}},
   };
@@ -154,8 +158,9 @@ TEST(HudsonReadTest, DeleteMarksAndKeepsCounters) {
   EXPECT_EQ(Walk(*one), (std::vector<int32_t>{0, 4}));
   const std::string idx = g.Bytes("MSGBASE/MSGIDX.BBS");
   EXPECT_EQ(DecodeFixed16(reinterpret_cast<const uint8_t*>(idx.data()) + 6), 0xFFFF);
-  EXPECT_EQ(GetPascal(reinterpret_cast<const uint8_t*>(g.Bytes("MSGBASE/MSGTOIDX.BBS").data()) + 72, 35),
-            "* Deleted *");
+  EXPECT_EQ(
+      GetPascal(reinterpret_cast<const uint8_t*>(g.Bytes("MSGBASE/MSGTOIDX.BBS").data()) + 72, 35),
+      "* Deleted *");
   one->SetPosition(2);
   one->ReadHeader();
   EXPECT_TRUE(one->IsDeleted());

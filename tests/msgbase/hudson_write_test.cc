@@ -37,7 +37,8 @@ std::string Pascal(const std::string& text, size_t capacity) {
   return field;
 }
 
-std::unique_ptr<HudsonMessageBase> OpenHudson(Ground& g, const std::string& path = "001C:\\MSGBASE\\") {
+std::unique_ptr<HudsonMessageBase> OpenHudson(Ground& g,
+                                              const std::string& path = "001C:\\MSGBASE\\") {
   auto base = std::make_unique<HudsonMessageBase>(*g.platform);
   base->SetPath(path);
   if (base->Open() != 0) return nullptr;
@@ -60,10 +61,10 @@ TEST(HudsonWriteTest, EmptyDirectoryGetsBaseAndMessageOne) {
 
   // The header, built by hand from the layout.
   std::string hdr(kHeaderSize, '\0');
-  hdr[0] = 1;                      // MsgNum
-  hdr[10] = 1;                     // NumBlocks; StartBlock (8) is 0
-  hdr[24] = 0x48;                  // MsgAttr: local, private
-  hdr[26] = 1;                     // Board
+  hdr[0] = 1;      // MsgNum
+  hdr[10] = 1;     // NumBlocks; StartBlock (8) is 0
+  hdr[24] = 0x48;  // MsgAttr: local, private
+  hdr[26] = 1;     // Board
   hdr.replace(27, 6, Pascal("09:05", 5));
   hdr.replace(33, 9, Pascal("07-18-96", 8));
   hdr.replace(42, 36, Pascal("John Smith", 35));
@@ -188,7 +189,8 @@ TEST(HudsonWriteTest, BoardCountersOnly) {
 }
 
 TEST(HudsonWriteTest, BoardsOutsideTheArrayTouchNoCounter) {
-  for (const char* path : {"000C:\\MSGBASE\\", "201C:\\MSGBASE\\", "255C:\\MSGBASE\\", "XYZC:\\MSGBASE\\"}) {
+  for (const char* path :
+       {"000C:\\MSGBASE\\", "201C:\\MSGBASE\\", "255C:\\MSGBASE\\", "XYZC:\\MSGBASE\\"}) {
     Ground g;
     PutEmptyBase(g);
     auto base = OpenHudson(g, path);
@@ -209,8 +211,8 @@ TEST(HudsonWriteTest, MailTypes) {
     uint8_t attr;  // besides local 0x40 and private 0x08
     const char* list;
   } cases[] = {
-      {0, true, 0x00, nullptr},  {1, true, 0x20, "ECHOMAIL.BBS"}, {1, false, 0x00, nullptr},
-      {2, true, 0x06, "NETMAIL.BBS"}, {2, false, 0x04, nullptr}, {3, true, 0x00, nullptr},
+      {0, true, 0x00, nullptr},       {1, true, 0x20, "ECHOMAIL.BBS"}, {1, false, 0x00, nullptr},
+      {2, true, 0x06, "NETMAIL.BBS"}, {2, false, 0x04, nullptr},       {3, true, 0x00, nullptr},
   };
   for (const auto& c : cases) {
     Ground g;
@@ -339,7 +341,8 @@ TEST(HudsonWriteTest, FailureUnderTheLockLeavesTheBaseAsItWas) {
       ASSERT_NE(base, nullptr);
       ASSERT_EQ(PostLikeComposer(*base, Post{}), 0);
     }
-    const std::string names[] = {"MSGINFO.BBS", "MSGHDR.BBS", "MSGTOIDX.BBS", "MSGIDX.BBS", "MSGTXT.BBS"};
+    const std::string names[] = {"MSGINFO.BBS", "MSGHDR.BBS", "MSGTOIDX.BBS", "MSGIDX.BBS",
+                                 "MSGTXT.BBS"};
     std::map<std::string, std::string> before;
     for (const auto& n : names) before[n] = g.Bytes("MSGBASE/" + n);
     g.platform->faults.write_suffix = failing;
@@ -352,7 +355,8 @@ TEST(HudsonWriteTest, FailureUnderTheLockLeavesTheBaseAsItWas) {
     const std::vector<std::pair<uint32_t, uint32_t>> range = {{406, 2}};
     EXPECT_EQ(g.platform->faults.locked, range) << failing;
     EXPECT_EQ(g.platform->faults.unlocked, range) << failing;
-    for (const auto& n : names) EXPECT_EQ(g.Bytes("MSGBASE/" + n), before[n]) << failing << " " << n;
+    for (const auto& n : names)
+      EXPECT_EQ(g.Bytes("MSGBASE/" + n), before[n]) << failing << " " << n;
     g.platform->faults.writes_left = -1;
     ASSERT_EQ(PostLikeComposer(*base, Post{}), 0);
     EXPECT_EQ(base->GetMsgNumber(), 2) << failing;

@@ -34,7 +34,8 @@ ToolRun Orvmsg(const std::string& args) {
 class OrvmsgTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (access((std::string(ORV_BUILD_DIR) + "/orvmsg").c_str(), X_OK) != 0) GTEST_SKIP() << "orvmsg not built";
+    if (access((std::string(ORV_BUILD_DIR) + "/orvmsg").c_str(), X_OK) != 0)
+      GTEST_SKIP() << "orvmsg not built";
     std::unique_ptr<MessageBase> area;
     ASSERT_TRUE(OpenArea(*g.platform, &area, kBoard1));
     Post post;
@@ -50,7 +51,8 @@ class OrvmsgTest : public ::testing::Test {
 TEST_F(OrvmsgTest, ListsAndReads) {
   ToolRun list = Orvmsg("list 'H001C:\\MSGBASE\\'");
   EXPECT_EQ(list.rc, 0);
-  EXPECT_NE(list.out.find("     1  07-18-96 09:05  Ren\xC3\xA9 \xE2\x80\xA2"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("     1  07-18-96 09:05  Ren\xC3\xA9 \xE2\x80\xA2"), std::string::npos)
+      << list.out;
   EXPECT_NE(list.out.find("[Pvt Loc]"), std::string::npos) << list.out;
   EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 2);
 
@@ -61,7 +63,9 @@ TEST_F(OrvmsgTest, ListsAndReads) {
       "Red plain\n"
       "bell\xE2\x80\xA2 esc\xE2\x86\x90 tab\xE2\x97\x8B \xC3\x87\n"
       "\n--- Orvane v1.00\n";
-  EXPECT_NE(shown.out.find("Subj: Thanks For Uploading Files!\n\n" + expected_body), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("Subj: Thanks For Uploading Files!\n\n" + expected_body),
+            std::string::npos)
+      << shown.out;
   for (char c : shown.out) EXPECT_TRUE(static_cast<uint8_t>(c) >= 0x20 || c == '\n') << int(c);
 
   EXPECT_EQ(Orvmsg("read 'H001C:\\MSGBASE\\' 3").rc, 1);

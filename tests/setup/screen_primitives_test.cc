@@ -113,7 +113,9 @@ TEST(RunListTest, KeysMoveWrapChooseAndLeave) {
     std::vector<std::string> items = {"one", "two", "three"};
     ListSpec list{5, 4, 5, 8, 0x0F, 0x1B};
     EXPECT_EQ(RunList(p, keys, c.start, items, list), c.want);
-    if (c.want > 0) EXPECT_EQ(s.AttrAt(3 + c.want, 12), 0x1B);
+    if (c.want > 0) {
+      EXPECT_EQ(s.AttrAt(3 + c.want, 12), 0x1B);
+    }
   }
 }
 

@@ -68,8 +68,8 @@ std::unique_ptr<MessageBase> OpenExisting(Platform& platform, const std::string&
 std::string Flags(MessageBase& m) {
   std::string f;
   const std::pair<bool, const char*> flags[] = {
-      {m.IsPrivate(), "Pvt"},  {m.IsLocal(), "Loc"},     {m.IsReceived(), "Rcv"},
-      {m.IsDeleted(), "Del"},  {m.IsCrash(), "Cra"},     {m.IsSent(), "Snt"},
+      {m.IsPrivate(), "Pvt"},  {m.IsLocal(), "Loc"},      {m.IsReceived(), "Rcv"},
+      {m.IsDeleted(), "Del"},  {m.IsCrash(), "Cra"},      {m.IsSent(), "Snt"},
       {m.IsKillSent(), "K/s"}, {m.IsFileAttach(), "Att"}, {m.IsFileRequest(), "Frq"},
   };
   for (const auto& [on, name] : flags) {
@@ -81,9 +81,10 @@ std::string Flags(MessageBase& m) {
 int List(MessageBase& base) {
   for (base.SeekFirst(1); base.SeekFound(); base.SeekNext()) {
     base.ReadHeader();
-    printf("%6d  %s %s  %-25s  %-25s  %s  [%s]\n", base.GetMsgNumber(), FieldText(base.GetDate()).c_str(),
-           FieldText(base.GetTime()).c_str(), FieldText(base.GetFrom()).c_str(),
-           FieldText(base.GetTo()).c_str(), FieldText(base.GetSubject()).c_str(), Flags(base).c_str());
+    printf("%6d  %s %s  %-25s  %-25s  %s  [%s]\n", base.GetMsgNumber(),
+           FieldText(base.GetDate()).c_str(), FieldText(base.GetTime()).c_str(),
+           FieldText(base.GetFrom()).c_str(), FieldText(base.GetTo()).c_str(),
+           FieldText(base.GetSubject()).c_str(), Flags(base).c_str());
   }
   return kExitSound;
 }
@@ -109,8 +110,8 @@ int Read(MessageBase& base, const std::string& number_text) {
   }
   printf("Msg:  %d   Date: %s %s   [%s]\n", number, FieldText(base.GetDate()).c_str(),
          FieldText(base.GetTime()).c_str(), Flags(base).c_str());
-  printf("From: %s\nTo:   %s\nSubj: %s\n\n", FieldText(base.GetFrom()).c_str(), FieldText(base.GetTo()).c_str(),
-         FieldText(base.GetSubject()).c_str());
+  printf("From: %s\nTo:   %s\nSubj: %s\n\n", FieldText(base.GetFrom()).c_str(),
+         FieldText(base.GetTo()).c_str(), FieldText(base.GetSubject()).c_str());
   fputs(MessageText(WholeText(base, kMaxCheckedText), isatty(STDOUT_FILENO)).c_str(), stdout);
   return kExitSound;
 }
