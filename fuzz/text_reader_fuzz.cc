@@ -1,6 +1,6 @@
 // The message template reader over arbitrary files: the lines it gives must be those of
-// a plain model (line feeds and Ctrl-Z dropped, carriage returns ending lines, a longer
-// line in pieces of 255), through its buffer refills at every size, and it ends.
+// a plain model (Ctrl-Z dropped, CR LF, CR and LF ending lines, a longer line in pieces
+// of 255), through its buffer refills at every size, and it ends.
 //   input: the file
 #include <cstdint>
 #include <string>
@@ -14,21 +14,27 @@ using namespace orv;
 namespace {
 
 std::vector<std::string> ModelLines(const std::string& bytes) {
-  std::string text;
-  for (char c : bytes) {
-    if (c != '\n' && c != 0x1A) text += c;
-  }
   std::vector<std::string> lines;
   size_t p = 0;
-  while (p < text.size()) {
+  bool after_cr = false;
+  while (p < bytes.size()) {
+    if (after_cr && bytes[p] == '\n') ++p;
+    after_cr = false;
     std::string line;
-    while (p < text.size()) {
-      char c = text[p++];
-      if (c == '\r') break;
+    bool any = false;
+    while (p < bytes.size()) {
+      char c = bytes[p++];
+      if (c == 0x1A) continue;
+      any = true;
+      if (c == '\n') break;
+      if (c == '\r') {
+        after_cr = true;
+        break;
+      }
       line += c;
       if (line.size() == TextReader::kMaxLine) break;
     }
-    lines.push_back(line);
+    if (any) lines.push_back(line);
   }
   return lines;
 }

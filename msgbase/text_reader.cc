@@ -17,6 +17,7 @@ bool TextReader::OpenText(const std::string& name) {
     return false;
   }
   FillBuffer();
+  after_cr_ = false;
   has_more_ = buf_count_ > 0;
   return true;
 }
@@ -40,15 +41,21 @@ uint8_t TextReader::NextChar() {
 }
 
 std::string TextReader::ReadTextLine() {
-  if (buf_count_ > 0 && PeekChar() == kLf) (void)NextChar();
+  // The line feed of a carriage return/line feed pair belongs to the line before.
+  if (after_cr_ && buf_count_ > 0 && PeekChar() == kLf) (void)NextChar();
+  after_cr_ = false;
   std::string line;
   has_more_ = false;
   while (true) {
     if (buf_count_ == 0) break;  // end of file (or a failed read)
     uint8_t c = NextChar();
-    if (c == kLf || c == kCtrlZ) continue;
+    if (c == kCtrlZ) continue;
     has_more_ = true;
-    if (c == kCr) break;
+    if (c == kLf) break;
+    if (c == kCr) {
+      after_cr_ = true;
+      break;
+    }
     line.push_back(static_cast<char>(c));
     if (line.size() >= kMaxLine) break;
   }

@@ -1,6 +1,7 @@
-// A buffered line reader for message templates. Lines end at carriage return; line
-// feeds and Ctrl-Z are skipped (Ctrl-Z does not end the file); a line longer than 255
-// characters comes in pieces of 255.
+// A buffered line reader for message templates. Lines end at carriage return/line feed,
+// at a lone carriage return and at a lone line feed (files edited on the host); Ctrl-Z
+// is skipped (it does not end the file); a line longer than 255 characters comes in
+// pieces of 255.
 #pragma once
 
 #include <array>
@@ -41,6 +42,7 @@ class TextReader {
   uint16_t buf_count_ = 0;
   uint32_t buf_file_pos_ = 0;
   bool has_more_ = false;
+  bool after_cr_ = false;  // the last line ended at a carriage return
 };
 
 // The composer's calling order: NewTextReader; OpenText; ReadTextLine; while

@@ -192,16 +192,15 @@ TEST_F(OrvaneScanTest, BadTemplatesAndNamesGiveMessagesNotCrashes) {
   EXPECT_EQ(messages[1].body.at(3), "Hi Joe \x1b[1;31mRed 100%");
   EXPECT_EQ(messages[1].to, "Joe |12Red 100%");
   EXPECT_EQ(messages[2].to, "Bin Ary");
-  // The binary template by the reader's rules: CR ends a line, LF and Ctrl-Z are
-  // skipped, every other byte (NUL included) is stored as it stands.
+  // The binary template by the reader's rules: CR and LF end a line, Ctrl-Z is skipped,
+  // every other byte (NUL included) is stored as it stands.
   std::string head, tail;
-  for (int b = 0; b < 13; ++b) {
-    if (b != '\n') head += static_cast<char>(b);
-  }
+  for (int b = 0; b < '\n'; ++b) head += static_cast<char>(b);
   for (int b = 14; b < 256; ++b) {
     if (b != 0x1A) tail += static_cast<char>(b);
   }
-  EXPECT_EQ(messages[2].body, (std::vector<std::string>{kPid, head, tail + head, tail, "", kTear}));
+  EXPECT_EQ(messages[2].body,
+            (std::vector<std::string>{kPid, head, "\v\f", tail + head, "\v\f", tail, "", kTear}));
 }
 
 TEST_F(OrvaneScanTest, AreaInAMissingDirectoryIsReportedAndTheRunGoesOn) {
