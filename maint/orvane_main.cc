@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/text_routines.h"
+#include "maint/command_line.h"
 #include "maint/fatal.h"
 #include "maint/run.h"
 #include "maint/start_up.h"
@@ -15,18 +16,6 @@
 #include "platform/terminal.h"
 
 namespace {
-
-constexpr char kUsage[] =
-    "Usage: orvane [/C] [/I]\n"
-    "\n"
-    "Without options: one maintenance run over the BBS files (access upgrades,\n"
-    "birthdays, node log watchdogs, new users, bulletins, backups, maintenance report).\n"
-    "  /C   make the today's-callers bulletin only\n"
-    "  /I   make the inbound-mail bulletin only (give both as separate parameters)\n"
-    "\n"
-    "The home directory is taken from ORVN, or the program's own directory.\n"
-    "  --help     this text\n"
-    "  --version  the version\n";
 
 // The one run-time error report: the console finished first, so that the line is the
 // last thing shown, then the line on the console record and on standard error.
@@ -42,15 +31,22 @@ int ReportFatal(orv::Run& run, const orv::Status& status) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> params(argv + 1, argv + argc);
-  if (!params.empty() && params[0] == "--help") {
-    std::fputs(kUsage, stdout);
-    return 0;
+  orv::CommandLine line = orv::ParseCommandLine({argv + 1, argv + argc});
+  switch (line.action) {
+    case orv::CommandLine::Action::kHelp:
+      std::fputs(orv::kOrvaneUsage, stdout);
+      return 0;
+    case orv::CommandLine::Action::kVersion:
+      std::printf("Orvane %s\n", orv::kVersionText);
+      return 0;
+    case orv::CommandLine::Action::kUnknownOption:
+      std::fprintf(stderr, "orvane: unknown option %s\n", orv::ShownArgument(line.unknown).c_str());
+      std::fputs(orv::kOrvaneUsage, stderr);
+      return 2;
+    case orv::CommandLine::Action::kRun:
+      break;
   }
-  if (!params.empty() && params[0] == "--version") {
-    std::printf("Orvane %s\n", orv::kVersionText);
-    return 0;
-  }
+  const std::vector<std::string>& params = line.params;
   std::unique_ptr<orv::Platform> platform = orv::NewPosixPlatform();
   orv::Screen screen;
   std::unique_ptr<orv::ConsoleSession> console = orv::AttachConsole(&screen);

@@ -13,15 +13,16 @@
 
 namespace {
 
-void PrintUsage() {
-  std::printf(
-      "Usage: orvsetup\n"
-      "Full-screen editor of ORVANE.CFG, the access-upgrade tables (ORVANE.U-L,\n"
-      "ORVANE.MSG), the carrier offender file (HANGMGR.DAT) and the twit list\n"
-      "(TWITLIST.DAT) in the current directory. Takes no options; needs a terminal of\n"
-      "at least 80 x 25.\n"
-      "  --help     show this text\n"
-      "  --version  show the version\n");
+void PrintUsage(FILE* out) {
+  std::fprintf(out,
+               "Usage: orvsetup\n"
+               "Full-screen editor of ORVANE.CFG, the access-upgrade tables (ORVANE.U-L,\n"
+               "ORVANE.MSG), the carrier offender file (HANGMGR.DAT) and the twit list\n"
+               "(TWITLIST.DAT) in the current directory. Takes no options; needs a terminal of\n"
+               "at least 80 x 25.\n"
+               "  --help     show this text\n"
+               "  --version  show the version\n"
+               "Any other argument is refused (exit code 2) and nothing is done.\n");
 }
 
 // What the last screen said (the exit screen or the version conflict) stays readable
@@ -41,14 +42,23 @@ void PrintFinalScreen(const orv::Screen& screen) {
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      PrintUsage();
-      return 0;
+    if (std::strcmp(argv[i], "--help") != 0 && std::strcmp(argv[i], "--version") != 0) {
+      std::string shown = argv[i];
+      for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+      }
+      std::fprintf(stderr, "orvsetup: unknown argument %s\n", shown.c_str());
+      PrintUsage(stderr);
+      return 2;
     }
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("Orvane Configuration Utility %s\n", orv::kVersionText);
-      return 0;
-    }
+  }
+  if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+    PrintUsage(stdout);
+    return 0;
+  }
+  if (argc > 1) {
+    std::printf("Orvane Configuration Utility %s\n", orv::kVersionText);
+    return 0;
   }
   orv::Screen screen;
   std::string why_not;

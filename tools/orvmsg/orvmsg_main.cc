@@ -15,6 +15,7 @@
 #include "msgbase/hudson_check.h"
 #include "msgbase/message_base.h"
 #include "msgbase/text_utils.h"
+#include "tools/orvmsg/area_check.h"
 #include "tools/orvmsg/message_text.h"
 
 namespace orv::orvmsg {
@@ -188,6 +189,10 @@ int Main(int argc, char** argv) {
   }
   std::unique_ptr<Platform> platform = NewPosixPlatform();
   const std::string id = argv[2];
+  if (std::string problem = AreaIdProblem(*platform, id); !problem.empty()) {
+    fprintf(stderr, "orvmsg: %s: %s\n", FieldText(id).c_str(), problem.c_str());
+    return kExitUnreadable;
+  }
   if (cmd == "check") return Check(*platform, id);
   if (cmd == "create") return Create(*platform, id);
   std::unique_ptr<MessageBase> base = OpenExisting(*platform, id);
