@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -30,24 +29,102 @@ constexpr char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c
 // A byte with bit 0x20 set: a letter in small form, "-" and blanks unchanged.
 constexpr char Folded(char c) { return static_cast<char>(c | 0x20); }
 
+// Two neighbouring bytes sought in a line.
+struct BytePair {
+  char first, second;
+};
+
+// Calls found(p) for every position p < line.size() - 1 whose byte and the byte after it
+// hold one of the pairs (both bytes folded first when fold), until found returns true.
+// A position may come twice, and a later one before an earlier one: the callers only
+// collect what they find.
+template <size_t N, class Found>
+void ForEachPair(std::string_view line, bool fold, const BytePair (&pairs)[N], Found found);
+
+#if defined(__SSE2__)
+// Sixteen positions at a time: a block of bytes and the block one position on. The byte
+// after a line's last one never makes a pair inside it: the last position looked at is
+// the one before the last byte.
+constexpr size_t kBlock = 16;
+
+template <size_t N, class Found>
+void ForEachPair(std::string_view line, bool fold, const BytePair (&pairs)[N], Found found) {
+  const char* base = line.data();
+  const size_t n = line.size();
+  if (n < 2) return;
+  __m128i firsts[N], seconds[N];
+  for (size_t k = 0; k < N; ++k) {
+    firsts[k] = _mm_set1_epi8(pairs[k].first);
+    seconds[k] = _mm_set1_epi8(pairs[k].second);
+  }
+  const __m128i fold_bits = _mm_set1_epi8(fold ? 0x20 : 0);
+  // The positions of the block at p (relative to it) that hold a pair.
+  auto matches = [&](const char* p) {
+    const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), fold_bits);
+    const __m128i b =
+        _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), fold_bits);
+    __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(a, firsts[0]), _mm_cmpeq_epi8(b, seconds[0]));
+    for (size_t k = 1; k < N; ++k) {
+      hit = _mm_or_si128(
+          hit, _mm_and_si128(_mm_cmpeq_epi8(a, firsts[k]), _mm_cmpeq_epi8(b, seconds[k])));
+    }
+    return static_cast<unsigned>(_mm_movemask_epi8(hit));
+  };
+  auto report = [&](unsigned m, size_t at) {
+    for (; m != 0; m &= m - 1) {
+      const size_t p = at + static_cast<size_t>(std::countr_zero(m));
+      if (p + 1 < n && found(p)) return true;
+    }
+    return false;
+  };
+  if (n >= kBlock + 1) {
+    size_t i = 0;
+    for (; i + kBlock + 1 <= n; i += kBlock) {
+      if (report(matches(base + i), i)) return;
+    }
+    // The last positions: a block ending at the last one, overlapping the one before.
+    if (i + 1 < n) report(matches(base + n - kBlock - 1), n - kBlock - 1);
+    return;
+  }
+  // A short line: from a copy padded with zeros, whose positions past the line are dropped.
+  char copy[2 * kBlock] = {};
+  std::memcpy(copy, base, n);
+  report(matches(copy), 0);
+}
+#else
+template <size_t N, class Found>
+void ForEachPair(std::string_view line, bool fold, const BytePair (&pairs)[N], Found found) {
+  for (size_t p = 0; p + 1 < line.size(); ++p) {
+    const char a = fold ? Folded(line[p]) : line[p];
+    const char b = fold ? Folded(line[p + 1]) : line[p + 1];
+    for (const BytePair& pair : pairs) {
+      if (a == pair.first && b == pair.second) {
+        if (found(p)) return;
+        break;
+      }
+    }
+  }
+}
+#endif
+
 // A phrase sought anywhere in a line, with or without regard to case. The search looks
 // for a pair of neighbouring bytes of it that rarely stand together in a log (the
-// anchor), sixteen positions at a time where the processor allows, and compares the
-// whole phrase only where the anchor stands. Without regard to case the anchor is
-// compared folded (bit 0x20 set on both sides), which lets a few other bytes through
-// to the comparison, never keeps a match out.
+// anchor) and compares the whole phrase only where the anchor stands. Without regard to
+// case the anchor is compared folded (bit 0x20 set on both sides), which lets a few
+// other bytes through to the comparison, never keeps a match out.
 class Phrase {
  public:
   constexpr Phrase(std::string_view text, size_t anchor, bool any_case)
       : text_(text),
         anchor_(anchor),
         any_case_(any_case),
-        first_(any_case ? Folded(text[anchor]) : text[anchor]),
-        second_(any_case ? Folded(text[anchor + 1]) : text[anchor + 1]) {}
+        pair_{any_case ? Folded(text[anchor]) : text[anchor],
+              any_case ? Folded(text[anchor + 1]) : text[anchor + 1]} {}
 
   bool In(std::string_view line) const {
     bool found = false;
-    ForEachAnchor(line, [&](size_t p) { return found = At(line, p); });
+    const BytePair pairs[] = {pair_};
+    ForEachPair(line, any_case_, pairs, [&](size_t p) { return found = At(line, p); });
     return found;
   }
 
@@ -61,20 +138,13 @@ class Phrase {
     return true;
   }
 
-  bool any_case() const { return any_case_; }
-  char first() const { return first_; }
-  char second() const { return second_; }
+  BytePair anchor() const { return pair_; }
 
  private:
-  // Calls stop(p) for every position p where the anchor may stand, in order, until it
-  // returns true.
-  template <class Stop>
-  void ForEachAnchor(std::string_view line, Stop stop) const;
-
   std::string_view text_;
   size_t anchor_;
   bool any_case_;
-  char first_, second_;
+  BytePair pair_;
 };
 
 constexpr std::string_view kIncorrectPassword = "INCORRECT PASSWORD :";
@@ -86,82 +156,6 @@ constexpr Phrase kSecurity("SECURITY LEVEL", 6, true);                // "TY"
 constexpr Phrase kLostCarrier("LOST CARRIER", 7, true);               // "RR"
 constexpr Phrase kNewUser("COMPLETED NEW-USER PROCEDURE", 12, true);  // "W-"
 
-// Bit k set where byte k of the block (a, b one position on) holds the pair, sixteen
-// positions at a time. The byte after a line's last one never makes a pair inside it:
-// the last position looked at is the one before the last byte.
-#if defined(__SSE2__)
-constexpr size_t kBlock = 16;
-using Bytes = __m128i;
-inline Bytes Load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-inline Bytes Fold(Bytes v) { return _mm_or_si128(v, _mm_set1_epi8(0x20)); }
-inline Bytes Pair(Bytes a, Bytes b, char x, char y) {
-  return _mm_and_si128(_mm_cmpeq_epi8(a, _mm_set1_epi8(x)), _mm_cmpeq_epi8(b, _mm_set1_epi8(y)));
-}
-inline Bytes Either(Bytes a, Bytes b) { return _mm_or_si128(a, b); }
-inline unsigned Mask(Bytes v) { return static_cast<unsigned>(_mm_movemask_epi8(v)); }
-#endif
-
-// Calls found(p) for every position p < line.size() - 1 whose pair of bytes may be one
-// of the anchors that pairs(a, b) tests (a block of bytes and the block one position
-// on, folded when fold), in order, until found returns true.
-template <class Pairs, class Found>
-void ForEachPair(std::string_view line, bool fold, Pairs pairs, Found found) {
-  const char* base = line.data();
-  const size_t n = line.size();
-  if (n < 2) return;
-#if defined(__SSE2__)
-  auto block = [&](const char* p, size_t at) {
-    Bytes a = Load(p), b = Load(p + 1);
-    if (fold) a = Fold(a), b = Fold(b);
-    for (unsigned m = Mask(pairs(a, b)); m != 0; m &= m - 1) {
-      if (found(at + static_cast<size_t>(std::countr_zero(m)))) return true;
-    }
-    return false;
-  };
-  if (n >= kBlock + 1) {
-    size_t i = 0;
-    for (; i + kBlock + 1 <= n; i += kBlock) {
-      if (block(base + i, i)) return;
-    }
-    // The last positions: a block ending at the last one, overlapping the one before
-    // (positions looked at twice only come to found twice).
-    if (i + 1 < n) block(base + n - kBlock - 1, n - kBlock - 1);
-    return;
-  }
-  // A short line: from a copy padded with zeros, which pair with nothing sought.
-  char copy[2 * kBlock] = {};
-  std::memcpy(copy, base, n);
-  Bytes a = Load(copy), b = Load(copy + 1);
-  if (fold) a = Fold(a), b = Fold(b);
-  for (unsigned m = Mask(pairs(a, b)); m != 0; m &= m - 1) {
-    const size_t p = static_cast<size_t>(std::countr_zero(m));
-    if (p + 1 < n && found(p)) return;
-  }
-#else
-  for (size_t p = 0; p + 1 < n; ++p) {
-    char a = base[p], b = base[p + 1];
-    if (fold) a = Folded(a), b = Folded(b);
-    if (pairs(a, b) && found(p)) return;
-  }
-#endif
-}
-
-template <class Stop>
-void Phrase::ForEachAnchor(std::string_view line, Stop stop) const {
-  const char x = first_, y = second_;
-  ForEachPair(
-      line, any_case_,
-      [x, y](auto a, auto b) {
-#if defined(__SSE2__)
-        if constexpr (std::is_same_v<decltype(a), Bytes>)
-          return Pair(a, b, x, y);
-        else
-#endif
-          return a == x && b == y;
-      },
-      stop);
-}
-
 }  // namespace
 
 unsigned CallLineForms(std::string_view line) {
@@ -169,26 +163,13 @@ unsigned CallLineForms(std::string_view line) {
   unsigned forms = 0;
   const Phrase* const phrases[] = {&kIncorrect, &kLostCarrier, &kNewUser};
   const unsigned bits[] = {kIncorrectPasswordForm, kLostCarrierForm, kNewUserForm};
-  ForEachPair(
-      line, true,
-      [](auto a, auto b) {
-#if defined(__SSE2__)
-        if constexpr (std::is_same_v<decltype(a), Bytes>) {
-          return Either(Either(Pair(a, b, kIncorrect.first(), kIncorrect.second()),
-                               Pair(a, b, kLostCarrier.first(), kLostCarrier.second())),
-                        Pair(a, b, kNewUser.first(), kNewUser.second()));
-        } else
-#endif
-          return (a == kIncorrect.first() && b == kIncorrect.second()) ||
-                 (a == kLostCarrier.first() && b == kLostCarrier.second()) ||
-                 (a == kNewUser.first() && b == kNewUser.second());
-      },
-      [&](size_t p) {
-        for (int k = 0; k < 3; ++k) {
-          if (!(forms & bits[k]) && phrases[k]->At(line, p)) forms |= bits[k];
-        }
-        return false;
-      });
+  const BytePair pairs[] = {kIncorrect.anchor(), kLostCarrier.anchor(), kNewUser.anchor()};
+  ForEachPair(line, true, pairs, [&](size_t p) {
+    for (int k = 0; k < 3; ++k) {
+      if (!(forms & bits[k]) && phrases[k]->At(line, p)) forms |= bits[k];
+    }
+    return false;
+  });
   return forms;
 }
 
