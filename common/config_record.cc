@@ -10,16 +10,6 @@
 
 namespace orv {
 
-namespace {
-
-std::string WithBackslash(std::string text) {
-  // An empty text stays empty: a bare "\" would turn "no directory" into the root.
-  if (!text.empty() && text.back() != '\\') text += '\\';
-  return text;
-}
-
-}  // namespace
-
 std::string ConfigBannerText() {
   return std::string("\xFA Orvane v") + kVersionText + " - Configuration File";
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/text_routines.h"
+#include "platform/ascii.h"
 #include "platform/coding.h"
 
 namespace orv {
@@ -72,9 +73,7 @@ Status FindOffender(RecordFile& file, const std::string& name, OffenderRecord* r
     const size_t length = std::min<size_t>(field[0], OffenderRecord::kOffenderCapacity);
     if (length != wanted.size()) return false;
     for (size_t i = 0; i < length; ++i) {
-      char c = static_cast<char>(field[1 + i]);
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      if (c != wanted[i]) return false;
+      if (UpperCaseChar(static_cast<char>(field[1 + i])) != wanted[i]) return false;
     }
     return true;
   };

@@ -1,6 +1,7 @@
 #include "common/text_routines.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 
 namespace orv {
@@ -15,13 +16,24 @@ std::string CentreText(const std::string& text) {
 
 std::string UpperCaseText(std::string_view text) {
   std::string out = CutText(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : out) c = UpperCaseChar(c);
   return out;
 }
 
 namespace {
+
+// The reflected CRC-32 table of polynomial EDB88320, built once by the compiler.
+constexpr std::array<uint32_t, 256> MakeCrcTable() {
+  std::array<uint32_t, 256> table{};
+  for (uint32_t n = 0; n < 256; ++n) {
+    uint32_t c = n;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+    table[n] = c;
+  }
+  return table;
+}
+
+constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
 
 int DigitValue(char c, int base) {
   int v = -1;
@@ -83,19 +95,82 @@ std::string ClockText(const LocalTime& now) {
   return buf;
 }
 
+uint32_t Crc32Update(uint8_t byte, uint32_t crc) {
+  return kCrcTable[(crc ^ byte) & 0xFF] ^ (crc >> 8);
+}
+
 uint32_t TextCrc32(std::string_view text) {
-  // The table is rebuilt on every call: nothing survives between calls.
-  std::array<uint32_t, 256> table;
-  for (uint32_t n = 0; n < 256; ++n) {
-    uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
-    table[n] = c;
-  }
   uint32_t r = 0xFFFFFFFFu;
-  for (char ch : text) {
-    r = (r >> 8) ^ table[(r ^ static_cast<uint8_t>(ch)) & 0xFF];
-  }
+  for (char ch : text) r = Crc32Update(static_cast<uint8_t>(ch), r);
   return r;
+}
+
+std::string ProperName(const std::string& text) {
+  std::string out = text;
+  bool word_start = true;
+  for (char& ch : out) {
+    if (!IsLetter(ch)) {
+      word_start = true;
+    } else if (word_start) {
+      ch = UpperCaseChar(ch);
+      word_start = false;
+    } else {
+      ch = LowerCaseChar(ch);
+    }
+  }
+  return out;
+}
+
+std::string PadLeft(const std::string& text, char fill, size_t width) {
+  if (text.size() >= width) return text.substr(0, width);
+  return std::string(width - text.size(), fill) + text;
+}
+
+std::string StripLeading(const std::string& text, char c) {
+  size_t start = text.find_first_not_of(c);
+  return start == std::string::npos ? std::string() : text.substr(start);
+}
+
+std::string StripTrailing(const std::string& text, char c) {
+  size_t end = text.find_last_not_of(c);
+  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+std::string TrimChar(const std::string& text, char c) {
+  return StripTrailing(StripLeading(text, c), c);
+}
+
+bool ParseNumber(const std::string& text, int32_t* value) {
+  std::string t = TrimChar(text, ' ');
+  size_t i = 0;
+  bool negative = false;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+  if (i == t.size()) return false;
+  int64_t v = 0;
+  for (; i < t.size(); ++i) {
+    if (t[i] < '0' || t[i] > '9') return false;
+    v = v * 10 + (t[i] - '0');
+    if (v > 2147483648LL) return false;
+  }
+  if (negative) v = -v;
+  if (v > INT32_MAX || v < INT32_MIN) return false;
+  *value = static_cast<int32_t>(v);
+  return true;
+}
+
+int32_t TextToNumber(const std::string& text) {
+  int32_t v = 0;
+  return ParseNumber(text, &v) ? v : 0;
+}
+
+void AddBackslash(std::string* text) {
+  if (!text->empty() && text->back() != '\\') text->push_back('\\');
+}
+
+std::string WithBackslash(const std::string& text) {
+  std::string out = text;
+  AddBackslash(&out);
+  return out;
 }
 
 }  // namespace orv

@@ -1,6 +1,6 @@
-// Small text and number routines shared by both programs. Every text is a string of
-// CP437 bytes holding at most 255 characters; a routine that builds a longer text keeps
-// the first 255.
+// Small text and number routines shared by both programs and the message bases. Every
+// text is a string of CP437 bytes holding at most 255 characters; a routine that builds
+// a longer text keeps the first 255. Letters are the ASCII letters of platform/ascii.h.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ascii.h"
 #include "platform/platform.h"
 
 namespace orv {
@@ -43,8 +44,33 @@ std::string LongToText(int32_t value);   // "-1"
 std::string TodayText(const LocalTime& now);
 std::string ClockText(const LocalTime& now);
 
-// CRC-32 (polynomial EDB88320, start FFFFFFFF) of the bytes without the final
-// inversion: "" gives FFFFFFFF, "abc" gives CADBBE3D.
+// One step of the reflected CRC-32 (polynomial EDB88320).
+uint32_t Crc32Update(uint8_t byte, uint32_t crc);
+
+// CRC-32 (start FFFFFFFF) of the bytes without the final inversion: "" gives FFFFFFFF,
+// "abc" gives CADBBE3D.
 uint32_t TextCrc32(std::string_view text);
+
+// First letter of each word upper case, the other letters lower case; any byte that is
+// not an ASCII letter starts a new word.
+std::string ProperName(const std::string& text);
+
+// A shorter text gets the fill character in front up to the width; a longer one keeps
+// its first `width` characters.
+std::string PadLeft(const std::string& text, char fill, size_t width);
+
+std::string StripLeading(const std::string& text, char c);
+std::string StripTrailing(const std::string& text, char c);
+std::string TrimChar(const std::string& text, char c);
+
+// Trims spaces and converts decimal text (an optional sign); 0 when not a valid number.
+int32_t TextToNumber(const std::string& text);
+// True when the trimmed text is a valid decimal number; *value receives it.
+bool ParseNumber(const std::string& text, int32_t* value);
+
+// Appends "\" unless the text is empty (no directory must not become the root) or
+// already ends with one.
+void AddBackslash(std::string* text);
+std::string WithBackslash(const std::string& text);
 
 }  // namespace orv

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/text_routines.h"
+#include "platform/ascii.h"
 
 namespace orv {
 namespace {
@@ -15,8 +16,7 @@ constexpr size_t kFirstBuckets = 1024;
 uint32_t UpperHash(const char* text, size_t length) {
   uint32_t h = 2166136261u;
   for (size_t i = 0; i < length; ++i) {
-    char c = text[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const char c = UpperCaseChar(text[i]);
     h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
   }
   return h;

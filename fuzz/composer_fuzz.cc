@@ -18,7 +18,6 @@
 #include "msgbase/hudson_check.h"
 #include "msgbase/message_base.h"
 #include "msgbase/text_reader.h"
-#include "msgbase/text_utils.h"
 
 using namespace orv;
 

@@ -16,7 +16,6 @@
 #include "fuzz/fuzz_support.h"
 #include "msgbase/hudson_check.h"
 #include "msgbase/hudson_message_base.h"
-#include "msgbase/text_utils.h"
 
 using namespace orv;
 

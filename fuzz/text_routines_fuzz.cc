@@ -7,7 +7,7 @@
 
 #include "common/text_routines.h"
 #include "fuzz/fuzz_support.h"
-#include "msgbase/text_utils.h"
+#include "msgbase/jam_name_crc.h"
 
 namespace {
 

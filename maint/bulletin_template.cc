@@ -1,11 +1,11 @@
 #include "maint/bulletin_template.h"
 
+#include "platform/ascii.h"
+
 namespace orv {
 namespace {
 
 bool IsPad(char c) { return c == '|' || c == '\\' || c == '/'; }
-
-char UpperCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
 
@@ -43,7 +43,7 @@ void ExpandTemplate(BulletinKind kind, std::string_view template_bytes, const Fi
     if (i == template_bytes.size()) break;
     char letter = template_bytes[i++];
     std::string value;
-    switch (LookUpField(kind, UpperCase(letter), sources, &value)) {
+    switch (LookUpField(kind, UpperCaseChar(letter), sources, &value)) {
       case FieldCode::kValue:
         WriteField(template_bytes, &i, value, out);
         break;

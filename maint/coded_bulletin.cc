@@ -3,6 +3,7 @@
 #include "common/text_routines.h"
 #include "maint/fatal.h"
 #include "maint/progress.h"
+#include "platform/ascii.h"
 
 namespace orv {
 namespace {
@@ -75,7 +76,7 @@ void CopyCodedTemplate(Run& run, File& template_file, BulletinWriter& out,
         continue;
       }
       after_percent = false;
-      char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+      const char upper = UpperCaseChar(c);
       if (!code(upper, out) && !WriteCommonCode(run, upper, out)) {
         out.Write("%");
         out.Write(std::string_view(&c, 1));

@@ -10,7 +10,6 @@
 #include "msgbase/file_finder.h"
 #include "msgbase/message_base.h"
 #include "msgbase/text_reader.h"
-#include "msgbase/text_utils.h"
 
 namespace orv {
 namespace {

@@ -5,6 +5,7 @@
 
 #include "common/file_routines.h"
 #include "common/text_routines.h"
+#include "platform/ascii.h"
 #include "platform/program_launch.h"
 
 namespace orv {
@@ -14,8 +15,6 @@ constexpr uint8_t kProgramAttributes =
     attr::kReadOnly | attr::kHidden | attr::kSystem | attr::kArchive;  // 0x27
 
 bool HasWildcard(const std::string& text) { return text.find_first_of("*?") != std::string::npos; }
-
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 bool StartsWithDrive(const std::string& text) {
   return text.size() >= 2 && IsLetter(text[0]) && text[1] == ':';
@@ -57,24 +56,6 @@ bool FoundOnDrive(Platform& platform, const std::string& dos_path, std::string* 
   std::vector<DirEntry> entries;
   return platform.Find(dos_path, kProgramAttributes, &entries).ok() && !entries.empty() &&
          platform.HostPath(dos_path, host).ok();
-}
-
-std::vector<std::string> Split(const std::string& text, const char* separators) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find_first_of(separators, start);
-    if (end == std::string::npos) end = text.size();
-    if (end > start) parts.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
-}
-
-std::string Trim(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 bool WritableDirectory(Platform& platform, const std::string& dir) {
@@ -143,9 +124,10 @@ bool LocateProgram(Platform& platform, std::string* program, std::string* host_p
     }
   }
   if (path.find_first_of("\\/") != std::string::npos) return false;
-  for (const std::string& dir : Split(GetEnvVar(platform, "PATH"), ":")) {
+  const std::string host_path = GetEnvVar(platform, "PATH");
+  for (std::string_view dir : SplitAt(host_path, ":")) {
     for (const std::string& name : names) {
-      std::string found = FindHostFile(dir, name);
+      std::string found = FindHostFile(std::string(dir), name);
       if (found.empty()) continue;
       *program = *host_program = found;
       return true;
@@ -168,7 +150,8 @@ std::string SwapDirectory(Platform& platform) {
 Status HostArguments(Platform& platform, const std::string& parameters,
                      std::vector<std::string>* args) {
   args->clear();
-  for (const std::string& word : Split(parameters, " \t")) {
+  for (std::string_view part : SplitAt(parameters, " \t")) {
+    const std::string word(part);
     if (word[0] == '-' || word[0] == '/') {
       args->push_back(word);
       continue;
@@ -204,8 +187,8 @@ uint16_t RunCompressor(Platform& platform, const std::string& compressor,
   size_t end = upper.find(".COM");
   if (end == std::string::npos) end = upper.find(".EXE");
   end = end == std::string::npos ? compressor.size() : end + 4;
-  const std::string program = Trim(compressor.substr(0, end));
-  const std::string parameters = Trim(compressor.substr(end) + " " + operands);
+  const std::string program = TrimChar(compressor.substr(0, end), ' ');
+  const std::string parameters = TrimChar(compressor.substr(end) + " " + operands, ' ');
   if (program.empty()) return kExecNotFound;
   return ExecSwapped(platform, program, parameters);
 }

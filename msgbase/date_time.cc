@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "msgbase/text_utils.h"
+#include "common/text_routines.h"
 
 namespace orv {
 namespace {
@@ -10,13 +10,6 @@ namespace {
 constexpr size_t kFormatWidth = 15;
 
 std::string TwoDigits(unsigned v) { return PadLeft(std::to_string(v % 100), '0', 2); }
-
-std::string UpperAscii(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return s;
-}
 
 // Floor division, so that times before 1970 still map to the right day.
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
@@ -113,7 +106,7 @@ UnixTime PackedToUnix(PackedDateTime packed) { return DateTimeToUnix(UnpackDateT
 
 std::string FormatDateTime(const DateTime& dt, const std::string& templ) {
   std::string result = templ.substr(0, kFormatWidth);
-  const std::string upper = UpperAscii(result);
+  const std::string upper = UpperCaseText(result);
   const bool long_year = upper.find("YYYY") != std::string::npos;
   std::string year = PadLeft(std::to_string(dt.Year), '0', 4);
   if (!long_year) year = year.substr(year.size() - 2);

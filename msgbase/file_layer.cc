@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "msgbase/text_utils.h"
+#include "common/text_routines.h"
 
 namespace orv {
 namespace {

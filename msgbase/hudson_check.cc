@@ -2,9 +2,9 @@
 
 #include <map>
 
+#include "common/text_routines.h"
 #include "msgbase/file_layer.h"
 #include "msgbase/hudson_message_base.h"
-#include "msgbase/text_utils.h"
 
 namespace orv {
 

@@ -1,7 +1,7 @@
 // The Hudson base: area, lock and the write side.
 #include "msgbase/hudson_message_base.h"
 
-#include "msgbase/text_utils.h"
+#include "common/text_routines.h"
 
 namespace orv {
 

@@ -5,7 +5,6 @@
 
 #include "common/text_routines.h"
 #include "msgbase/hudson_message_base.h"
-#include "msgbase/text_utils.h"
 
 namespace orv {
 

@@ -4,8 +4,8 @@
 
 #include "common/text_routines.h"
 #include "msgbase/date_time.h"
+#include "msgbase/jam_name_crc.h"
 #include "msgbase/jam_subfields.h"
-#include "msgbase/text_utils.h"
 
 namespace orv {
 

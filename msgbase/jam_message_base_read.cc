@@ -5,8 +5,8 @@
 #include "common/text_routines.h"
 #include "msgbase/date_time.h"
 #include "msgbase/jam_message_base.h"
+#include "msgbase/jam_name_crc.h"
 #include "msgbase/jam_subfields.h"
-#include "msgbase/text_utils.h"
 
 namespace orv {
 

@@ -1,6 +1,6 @@
 #include "msgbase/net_address.h"
 
-#include "msgbase/text_utils.h"
+#include "common/text_routines.h"
 
 namespace orv {
 namespace {

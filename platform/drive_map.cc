@@ -9,33 +9,11 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/ascii.h"
+
 namespace orv {
 
 namespace {
-
-char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (UpperChar(a[i]) != UpperChar(b[i])) return false;
-  }
-  return true;
-}
-
-std::vector<std::string_view> SplitAt(std::string_view s, std::string_view separators) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  while (start <= s.size()) {
-    size_t end = s.find_first_of(separators, start);
-    if (end == std::string_view::npos) end = s.size();
-    if (end > start) parts.push_back(s.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
-}
 
 std::string JoinHost(const std::string& dir, std::string_view name) {
   std::string out = dir;
@@ -86,7 +64,7 @@ bool DriveMap::NeedsCurrent(std::string_view dos_path) {
 
 std::string UpperDos(std::string_view text) {
   std::string out(text);
-  for (char& c : out) c = UpperChar(c);
+  for (char& c : out) c = UpperCaseChar(c);
   return out;
 }
 
@@ -111,14 +89,14 @@ std::string LexicalHostPath(std::string_view path) {
 DriveMap::DriveMap(std::string_view drives_text) {
   for (std::string_view entry : SplitAt(drives_text, ";")) {
     if (entry.size() < 3 || !IsLetter(entry[0]) || entry[1] != '=' || entry[2] != '/') continue;
-    roots_[UpperChar(entry[0]) - 'A'] = CanonicalRoot(entry.substr(2));
+    roots_[UpperCaseChar(entry[0]) - 'A'] = CanonicalRoot(entry.substr(2));
   }
   if (roots_['C' - 'A'].empty()) roots_['C' - 'A'].assign(1, '/');
 }
 
 const std::string* DriveMap::Root(char drive) const {
   if (!IsLetter(drive)) return nullptr;
-  const std::string& root = roots_[UpperChar(drive) - 'A'];
+  const std::string& root = roots_[UpperCaseChar(drive) - 'A'];
   return root.empty() ? nullptr : &root;
 }
 
@@ -127,18 +105,18 @@ Status DriveMap::Normalise(std::string_view dos_path, const std::string& current
   std::string_view rest = dos_path;
   char drive = 0;
   if (rest.size() >= 2 && rest[1] == ':') {
-    drive = UpperChar(rest[0]);
+    drive = UpperCaseChar(rest[0]);
     rest.remove_prefix(2);
   }
   bool rooted = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
   if ((drive == 0 || !rooted) && current.empty()) {
     return Status::Error(dos::kInvalidDrive, std::string(dos_path));
   }
-  if (drive == 0) drive = UpperChar(current[0]);
+  if (drive == 0) drive = UpperCaseChar(current[0]);
   if (Root(drive) == nullptr) return Status::Error(dos::kInvalidDrive, std::string(dos_path));
 
   std::vector<std::string_view> parts;
-  if (!rooted && UpperChar(current[0]) == drive)
+  if (!rooted && UpperCaseChar(current[0]) == drive)
     parts = SplitAt(std::string_view(current).substr(2), "\\");
   for (std::string_view part : SplitAt(rest, "\\/")) {
     if (part == ".") continue;

@@ -2,11 +2,11 @@
 
 #include <utility>
 
+#include "platform/ascii.h"
+
 namespace orv {
 
 namespace {
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::pair<std::string_view, std::string_view> SplitAtLastDot(std::string_view s) {
   size_t dot = s.rfind('.');
@@ -20,7 +20,7 @@ bool MatchPart(std::string_view mask, std::string_view part) {
     char m = mask[i];
     if (m == '*') return true;
     if (m == '?') continue;  // one character, or the blank padding past the end
-    if (i >= part.size() || Upper(m) != Upper(part[i])) return false;
+    if (i >= part.size() || UpperCaseChar(m) != UpperCaseChar(part[i])) return false;
   }
   return i >= part.size();
 }

@@ -116,7 +116,56 @@ TEST(TextRoutinesTest, TextCrc32WithoutFinalInversion) {
   EXPECT_EQ(TextCrc32(std::string_view("\xFF\x00", 2)), 0x2D021072u);  // high and zero bytes
 }
 
+TEST(TextRoutinesTest, Crc32UpdateIsOneTableStep) {
+  EXPECT_EQ(Crc32Update(0, 0), 0u);
+  EXPECT_EQ(Crc32Update(1, 0), 0x77073096u);  // table entry 1
+  EXPECT_EQ(Crc32Update('a', 0xFFFFFFFFu), TextCrc32("a"));
+}
+
 TEST(TextRoutinesTest, VersionText) { EXPECT_STREQ(kVersionText, "1.00"); }
+
+TEST(TextRoutinesTest, ProperName) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"JOHN o'BRIEN", "John O'Brien"},
+      {"mcDONALD", "Mcdonald"},
+      {"", ""},
+      {"SYSTEM OPERATOR", "System Operator"},
+      {"r2d2 x", "R2D2 X"},
+      {"\x81"
+       "BER",
+       "\x81"
+       "Ber"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(ProperName(in), out) << in;
+}
+
+TEST(TextRoutinesTest, SmallRoutines) {
+  EXPECT_EQ(PadLeft("1996", ' ', 2), "19");
+  EXPECT_EQ(PadLeft("7", '0', 2), "07");
+  EXPECT_EQ(PadLeft("12", '0', 2), "12");
+  EXPECT_EQ(StripLeading("00100", '0'), "100");
+  EXPECT_EQ(StripTrailing("00100", '0'), "001");
+  EXPECT_EQ(TrimChar("  a b  ", ' '), "a b");
+  EXPECT_EQ(TrimChar("    ", ' '), "");
+  std::string dir = "C:\\RA";
+  AddBackslash(&dir);
+  EXPECT_EQ(dir, "C:\\RA\\");
+  AddBackslash(&dir);
+  EXPECT_EQ(dir, "C:\\RA\\");
+  EXPECT_EQ(WithBackslash(""), "");
+}
+
+TEST(TextRoutinesTest, TextToNumber) {
+  const std::pair<const char*, int32_t> cases[] = {
+      {"42", 42},        {" 42 ", 42},
+      {"-7", -7},        {"+3", 3},
+      {"001", 1},        {"", 0},
+      {"4x", 0},         {"x", 0},
+      {"-", 0},          {"2147483647", 2147483647},
+      {"2147483648", 0}, {"-2147483648", INT32_MIN},
+  };
+  for (const auto& [text, value] : cases) EXPECT_EQ(TextToNumber(text), value) << text;
+}
 
 }  // namespace
 }  // namespace orv

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "msgbase/text_utils.h"
+#include "msgbase/jam_name_crc.h"
 #include "platform/coding.h"
 #include "tests/msgbase/jam_test_area.h"
 

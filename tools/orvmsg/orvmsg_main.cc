@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
+#include "common/text_routines.h"
 #include "msgbase/hudson_check.h"
 #include "msgbase/message_base.h"
-#include "msgbase/text_utils.h"
 #include "tools/orvmsg/area_check.h"
 #include "tools/orvmsg/message_text.h"
 
