@@ -6,6 +6,7 @@
 #include "maint/composer.h"
 #include "maint/fatal.h"
 #include "maint/progress.h"
+#include "maint/run_lock.h"
 
 namespace orv {
 
@@ -24,7 +25,7 @@ void FinishRun(Run& run) {
   run.screen.Window(1, 1, Screen::kColumns, Screen::kRows);
   run.screen.TextBackground(0);
   run.screen.ClrScr();
-  Check(run.platform.Delete(log_path));
+  Check(WithRunLogLock(run, [&] { return run.platform.Delete(log_path); }));
 }
 
 }  // namespace orv

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,9 +28,10 @@ struct Run {
   Screen& screen;
   ConsoleSession* console;  // may be null (unit tests)
 
-  ConfigRecord config;   // read once at start-up, never written
-  std::string home_dir;  // HomeDir: empty or ending in a backslash
-  RunLog log;            // ORVANE.LOG, open from start-up to the end of the run
+  ConfigRecord config;              // read once at start-up, never written
+  std::string home_dir;             // HomeDir: empty or ending in a backslash
+  RunLog log;                       // ORVANE.LOG, open from start-up to the end of the run
+  std::unique_ptr<File> lock_file;  // ORVANE.LCK, its run lock held until the run ends
 
   std::string user_file_dir;  // UserFileDir, from CONFIG.RA, ending in a backslash
   UserFile users;             // USERS.BBS with its single record buffer

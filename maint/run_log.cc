@@ -35,6 +35,12 @@ Status RunLog::Open(Platform& platform, const std::string& dos_path) {
 
 Status RunLog::WriteLine(std::string_view text) {
   if (!file_) return Status::Error(dos::kInvalidHandle, path_);
+  // Other runs append to the same log (one that gives up, a bulletin run), so each line
+  // goes at the end as it stands now.
+  uint32_t size = 0;
+  Status s = file_->Size(&size);
+  if (s.ok()) s = file_->Seek(size);
+  if (!s.ok()) return s;
   std::string line(text);
   line += "\r\n";
   return file_->Write(line.data(), static_cast<uint32_t>(line.size()));

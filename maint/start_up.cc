@@ -6,6 +6,7 @@
 #include "maint/bulletins.h"
 #include "maint/fatal.h"
 #include "maint/progress.h"
+#include "maint/run_lock.h"
 #include "maint/run_mode.h"
 #include "maint/splash.h"
 
@@ -20,8 +21,10 @@ std::string WithTrailingBackslash(std::string dir) {
 // Creates the run log when it is missing and opens it for appending.
 void OpenRunLog(Run& run) {
   std::string path = run.home_dir + "ORVANE.LOG";
-  Check(RunLog::CreateIfMissing(run.platform, path, ClockText(run.platform.Now())));
-  Check(run.log.Open(run.platform, path));
+  Check(WithRunLogLock(run, [&] {
+    Status s = RunLog::CreateIfMissing(run.platform, path, ClockText(run.platform.Now()));
+    return s.ok() ? run.log.Open(run.platform, path) : s;
+  }));
 }
 
 StartUpResult AbortRun(Run& run) {
@@ -110,8 +113,16 @@ StartUpResult StartUp(Run& run, const std::vector<std::string>& params) {
     return AbortRun(run);
   }
   Check(LoadConfigRecord(run.platform, cfg, &run.config));
-  OpenRunLog(run);
   RunModeChoice mode = ChooseRunMode(params);
+  const RunKind kind = mode.bulletin ? RunKind::kBulletin : RunKind::kMaintenance;
+  const bool alone = TakeRunLock(run, kind);
+  OpenRunLog(run);
+  if (!alone) {
+    Show(run, " \xFA " + OtherRunText(kind));
+    Log(run, "\xFA " + OtherRunText(kind));
+    Log(run, "  - Program terminated.");
+    return AbortRun(run);
+  }
   if (mode.bulletin) {
     run.caller_option = mode.callers;
     run.inbound_option = mode.inbound;
