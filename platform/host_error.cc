@@ -16,7 +16,9 @@ uint16_t DosErrorFromErrno(int err, HostOp op) {
     case 0:
       return dos::kOk;
     case ENOENT:
-      return op == HostOp::kOpen || op == HostOp::kExec ? dos::kFileNotFound : dos::kPathNotFound;
+      return op == HostOp::kCreate || op == HostOp::kDirectory || op == HostOp::kLock
+                 ? dos::kPathNotFound
+                 : dos::kFileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:

@@ -16,7 +16,11 @@ enum class HostOp : uint8_t {
   kOpen,       // opening, deleting or inspecting an existing file
   kCreate,     // creating a file in a directory
   kDirectory,  // searching or changing to a directory
+  kRead,       // reading from an open file
+  kWrite,      // writing to, cutting or forcing to disk an open file
+  kSeek,       // moving the position of an open file
   kLock,       // locking or unlocking a byte range
+  kClose,      // closing a handle
   kExec,       // starting a program
 };
 

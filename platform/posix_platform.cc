@@ -35,7 +35,7 @@ class PosixFile : public File {
     while (*got < n) {
       ssize_t r = read(fd_, p + *got, n - *got);
       if (r < 0 && errno == EINTR) continue;
-      if (r < 0) return HostError(errno, HostOp::kOpen, name_);
+      if (r < 0) return HostError(errno, HostOp::kRead, name_);
       if (r == 0) break;
       *got += static_cast<uint32_t>(r);
     }
@@ -50,7 +50,7 @@ class PosixFile : public File {
     while (done < n) {
       ssize_t w = write(fd_, p + done, n - done);
       if (w < 0 && errno == EINTR) continue;
-      if (w < 0) return HostError(errno, HostOp::kOpen, name_);
+      if (w < 0) return HostError(errno, HostOp::kWrite, name_);
       if (w == 0) return Status::Error(dos::kDiskFull, name_);
       done += static_cast<uint32_t>(w);
     }
@@ -60,7 +60,7 @@ class PosixFile : public File {
   Status Seek(uint32_t pos) override {
     if (fd_ < 0) return Status::Error(dos::kInvalidHandle, name_);
     if (lseek(fd_, static_cast<off_t>(pos), SEEK_SET) < 0) {
-      return HostError(errno, HostOp::kOpen, name_);
+      return HostError(errno, HostOp::kSeek, name_);
     }
     return Status::Ok();
   }
@@ -84,7 +84,7 @@ class PosixFile : public File {
     if (fd_ < 0) return Status::Error(dos::kInvalidHandle, name_);
     if (mode_ == OpenMode::kReadOnly) return Status::Error(dos::kAccessDenied, name_);
     off_t pos = lseek(fd_, 0, SEEK_CUR);
-    if (pos < 0 || ftruncate(fd_, pos) != 0) return HostError(errno, HostOp::kOpen, name_);
+    if (pos < 0 || ftruncate(fd_, pos) != 0) return HostError(errno, HostOp::kWrite, name_);
     return Status::Ok();
   }
 
@@ -95,7 +95,7 @@ class PosixFile : public File {
 
   Status Flush() override {
     if (fd_ < 0) return Status::Error(dos::kInvalidHandle, name_);
-    if (fdatasync(fd_) != 0 && errno != EINVAL) return HostError(errno, HostOp::kOpen, name_);
+    if (fdatasync(fd_) != 0 && errno != EINVAL) return HostError(errno, HostOp::kWrite, name_);
     return Status::Ok();
   }
 
@@ -103,7 +103,7 @@ class PosixFile : public File {
     if (fd_ < 0) return Status::Ok();
     int fd = fd_;
     fd_ = -1;
-    if (close(fd) != 0 && errno != EINTR) return HostError(errno, HostOp::kOpen, name_);
+    if (close(fd) != 0 && errno != EINTR) return HostError(errno, HostOp::kClose, name_);
     return Status::Ok();
   }
 
