@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "common/file_routines.h"
 #include "common/ra_config.h"
@@ -24,6 +25,11 @@ std::string ConfigRecord::TextAt(size_t offset) const {
 
 void ConfigRecord::SetTextAt(size_t offset, std::string_view text) {
   PutPascal(bytes_.data() + offset, CapacityAt(offset), text);
+}
+
+void ConfigRecord::SetFreshTextAt(size_t offset, std::string_view text) {
+  std::fill_n(bytes_.begin() + offset, CapacityAt(offset) + 1, 0);
+  SetTextAt(offset, text);
 }
 
 uint16_t ConfigRecord::WordAt(size_t offset) const { return DecodeFixed16(bytes_.data() + offset); }
@@ -110,17 +116,22 @@ void SeedFromRemoteAccess(Platform& platform, ConfigRecord* config) {
   }
   (void)file->Close();
 
-  config->SetBbsName(ra.BbsName());
-  config->SetSysOpName(ra.SysOpName());
-  config->SetSenderName(ra.SysOpName());
-  config->SetRaPath(ra_dir);
+  // The defaults are replaced whole: no tail of a longer default text stays behind.
+  using C = ConfigRecord;
+  const std::string d = WithBackslash(UpperCaseText(ra.BulletinDir()));
+  const std::pair<size_t, std::string> texts[] = {
+      {C::kBbsNameOffset, ra.BbsName()},
+      {C::kSysOpNameOffset, ra.SysOpName()},
+      {C::kSenderNameOffset, ra.SysOpName()},
+      {C::kRaPathOffset, ra_dir},
+      {C::kMsgBasePathOffset, WithBackslash(ra.MsgBaseDir())},
+      {C::kBirthdayBulletinOffset, d + "BDAY!.ANS"},
+      {C::kHangupBulletinOffset, d + "TOPHANG.ANS"},
+      {C::kCallerAnsiFileOffset, d + "OVCALL.ANS"},
+      {C::kCallerAsciiFileOffset, d + "OVCALL.ASC"},
+  };
+  for (const auto& [offset, text] : texts) config->SetFreshTextAt(offset, text);
   config->SetNewUserSecurity(ra.NewUserSecurity());
-  config->SetMsgBasePath(WithBackslash(ra.MsgBaseDir()));
-  std::string d = WithBackslash(UpperCaseText(ra.BulletinDir()));
-  config->SetBirthdayBulletin(d + "BDAY!.ANS");
-  config->SetHangupBulletin(d + "TOPHANG.ANS");
-  config->SetCallerAnsiFile(d + "OVCALL.ANS");
-  config->SetCallerAsciiFile(d + "OVCALL.ASC");
 }
 
 Status LoadConfigRecord(Platform& platform, const std::string& dos_path, ConfigRecord* config) {

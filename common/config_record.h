@@ -87,6 +87,8 @@ class ConfigRecord {
   static size_t CapacityAt(size_t offset);
   std::string TextAt(size_t offset) const;
   void SetTextAt(size_t offset, std::string_view text);  // cut to the capacity
+  // SetTextAt with every byte after the text zero, as in a record built from scratch.
+  void SetFreshTextAt(size_t offset, std::string_view text);
   uint8_t ByteAt(size_t offset) const { return bytes_[offset]; }
   void SetByteAt(size_t offset, uint8_t v) { bytes_[offset] = v; }
   uint16_t WordAt(size_t offset) const;

@@ -165,6 +165,35 @@ TEST_F(SeedTest, FromConfigRa) {
   EXPECT_EQ(c.MailAnsiFile(), "FDCALL.ANS");  // not seeded
 }
 
+// Each seeded field holds its text and zeros, as a record built from scratch: nothing
+// of the longer default ("System Operator") shows behind a short name.
+TEST_F(SeedTest, SeededTextsLeaveNoTailOfTheDefaults) {
+  fixture::WriteRaConfig(drive_.Host("RA/CONFIG.RA"), "C:\\M", "C:\\T", "B", "Jane", 0);
+  setenv("RA", "C:\\RA", 1);
+  ConfigRecord c = ConfigRecord::Defaults("C:\\BBS");
+  SeedFromRemoteAccess(drive_.platform(), &c);
+  using C = ConfigRecord;
+  const std::pair<size_t, std::string> fields[] = {
+      {C::kBbsNameOffset, "B"},
+      {C::kSysOpNameOffset, "Jane"},
+      {C::kSenderNameOffset, "Jane"},
+      {C::kRaPathOffset, "C:\\RA\\"},
+      {C::kMsgBasePathOffset, "C:\\M\\"},
+      {C::kBirthdayBulletinOffset, "C:\\T\\BDAY!.ANS"},
+      {C::kHangupBulletinOffset, "C:\\T\\TOPHANG.ANS"},
+      {C::kCallerAnsiFileOffset, "C:\\T\\OVCALL.ANS"},
+      {C::kCallerAsciiFileOffset, "C:\\T\\OVCALL.ASC"},
+  };
+  for (const auto& [offset, text] : fields) {
+    std::string want = static_cast<char>(text.size()) + text;
+    want.resize(C::CapacityAt(offset) + 1, '\0');
+    EXPECT_EQ(std::string(c.bytes().begin() + offset,
+                          c.bytes().begin() + offset + C::CapacityAt(offset) + 1),
+              want)
+        << text;
+  }
+}
+
 TEST_F(SeedTest, CopiesAreCutToTheField) {
   fixture::WriteRaConfig(drive_.Host("RA/CONFIG.RA"), "C:\\" + std::string(57, 'M'),
                          "C:\\" + std::string(55, 'T') + "\\", "B", "S", 0);
