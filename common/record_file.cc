@@ -30,11 +30,12 @@ Status RecordFile::Create(Platform& platform, const std::string& dos_path, uint3
 
 Status RecordFile::NotOpen() const { return Status::Error(dos::kInvalidHandle, path_); }
 
-uint32_t RecordFile::Count() {
-  if (!file_) return 0;
+uint32_t RecordFile::Count() { return Bytes() / record_size_; }
+
+uint32_t RecordFile::Bytes() {
   uint32_t size = 0;
-  if (!file_->Size(&size).ok()) return 0;
-  return size / record_size_;
+  if (!file_ || !file_->Size(&size).ok()) return 0;
+  return size;
 }
 
 Status RecordFile::Read(uint32_t k, uint8_t* rec) {

@@ -33,6 +33,8 @@ class RecordFile {
 
   // Whole records in the file now; 0 when closed.
   uint32_t Count();
+  // Bytes in the file now; 0 when closed.
+  uint32_t Bytes();
   // Reads record k into rec (record_size bytes). 100 (read past end) when k is not a
   // whole record of the file.
   Status Read(uint32_t k, uint8_t* rec);

@@ -36,12 +36,17 @@ std::string OffenderRow(const uint8_t* bytes) {
   return OffenderRowText(RecordFrom<OffenderRecord>(bytes));
 }
 
-// Opens a file of the editor's, creating it with `records` zero records when missing.
+// Opens a file of the editor's, creating it with `records` zero records when missing
+// (with `empty_is_missing` also when it holds no byte at all).
 void OpenOrCreate(Editor& editor, RecordFile* file, const std::string& name, uint32_t size,
-                  uint32_t records) {
+                  uint32_t records, bool empty_is_missing = false) {
   const std::string path = editor.LocalFile(name);
   Status s = file->Open(editor.platform(), path, size);
-  if (!s.Is(dos::kFileNotFound)) return Check(s);
+  if (s.ok() && empty_is_missing && file->Bytes() == 0) {
+    Check(file->Close());
+  } else if (!s.Is(dos::kFileNotFound)) {
+    return Check(s);
+  }
   Check(file->Create(editor.platform(), path, size));
   std::vector<uint8_t> zero(size, 0);
   for (uint32_t k = 0; k < records; ++k) Check(file->Append(zero.data()));
@@ -198,7 +203,8 @@ void EditTwitList(Editor& editor) {
   prim.FillAttr(2, 29, 25, 40, colour::kShadow);
   prim.DrawFrame(1, 27, 25, 40, colour::kFrame, colour::kInside, kEditorFrameStyle, true);
   RecordFile file;
-  OpenOrCreate(editor, &file, kTwitListFile, TwitRecord::kSize, kTwitListRecords);
+  // An empty file, as a hand-made `touch` leaves it, is taken for a missing one.
+  OpenOrCreate(editor, &file, kTwitListFile, TwitRecord::kSize, kTwitListRecords, true);
   // A hand-made shorter file shows only the slots it holds.
   const uint32_t slots_in_file = std::min<uint32_t>(file.Count(), kTwitListRecords);
   std::vector<TwitRecord> slots(slots_in_file);

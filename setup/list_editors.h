@@ -27,7 +27,7 @@ void EditUpgradeTable(Editor& editor, const std::string& file_name);
 // Edits names and counts of HANGMGR.DAT; on Esc sorts the file by Total. A missing or
 // empty file only shows a message.
 void EditCarrierOffenders(Editor& editor);
-// Edits the slots of TWITLIST.DAT (created with 23 empty slots when missing); a shorter
+// Edits the slots of TWITLIST.DAT (created with 23 empty slots when missing or empty); a shorter
 // file shows and edits only the slots it holds.
 void EditTwitList(Editor& editor);
 

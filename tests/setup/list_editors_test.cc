@@ -180,6 +180,17 @@ TEST_F(ListEditorTest, TwitListIsCreatedAndANameTakesThirtyFiveCharacters) {
   ExpectGolden(screen_, "twit_list");
 }
 
+TEST_F(ListEditorTest, AnEmptyTwitListIsTakenForAMissingOne) {
+  WriteHomeFile("TWITLIST.DAT", "");
+  OpenTwits();
+  keys_.Up().Enter().Type("Last").Enter();
+  Run();
+  const std::string file = HomeFile("TWITLIST.DAT");
+  ASSERT_EQ(file.size(), 828u);
+  EXPECT_EQ(file.substr(22 * 36, 5), "\x04Last");
+  EXPECT_EQ(Cells(24, 29, 5), "Last\xFA");
+}
+
 TEST_F(ListEditorTest, EscWhileEditingATwitWritesTheSlotBackUnchanged) {
   std::string file(828, '\0');
   file[36] = 3;
