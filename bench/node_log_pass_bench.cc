@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
     }
     orv::Check(run.users.Open(run.platform, run.user_file_dir + "USERS.BBS"));
     const auto start = std::chrono::steady_clock::now();
-    orv::ScanNodeLogs(run);
+    orv::MacroContext left;
+    orv::ScanNodeLogs(run, &left);
     const double s =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     orv::Check(run.users.Close());

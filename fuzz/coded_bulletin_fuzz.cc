@@ -95,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fr.OpenUsers(parts[3].empty() ? fuzz::SampleUsers() : parts[3]);
     CheckCopy(run, parts[0]);
     WriteBirthdayList(run);
-    WriteOffenderList(run);
+    MacroContext left;
+    WriteOffenderList(run, &left);
   } catch (const FatalError& e) {
     std::fprintf(stderr, "unexpected failure: %s\n", FatalReportLine(e.status).c_str());
     FUZZ_CHECK(false);

@@ -25,7 +25,7 @@ namespace {
 
 constexpr char kTemplatePath[] = "C:\\BBS\\FILESK.1";
 
-void ExpandEveryLine(Run& run) {
+void ExpandEveryLine(Run& run, const MacroContext& macros) {
   TextReader reader(run.platform);
   FUZZ_CHECK(reader.OpenText(kTemplatePath));
   std::string subject;
@@ -33,7 +33,7 @@ void ExpandEveryLine(Run& run) {
        line = reader.ReadTextLine()) {
     FUZZ_CHECK(line.size() <= TextReader::kMaxLine);
     std::vector<std::string> body;
-    ExpandTemplateLine(run, line, &subject, &body);
+    ExpandTemplateLine(run, macros, line, &subject, &body);
     for (const std::string& b : body) FUZZ_CHECK(b.size() <= kMaxText);
     FUZZ_CHECK(subject.size() <= 100);
   }
@@ -87,14 +87,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     fr.OpenUsers(fuzz::SampleUsers());
     Check(run.users.Read(0));
-    run.password_list = CutText(parts[1]);
-    run.user_age = 26;
-    run.rule = UpgradeRule(500, 50, 60);
-    run.offender.SetOffender("John Smith");
-    run.offender.SetTimes(3);
-    ExpandEveryLine(run);
+    const MacroContext macros{.user_name = run.users.record().UserName(),
+                              .age = 26,
+                              .target = 500,
+                              .drops = 3,
+                              .password_list = CutText(parts[1])};
+    ExpandEveryLine(run, macros);
     PostTemplateMessage(run, kTemplatePath, "Thanks For Uploading Files!", "ORVANE ROBOT",
-                        "JOHN SMITH", run.config.BoardNumber());
+                        "JOHN SMITH", run.config.BoardNumber(), macros);
   } catch (const FatalError& e) {
     std::fprintf(stderr, "unexpected failure: %s\n", FatalReportLine(e.status).c_str());
     FUZZ_CHECK(false);

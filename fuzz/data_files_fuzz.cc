@@ -86,14 +86,15 @@ void CheckExempt(Run& run, const std::string& exempt, const std::string& previou
   FUZZ_CHECK(IsExempt(run, previous) == expected);
 }
 
-void CheckNewUser(Run& run, const std::string& bytes) {
+void CheckNewUser(Run& run, const std::string& caller, const std::string& bytes) {
   fuzz::ScratchDrive& drive = fuzz::ScratchDrive::Get();
   uint8_t entry[4];
-  EncodeFixed32(entry, TextCrc32(UpperCaseText(run.caller_name)));
+  EncodeFixed32(entry, TextCrc32(UpperCaseText(caller)));
   std::string crc(reinterpret_cast<const char*>(entry), 4);
   std::vector<std::string> seen = Records(bytes, 4);
   bool known = std::find(seen.begin(), seen.end(), crc) != seen.end();
-  WelcomeNewUser(run);
+  NewUserIndex index;
+  WelcomeNewUser(run, index, caller, {});
   std::string after = drive.Read("BBS/NEWUSER.DAT");
   if (known) {
     FUZZ_CHECK(after == bytes);
@@ -128,14 +129,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     run.config.SetHangupTracking(1);
     run.config.SetHangupLimit(2);
     run.config.SetHangupSecurity(5);
-    run.caller_name = CutText(name);
+    const std::string caller = CutText(name);
     std::string hangmgr = drive.Read("BBS/HANGMGR.DAT");
-    CheckCarrierDrop(run, "Lost Carrier", name);
+    MacroContext left;
+    CheckCarrierDrop(run, caller, "Lost Carrier", name, &left);
     std::string counted = drive.Read("BBS/HANGMGR.DAT");
     FUZZ_CHECK(counted.size() == hangmgr.size() ||
                counted.size() ==
                    (hangmgr.size() / OffenderRecord::kSize + 1) * OffenderRecord::kSize);
-    CheckNewUser(run, parts[3]);
+    CheckNewUser(run, caller, parts[3]);
   } catch (const FatalError& e) {
     std::fprintf(stderr, "unexpected failure: %s\n", FatalReportLine(e.status).c_str());
     FUZZ_CHECK(false);

@@ -73,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string users = fuzz::SampleUsers();
   try {
     fr.OpenUsers(users);
-    ScanNodeLogs(run);
+    MacroContext left;
+    ScanNodeLogs(run, &left);
     Check(run.users.Close());
   } catch (const FatalError& e) {
     std::fprintf(stderr, "unexpected failure: %s\n", FatalReportLine(e.status).c_str());

@@ -65,26 +65,29 @@ uint16_t UserAge(int year, const std::string& birth_date) {
   return static_cast<uint16_t>(age);
 }
 
-void BirthdayStep(Run& run) {
+uint16_t BirthdayStep(Run& run, const MacroContext& left) {
   LocalTime now = run.platform.Now();
   const UserRecord& user = run.users.record();
   std::string date = user.BirthDate();
-  run.user_age = UserAge(now.year, date);
-  if (BirthMonth(date) != now.month || BirthDay(date) != now.day) return;
+  const uint16_t age = UserAge(now.year, date);
+  if (BirthMonth(date) != now.month || BirthDay(date) != now.day) return age;
 
   std::string name = user.UserName();
   std::string language = WordToText(user.Language());
   EndLine(run);
-  Show(run, " \xF9 Today is " + name + "'s " + WordToText(run.user_age) + "th Birthday!");
+  Show(run, " \xF9 Today is " + name + "'s " + WordToText(age) + "th Birthday!");
   Show(run, " \xFA Sending Happy Birthday Message (BDAY." + language + ").");
   Log(run, "\xFA Happy birthday message has been sent to " + name + ".");
   Show(run, "");
   std::string template_path = run.home_dir + "BDAY." + language;
   if (FilePresent(run.platform, template_path)) {
+    MacroContext macros = left.For(name);
+    macros.age = age;
     PostTemplateMessage(run, template_path, "Happy Birthday!", run.config.SenderName(), name,
-                        run.config.BoardNumber());
+                        run.config.BoardNumber(), macros);
   }
   run.platform.Pause(1000);
+  return age;
 }
 
 void WriteBirthdayList(Run& run) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "maint/macro_context.h"
 #include "maint/run.h"
 #include "platform/platform.h"
 
@@ -15,10 +16,11 @@ namespace orv {
 // two-digit year counts as 100).
 uint16_t UserAge(int year, const std::string& birth_date);
 
-// For the user in the record buffer (at run.record_number): sets run.user_age and,
-// when the birthday is today, shows and logs it and posts BDAY.<language>. The caller
-// checks BirthdayMessages; the record is never written here.
-void BirthdayStep(Run& run);
+// For the user in the record buffer: computes the age and, when the birthday is today,
+// shows and logs it and posts BDAY.<language> (%AGE% that age, the other macros from
+// `left`). Returns the age, which later messages show. The caller checks
+// BirthdayMessages; the record is never written here.
+uint16_t BirthdayStep(Run& run, const MacroContext& left);
 
 // Copies HomeDir BDAY.TXT to the BirthdayBulletin with its codes replaced (today's and
 // tomorrow's lists among them) and the footer added. Nothing happens without BDAY.TXT;

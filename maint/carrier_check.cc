@@ -17,29 +17,40 @@ constexpr char kLoweredComment[] = "Security level lowered due to multiple carri
 
 std::string Language(Run& run) { return WordToText(run.users.record().Language()); }
 
-// Posts the template of the found user when it exists.
-void PostToUser(Run& run, const std::string& base, const std::string& subject) {
-  std::string template_path = run.home_dir + base + Language(run);
-  if (!FilePresent(run.platform, template_path)) return;
-  PostTemplateMessage(run, template_path, subject, run.config.SenderName(),
-                      run.users.record().UserName(), run.config.BoardNumber());
+OffenderRecord NewOffender(const std::string& caller) {
+  OffenderRecord offender;
+  offender.SetOffender(caller);
+  offender.SetTimes(1);
+  offender.SetTotal(1);
+  return offender;
 }
 
-void WarnUser(Run& run, const std::string& subject) {
-  ShowNoEnd(run, " \xFA " + run.caller_name + " dropped carrier!");
-  Log(run, "\xFA Sent carrier warning message to " + run.caller_name + ".");
+// Posts the template of the found user when it exists.
+void PostToUser(Run& run, const std::string& base, const std::string& subject,
+                const MacroContext& left) {
+  std::string template_path = run.home_dir + base + Language(run);
+  if (!FilePresent(run.platform, template_path)) return;
+  const std::string name = run.users.record().UserName();
+  PostTemplateMessage(run, template_path, subject, run.config.SenderName(), name,
+                      run.config.BoardNumber(), left.For(name));
+}
+
+void WarnUser(Run& run, const std::string& caller, const std::string& subject,
+              const MacroContext& left) {
+  ShowNoEnd(run, " \xFA " + caller + " dropped carrier!");
+  Log(run, "\xFA Sent carrier warning message to " + caller + ".");
   EndLine(run);
   Show(run, " \xFA Sending warning message (CARRIER." + Language(run) + ").");
   Show(run, "");
-  PostToUser(run, "CARRIER.", subject);
+  PostToUser(run, "CARRIER.", subject, left);
 }
 
-void LowerAccess(Run& run) {
-  Show(run, " \xFA " + run.caller_name + "'s access lowered - excessive carrier dropping!");
+void LowerAccess(Run& run, const std::string& caller, const MacroContext& left) {
+  Show(run, " \xFA " + caller + "'s access lowered - excessive carrier dropping!");
   Show(run, " \xFA Sending access drop message (SECDROP." + Language(run) + ").");
   Show(run, "");
-  Log(run, "\xFA Sent access drop message to " + run.caller_name + ".");
-  PostToUser(run, "SECDROP.", "Access Drop!");
+  Log(run, "\xFA Sent access drop message to " + caller + ".");
+  PostToUser(run, "SECDROP.", "Access Drop!", left);
   UserRecord& user = run.users.record();
   user.SetSecurityLevel(run.config.HangupSecurity());
   user.SetUserComment(kLoweredComment);
@@ -49,54 +60,51 @@ void LowerAccess(Run& run) {
 }
 
 // No HANGMGR.DAT yet: it is created with the caller's first drop, found or not.
-void FirstDrop(Run& run, const std::string& path) {
+void FirstDrop(Run& run, const std::string& caller, const std::string& path, MacroContext* left) {
   RecordFile file;
   Check(file.Create(run.platform, path, OffenderRecord::kSize));
-  run.offender = OffenderRecord();
-  run.offender.SetOffender(run.caller_name);
-  run.offender.SetTimes(1);
-  run.offender.SetTotal(1);
-  Check(file.AppendRecord(run.offender));
+  const OffenderRecord offender = NewOffender(caller);
+  Check(file.AppendRecord(offender));
+  left->drops = offender.Times();
   bool found = false;
-  Check(run.users.FindUserByName(run.caller_name, &found));
-  if (found) WarnUser(run, "Carrier Drop Warning!");
+  Check(run.users.FindUserByName(caller, &found));
+  if (found) WarnUser(run, caller, "Carrier Drop Warning!", *left);
   run.platform.Pause(1000);
   Check(file.Close());
 }
 
 // Counts the drop of a caller found in USERS.BBS: the record is raised in place or a
-// new one appended after the last whole record.
-void CountDrop(Run& run, RecordFile& file) {
+// new one appended after the last whole record. Returns the record as written.
+OffenderRecord CountDrop(RecordFile& file, const std::string& caller) {
+  OffenderRecord offender;
   uint32_t index = 0;
   bool known = false;
-  Check(FindOffender(file, run.caller_name, &run.offender, &index, &known));
+  Check(FindOffender(file, caller, &offender, &index, &known));
   if (known) {
-    run.offender.SetTimes(static_cast<uint8_t>(run.offender.Times() + 1));
-    run.offender.SetTotal(static_cast<uint16_t>(run.offender.Total() + 1));
-    Check(file.WriteRecord(index, run.offender));
-    return;
+    offender.SetTimes(static_cast<uint8_t>(offender.Times() + 1));
+    offender.SetTotal(static_cast<uint16_t>(offender.Total() + 1));
+    Check(file.WriteRecord(index, offender));
+    return offender;
   }
-  run.offender = OffenderRecord();
-  run.offender.SetOffender(run.caller_name);
-  run.offender.SetTimes(1);
-  run.offender.SetTotal(1);
-  Check(file.AppendRecord(run.offender));
+  offender = NewOffender(caller);
+  Check(file.AppendRecord(offender));
+  return offender;
 }
 
-void LaterDrop(Run& run, const std::string& path) {
+void LaterDrop(Run& run, const std::string& caller, const std::string& path, MacroContext* left) {
   RecordFile file;
   Check(file.Open(run.platform, path, OffenderRecord::kSize));
   bool found = false;
-  Check(run.users.FindUserByName(run.caller_name, &found));
+  Check(run.users.FindUserByName(caller, &found));
   if (!found) {
     Check(file.Close());
     return;
   }
-  CountDrop(run, file);
-  if (run.offender.Times() <= run.config.HangupLimit()) {
-    WarnUser(run, "Carrier Warning!");
+  left->drops = CountDrop(file, caller).Times();
+  if (left->drops <= run.config.HangupLimit()) {
+    WarnUser(run, caller, "Carrier Warning!", *left);
   } else if (run.users.record().SecurityLevel() != run.config.HangupSecurity()) {
-    LowerAccess(run);
+    LowerAccess(run, caller, *left);
   }
   run.platform.Pause(1000);
   Check(file.Close());
@@ -121,18 +129,19 @@ bool IsExempt(Run& run, const std::string& previous) {
   return exempt;
 }
 
-void CheckCarrierDrop(Run& run, const std::string& current, const std::string& previous) {
+void CheckCarrierDrop(Run& run, const std::string& caller, const std::string& current,
+                      const std::string& previous, MacroContext* left) {
   if (!run.config.HangupTracking() || !IsLostCarrier(current)) return;
   if (IsExempt(run, previous)) {
-    Show(run, " \xFA " + run.caller_name + " dropped carrier, but is exempted.");
+    Show(run, " \xFA " + caller + " dropped carrier, but is exempted.");
     Show(run, "");
     return;
   }
   std::string path = run.home_dir + "HANGMGR.DAT";
   if (!FilePresent(run.platform, path)) {
-    FirstDrop(run, path);
+    FirstDrop(run, caller, path, left);
   } else {
-    LaterDrop(run, path);
+    LaterDrop(run, caller, path, left);
   }
 }
 

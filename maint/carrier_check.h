@@ -6,13 +6,17 @@
 
 #include <string>
 
+#include "maint/macro_context.h"
 #include "maint/run.h"
 
 namespace orv {
 
-// Applies to the current line of a call (when HangupTracking is on and the line is a
-// lost-carrier line); `previous` is the log line read before it.
-void CheckCarrierDrop(Run& run, const std::string& current, const std::string& previous);
+// Applies to the current line of a call by `caller` (when HangupTracking is on and the
+// line is a lost-carrier line); `previous` is the log line read before it. A drop
+// counted leaves the caller's new count in left->drops, which the warning and the later
+// messages show as %CD%.
+void CheckCarrierDrop(Run& run, const std::string& caller, const std::string& current,
+                      const std::string& previous, MacroContext* left);
 
 // True when EXEMPT.DAT exists and one of its non-empty entries (the first 40 characters
 // of a line), upper-cased, occurs in the upper-cased previous line.

@@ -23,15 +23,15 @@ bool ContainsNoCase(const std::string& line, const std::string& upper_word) {
   return UpperCaseText(line).find(upper_word) != std::string::npos;
 }
 
-// The macros in the order they are applied, with their values for this run.
-std::vector<std::pair<std::string, std::string>> MacroValues(const Run& run) {
+// The macros in the order they are applied, with their values for this message.
+std::vector<std::pair<std::string, std::string>> MacroValues(Run& run, const MacroContext& m) {
   const ConfigRecord& c = run.config;
-  std::string user = run.users.record().UserName();
-  std::string target = WordToText(run.rule.Target());
+  const std::string& user = m.user_name;
+  std::string target = WordToText(m.target);
   return {
-      {"%CD%", WordToText(run.offender.Times())},
+      {"%CD%", WordToText(m.drops)},
       {"%DATE%", TodayText(run.platform.Now())},
-      {"%AGE%", WordToText(run.user_age)},
+      {"%AGE%", WordToText(m.age)},
       {"%MSGS%", target},
       {"%KBYTES%", target},
       {"%SYSOPNAME%", c.SysOpName()},
@@ -66,6 +66,7 @@ std::string MessageDateText(const LocalTime& now) {
 
 struct Posting {
   std::string subject, sender, recipient, area_id;
+  const MacroContext& macros;
 };
 
 void ComposeMessage(Run& run, const std::string& path, Posting& posting) {
@@ -85,7 +86,7 @@ void ComposeMessage(Run& run, const std::string& path, Posting& posting) {
     std::vector<std::string> body;
     while (HasMoreText(*reader)) {
       body.clear();
-      ExpandTemplateLine(run, line, &posting.subject, &body);
+      ExpandTemplateLine(run, posting.macros, line, &posting.subject, &body);
       for (const std::string& b : body) area->WriteLine(b);
       line = ReadTextLine(*reader);
     }
@@ -168,18 +169,18 @@ std::string TwoDigitText(unsigned value) {
   return text.size() == 1 ? "0" + text : text;
 }
 
-void ExpandTemplateLine(Run& run, const std::string& template_line, std::string* subject,
-                        std::vector<std::string>* body) {
+void ExpandTemplateLine(Run& run, const MacroContext& macros, const std::string& template_line,
+                        std::string* subject, std::vector<std::string>* body) {
   if (template_line.empty()) {
     body->push_back("");
     return;
   }
   if (ContainsNoCase(template_line, "%PWDLIST%")) {
-    PasswordLines(run.password_list, body);
+    PasswordLines(macros.password_list, body);
     return;
   }
   std::string line = CutText(template_line);
-  for (const auto& [macro, value] : MacroValues(run)) {
+  for (const auto& [macro, value] : MacroValues(run, macros)) {
     if (ContainsNoCase(line, macro)) line = ReplaceMacro(line, macro, value);
   }
   size_t at = UpperCaseText(line).find("%SUBJECT:");
@@ -191,9 +192,10 @@ void ExpandTemplateLine(Run& run, const std::string& template_line, std::string*
 }
 
 void PostTemplateMessage(Run& run, const std::string& template_path, const std::string& subject,
-                         const std::string& sender, const std::string& recipient, uint16_t board) {
+                         const std::string& sender, const std::string& recipient, uint16_t board,
+                         const MacroContext& macros) {
   Posting posting{subject.substr(0, kSubjectCapacity), sender.substr(0, kNameCapacity),
-                  recipient.substr(0, kNameCapacity), AreaId(run.config, board)};
+                  recipient.substr(0, kNameCapacity), AreaId(run.config, board), macros};
   std::unique_ptr<FileFinder> finder = NewFileFinder(run.platform);
   StartFind(*finder, CutText(template_path));
   while (FoundAny(*finder)) {

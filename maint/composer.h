@@ -7,14 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "maint/macro_context.h"
 #include "maint/run.h"
 
 namespace orv {
 
 // Posts one message for every ordinary file matching the template path, in the order
-// the directory search returns them.
+// the directory search returns them, with the macros expanding to `macros` (and to the
+// configuration's names and today's date).
 void PostTemplateMessage(Run& run, const std::string& template_path, const std::string& subject,
-                         const std::string& sender, const std::string& recipient, uint16_t board);
+                         const std::string& sender, const std::string& recipient, uint16_t board,
+                         const MacroContext& macros);
 
 // The area identifier of a posting: "J" + MsgBasePath without its trailing backslash
 // (JAM), or "H" + the board in three digits + MsgBasePath ending in a backslash.
@@ -34,8 +37,8 @@ std::string PipeColours(const std::string& line);
 // One ordinary template line as the message gets it: no body line for a subject
 // directive (which sets *subject), the password list's entries for a %PWDLIST% line,
 // otherwise the line with its macros and pipe codes replaced.
-void ExpandTemplateLine(Run& run, const std::string& template_line, std::string* subject,
-                        std::vector<std::string>* body);
+void ExpandTemplateLine(Run& run, const MacroContext& macros, const std::string& template_line,
+                        std::string* subject, std::vector<std::string>* body);
 
 // Two-digit decimal text: a "0" in front of a one-digit number.
 std::string TwoDigitText(unsigned value);

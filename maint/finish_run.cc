@@ -10,7 +10,7 @@
 
 namespace orv {
 
-void FinishRun(Run& run) {
+void FinishRun(Run& run, const MacroContext& left) {
   EndLine(run);
   Log(run, "");
   Log(run, "\xF9 Process Completed at " + ClockText(run.platform.Now()));
@@ -18,7 +18,8 @@ void FinishRun(Run& run) {
   const std::string log_path = run.home_dir + "ORVANE.LOG";
   if (run.config.MaintenanceReport()) {
     PostTemplateMessage(run, log_path, "Maintenance report for " + TodayText(run.platform.Now()),
-                        "Orvane", run.config.SysOpName(), run.config.BoardNumber());
+                        "Orvane", run.config.SysOpName(), run.config.BoardNumber(),
+                        left.For(run.users.record().UserName()));
   }
   Show(run, " \xFE Process Completed! Thanks for using Orvane!");
   run.platform.Pause(3000);

@@ -3,12 +3,18 @@
 // CRC-32 values of the upper-cased name, 4 bytes each, only ever appended.
 #pragma once
 
+#include <string>
+
+#include "maint/macro_context.h"
+#include "maint/new_user_index.h"
 #include "maint/run.h"
 
 namespace orv {
 
-// Handles run.caller_name as a new user: records the name in NEWUSER.DAT when it is not
-// there yet and, when it is new and found in USERS.BBS, posts WELCOME.<language>.
-void WelcomeNewUser(Run& run);
+// Handles the caller as a new user: records the name in NEWUSER.DAT when it is not
+// there yet and, when it is new and found in USERS.BBS, posts WELCOME.<language> with
+// the macros of `left`. `index` holds what the run has read of NEWUSER.DAT so far.
+void WelcomeNewUser(Run& run, NewUserIndex& index, const std::string& caller,
+                    const MacroContext& left);
 
 }  // namespace orv

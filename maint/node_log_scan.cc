@@ -23,56 +23,66 @@ bool NextLine(LogReader& log, std::string* line) {
   return false;
 }
 
+// What the pass carries from call to call: what the run has read of NEWUSER.DAT and
+// the values the macros show.
+struct PassState {
+  NewUserIndex new_users;
+  MacroContext* left;
+};
+
 // One call, from the line after its "on-line" line up to and including the first empty
 // line (or the end of the log). A call whose log-on line yields no name has nobody to
 // charge its events to: its lines are read past without checks.
 void RunCall(Run& run, LogReader& log, const std::string& on_line, std::string& current,
-             std::string& previous) {
-  run.password_list.clear();
-  run.caller_name = CallerName(on_line);
-  current = run.caller_name;
+             std::string& previous, PassState& pass) {
+  MacroContext* left = pass.left;
+  left->password_list.clear();
+  const std::string caller = CallerName(on_line);
+  current = caller;
   do {
     std::swap(previous, current);  // the line read last becomes the previous one
     NextLine(log, &current);
-    if (run.caller_name.empty()) continue;
+    if (caller.empty()) continue;
     // Each check acts only on a line of its form; the forms are found in one look.
     unsigned forms = CallLineForms(current);
     if (forms & kIncorrectPasswordForm) {
-      CheckPasswordFailures(run, log, &current);
+      CheckPasswordFailures(run, log, caller, &current, left);
       forms = CallLineForms(current);  // a password run reads on
     }
-    if (forms & kLostCarrierForm) CheckCarrierDrop(run, current, previous);
-    if ((forms & kNewUserForm) && run.config.WelcomeMessages()) WelcomeNewUser(run);
+    if (forms & kLostCarrierForm) CheckCarrierDrop(run, caller, current, previous, left);
+    if ((forms & kNewUserForm) && run.config.WelcomeMessages()) {
+      WelcomeNewUser(run, pass.new_users, caller, *left);
+    }
   } while (!current.empty());
 }
 
-void ScanLog(Run& run, const std::string& path) {
+void ScanLog(Run& run, const std::string& path, PassState& pass) {
   EndLine(run);
   Show(run, " \xFA Working with " + UpperCaseText(path));
   Show(run, "");
   LogReader log;
   Check(log.Open(run.platform, path));
-  run.caller_name.clear();
   // Line buffers kept for the whole log, so that reading a line allocates nothing.
   std::string line, current, previous;
   for (std::string* s : {&line, &current, &previous}) s->reserve(kMaxText);
   while (NextLine(log, &line)) {
     run.screen.GotoXY(1, run.screen.WhereY());
-    if (IsCallStart(line)) RunCall(run, log, line, current, previous);
+    if (IsCallStart(line)) RunCall(run, log, line, current, previous, pass);
   }
   Check(log.Close());
 }
 
 }  // namespace
 
-void ScanNodeLogs(Run& run) {
+void ScanNodeLogs(Run& run, MacroContext* left) {
   const ConfigRecord& config = run.config;
+  PassState pass{NewUserIndex(), left};
   for (unsigned node = 1; node <= config.SystemNodes(); ++node) {
     std::string path = NodeLogPath(config.SystemLogPath(), node);
     bool any_check =
         config.WelcomeMessages() || config.PasswordWatchdog() || config.HangupTracking();
     if (!any_check || !FilePresent(run.platform, path)) continue;
-    ScanLog(run, path);
+    ScanLog(run, path, pass);
   }
 }
 

@@ -2,13 +2,16 @@
 // by call, for password failures, carrier drops and completed new-user procedures.
 #pragma once
 
+#include "maint/macro_context.h"
 #include "maint/run.h"
 
 namespace orv {
 
 // Reads the logs of nodes 1 to SystemNodes (none when SystemNodes is 0). A node is
 // skipped when its log is missing or none of WelcomeMessages, PasswordWatchdog and
-// HangupTracking is on.
-void ScanNodeLogs(Run& run);
+// HangupTracking is on. The messages' macros show *left as the pass goes on; the pass
+// leaves in it the password list of the last call and the drop count of the last drop
+// counted.
+void ScanNodeLogs(Run& run, MacroContext* left);
 
 }  // namespace orv

@@ -14,14 +14,16 @@ namespace {
 constexpr uint32_t kListedOffenders = 10;
 
 // Sorts HANGMGR.DAT on disk and writes its first ten names, each centred by a move to
-// the left edge and a move right. The last record read stays in the offender buffer.
-void WriteOffenders(Run& run, BulletinWriter& out) {
+// the left edge and a move right. The drop count of the last name listed goes to *drops.
+void WriteOffenders(Run& run, BulletinWriter& out, uint8_t* drops) {
   RecordFile file;
   Check(file.Open(run.platform, run.home_dir + "HANGMGR.DAT", OffenderRecord::kSize));
   Check(SortOffenders(file));
   for (uint32_t k = 0; k < kListedOffenders && k < file.Count(); ++k) {
-    Check(file.ReadRecord(k, &run.offender));
-    std::string name = run.offender.Offender();
+    OffenderRecord offender;
+    Check(file.ReadRecord(k, &offender));
+    *drops = offender.Times();
+    std::string name = offender.Offender();
     int move = (80 - static_cast<int>(name.size())) / 2;
     out.Write("\x1B[255D\x1B[" + std::to_string(move) + "C");
     out.Write(name);
@@ -32,7 +34,7 @@ void WriteOffenders(Run& run, BulletinWriter& out) {
 
 }  // namespace
 
-void WriteOffenderList(Run& run) {
+void WriteOffenderList(Run& run, MacroContext* left) {
   std::string template_path = run.home_dir + "TOPHANG.TXT";
   if (!FilePresent(run.platform, template_path) ||
       !FilePresent(run.platform, run.home_dir + "HANGMGR.DAT")) {
@@ -47,9 +49,9 @@ void WriteOffenderList(Run& run) {
     return;
   }
   Log(run, "\xFA Carrier offender list has been generated.");
-  CopyCodedTemplate(run, *template_file, *out, [&run](char code, BulletinWriter& w) {
+  CopyCodedTemplate(run, *template_file, *out, [&run, left](char code, BulletinWriter& w) {
     if (code != 'H') return false;
-    WriteOffenders(run, w);
+    WriteOffenders(run, w, &left->drops);
     return true;
   });
   out->Write(BulletinFooter());

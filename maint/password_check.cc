@@ -19,18 +19,19 @@ std::string NextLine(LogReader& log) {
   return line;
 }
 
-void WarnOwner(Run& run) {
+void WarnOwner(Run& run, const std::string& caller, const MacroContext& left) {
   bool found = false;
-  Check(run.users.FindUserByName(run.caller_name, &found));
+  Check(run.users.FindUserByName(caller, &found));
   if (found) {
-    std::string language = WordToText(run.users.record().Language());
-    Log(run, "\xFA Sending watchdog message to " + run.caller_name + ".");
-    Show(run, " \xFA " + run.caller_name + " exceeded maximum password failures.");
+    const UserRecord& user = run.users.record();
+    std::string language = WordToText(user.Language());
+    Log(run, "\xFA Sending watchdog message to " + caller + ".");
+    Show(run, " \xFA " + caller + " exceeded maximum password failures.");
     Show(run, " \xFA Sending warning message. (PASSWORD." + language + ").");
     std::string template_path = run.home_dir + "PASSWORD." + language;
     if (FilePresent(run.platform, template_path)) {
-      PostTemplateMessage(run, template_path, "Password Failure!", run.config.SenderName(),
-                          run.caller_name, run.config.BoardNumber());
+      PostTemplateMessage(run, template_path, "Password Failure!", run.config.SenderName(), caller,
+                          run.config.BoardNumber(), left.For(user.UserName()));
     }
   }
   run.platform.Pause(1000);
@@ -42,15 +43,17 @@ void AppendPassword(std::string* list, const std::string& entry) {
   *list = CutText(*list + entry + ";");
 }
 
-void CheckPasswordFailures(Run& run, LogReader& log, std::string* current) {
+void CheckPasswordFailures(Run& run, LogReader& log, const std::string& caller,
+                           std::string* current, MacroContext* left) {
   if (!run.config.PasswordWatchdog() || !IsIncorrectPassword(*current)) return;
-  AppendPassword(&run.password_list, PasswordText(*current));
+  std::string* list = &left->password_list;
+  AppendPassword(list, PasswordText(*current));
   for (;;) {
     *current = NextLine(log);
-    if (!IsExceededMaximum(*current)) AppendPassword(&run.password_list, PasswordText(*current));
+    if (!IsExceededMaximum(*current)) AppendPassword(list, PasswordText(*current));
     if (IsExceededMaximum(*current) || current->empty() || IsSecurityLevel(*current)) break;
   }
-  if (IsExceededMaximum(*current)) WarnOwner(run);
+  if (IsExceededMaximum(*current)) WarnOwner(run, caller, *left);
 }
 
 }  // namespace orv

@@ -6,14 +6,18 @@
 #include <string>
 
 #include "common/node_log.h"
+#include "maint/macro_context.h"
 #include "maint/run.h"
 
 namespace orv {
 
-// Applies to the current line of a call (when PasswordWatchdog is on and the line is an
-// incorrect-password line). Reads the rest of the run from the log, so *current moves
-// on to the line that ended it ("" at the end of the log).
-void CheckPasswordFailures(Run& run, LogReader& log, std::string* current);
+// Applies to the current line of a call by `caller` (when PasswordWatchdog is on and the
+// line is an incorrect-password line). Reads the rest of the run from the log, so
+// *current moves on to the line that ended it ("" at the end of the log). The passwords
+// of the run are added to left->password_list, the call's list, which the warning and
+// the later messages show.
+void CheckPasswordFailures(Run& run, LogReader& log, const std::string& caller,
+                           std::string* current, MacroContext* left);
 
 // Appends the entry and ";" to the list, keeping at most 255 characters.
 void AppendPassword(std::string* list, const std::string& entry);

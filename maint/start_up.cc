@@ -101,7 +101,6 @@ void FindHomeDir(Run& run) {
 }
 
 StartUpResult StartUp(Run& run, const std::vector<std::string>& params) {
-  run.password_list.clear();
   Show(run, std::string(" \xFE Orvane v") + kVersionText);
   EndLine(run);
   FindHomeDir(run);

@@ -134,41 +134,45 @@ bool CheckTwit(Run& run, ScanTables& tables) {
   return true;
 }
 
-// Every rule of the table in file order over the record in the buffer; run.rule holds
-// each rule that applies while it is applied, and the last rule of the table afterwards.
-void ApplyRules(Run& run, ScanTables& tables, UpgradeKind kind) {
+// Every rule of the table in file order over the record in the buffer (record number
+// `record`); returns the target of the table's last rule, which later messages show.
+uint16_t ApplyRules(Run& run, ScanTables& tables, UpgradeKind kind, uint32_t record,
+                    const MacroContext& left) {
   const std::vector<UpgradeRule>& rules = tables.Rules(run, kind);
   for (const UpgradeRule& rule : rules) {
     if (rule.Target() == 0) continue;  // an empty slot never applies
     const UserRecord& user = run.users.record();
     if (RuleApplies(rule, user.SecurityLevel(), UserCount(user, kind))) {
-      run.rule = rule;
-      ApplyUpgradeRule(run, kind);
+      ApplyUpgradeRule(run, kind, rule, record, left);
     }
   }
-  if (!rules.empty()) run.rule = rules.back();
+  return rules.empty() ? left.target : rules.back().Target();
 }
 
-void CheckAccount(Run& run, ScanTables& tables) {
+void CheckAccount(Run& run, ScanTables& tables, uint32_t record, MacroContext& left) {
   const UserRecord& user = run.users.record();
   if (user.SecurityLevel() == 0) return;
   ShowNoEnd(run, " \xFE Checking " + user.UserName() + "'s account ...");
   run.screen.ClrEol();
   tables.NextUser();
   bool twit = CheckTwit(run, tables);
-  if (run.config.UploadUpgrades() && !twit) ApplyRules(run, tables, UpgradeKind::kUploads);
-  if (run.config.PostUpgrades() && !twit) ApplyRules(run, tables, UpgradeKind::kPosts);
-  if (run.config.BirthdayMessages()) BirthdayStep(run);
+  if (run.config.UploadUpgrades() && !twit) {
+    left.target = ApplyRules(run, tables, UpgradeKind::kUploads, record, left);
+  }
+  if (run.config.PostUpgrades() && !twit) {
+    left.target = ApplyRules(run, tables, UpgradeKind::kPosts, record, left);
+  }
+  if (run.config.BirthdayMessages()) left.age = BirthdayStep(run, left);
 }
 
-void AfterPass(Run& run) {
+void AfterPass(Run& run, MacroContext& left) {
   EndLine(run);
   if (run.config.BirthdayList()) WriteBirthdayList(run);
-  if (run.config.TopHangupList()) WriteOffenderList(run);
-  ScanNodeLogs(run);
+  if (run.config.TopHangupList()) WriteOffenderList(run, &left);
+  ScanNodeLogs(run, &left);
   Check(run.users.Close());
   RunBackups(run);
-  FinishRun(run);
+  FinishRun(run, left);
 }
 
 }  // namespace
@@ -177,35 +181,41 @@ void RunUserScan(Run& run) {
   DrawSplash(run.screen);
   Check(run.users.Open(run.platform, run.user_file_dir + "USERS.BBS"));
   ScanTables tables;
+  MacroContext left;  // what the messages' macros show, as the steps leave it
   // The end is tested again for every record: the BBS may add or remove users
   // meanwhile, and an empty file simply has no records.
-  for (run.record_number = 0; run.users.HasRecord(run.record_number); ++run.record_number) {
-    Check(run.users.Read(run.record_number));
+  for (uint32_t record = 0; run.users.HasRecord(record); ++record) {
+    Check(run.users.Read(record));
     run.screen.GotoXY(1, run.screen.WhereY());
-    CheckAccount(run, tables);
+    CheckAccount(run, tables, record, left);
   }
-  AfterPass(run);
+  AfterPass(run, left);
 }
 
-void RunRuleTable(Run& run, UpgradeKind kind) {
+uint16_t RunRuleTable(Run& run, UpgradeKind kind, uint32_t record, const MacroContext& left) {
   RecordFile table;
   Check(table.Open(run.platform, run.home_dir + TextsOf(kind).table, UpgradeRule::kSize));
+  uint16_t target = left.target;
   for (uint32_t k = 0; k < table.Count(); ++k) {
-    Check(table.ReadRecord(k, &run.rule));
+    UpgradeRule rule;
+    Check(table.ReadRecord(k, &rule));
+    target = rule.Target();
     const UserRecord& user = run.users.record();
-    if (RuleApplies(run.rule, user.SecurityLevel(), UserCount(user, kind))) {
-      ApplyUpgradeRule(run, kind);
+    if (RuleApplies(rule, user.SecurityLevel(), UserCount(user, kind))) {
+      ApplyUpgradeRule(run, kind, rule, record, left);
     }
   }
   Check(table.Close());
+  return target;
 }
 
-void ApplyUpgradeRule(Run& run, UpgradeKind kind) {
+void ApplyUpgradeRule(Run& run, UpgradeKind kind, const UpgradeRule& rule, uint32_t record,
+                      const MacroContext& left) {
   const KindTexts& texts = TextsOf(kind);
   UserRecord& user = run.users.record();
   EndLine(run);
   Show(run, "");
-  user.SetSecurityLevel(run.rule.NewSec());
+  user.SetSecurityLevel(rule.NewSec());
   if (user.UserComment().empty()) user.SetUserComment(texts.comment);
   const std::string name = user.UserName();
   Log(run, "\xFA " + name + texts.log_tail);
@@ -215,12 +225,14 @@ void ApplyUpgradeRule(Run& run, UpgradeKind kind) {
   if (FilePresent(run.platform, templ)) {
     Show(run,
          std::string(" \xFA Sending thank-you message (") + texts.template_base + language + ").");
+    MacroContext macros = left.For(name);
+    macros.target = rule.Target();  // the threshold the user has just passed
     PostTemplateMessage(run, templ, texts.subject, run.config.SenderName(), name,
-                        run.config.BoardNumber());
+                        run.config.BoardNumber(), macros);
   }
   // A record the BBS has removed meanwhile is not written: nothing is written outside a
   // whole record of the file as it is now.
-  if (run.record_number < run.users.Count()) Check(run.users.Rewrite(run.record_number));
+  if (record < run.users.Count()) Check(run.users.Rewrite(record));
   EndLine(run);
   run.platform.Pause(1000);
 }

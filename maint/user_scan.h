@@ -3,6 +3,10 @@
 // the lists, the node log pass, the backups and the end of the run.
 #pragma once
 
+#include <cstdint>
+
+#include "common/data_records.h"
+#include "maint/macro_context.h"
 #include "maint/run.h"
 
 namespace orv {
@@ -14,12 +18,16 @@ enum class UpgradeKind { kUploads, kPosts };
 void RunUserScan(Run& run);
 
 // Runs the kind's rule table (ORVANE.U-L or ORVANE.MSG) over the record in the buffer,
-// at run.record_number: every rule in file order, each seeing the level an earlier one
-// set.
-void RunRuleTable(Run& run, UpgradeKind kind);
+// which is record number `record`: every rule in file order, each seeing the level an
+// earlier one set. `left` holds what the thank-you macros show besides the rule's
+// target. Returns the target of the last rule read (left.target for an empty table).
+uint16_t RunRuleTable(Run& run, UpgradeKind kind, uint32_t record, const MacroContext& left);
 
-// Applies run.rule to the record in the buffer: new level, comment when empty, log and
-// console lines, thank-you message when its template exists, record rewritten.
-void ApplyUpgradeRule(Run& run, UpgradeKind kind);
+// Applies the rule to the record in the buffer (record number `record`): new level,
+// comment when empty, log and console lines, thank-you message when its template exists
+// (%MSGS% and %KBYTES% the rule's target, the other macros from `left`), record
+// rewritten.
+void ApplyUpgradeRule(Run& run, UpgradeKind kind, const UpgradeRule& rule, uint32_t record,
+                      const MacroContext& left);
 
 }  // namespace orv

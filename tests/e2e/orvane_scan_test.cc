@@ -169,6 +169,47 @@ TEST_F(OrvaneScanTest, TemplateWithEveryMacroSubjectAndPipeCodesAndAnEmptyOne) {
   EXPECT_EQ(messages[1].body, (std::vector<std::string>{kPid, "", kTear}));
 }
 
+// The numbers the macros show outside the step that computes them are the ones computed
+// last: a thank-you shows the age the birthday step found for the user before, and a
+// carrier warning the last user's age, the target of the last upload rule and the
+// passwords tried earlier in the call.
+TEST_F(OrvaneScanTest, MacrosShowTheValuesLeftByEarlierSteps) {
+  ConfigRecord c = inst_.Config();
+  c.SetBirthdayMessages(1);
+  c.SetHangupTracking(1);
+  c.SetPasswordWatchdog(1);
+  c.SetHangupLimit(5);
+  c.SetSystemNodes(1);
+  inst_.SetConfig(c);
+  inst_.Write("BBS/BDAY.1", "Birthday: age %AGE%\r\n");
+  inst_.Write("BBS/FILESK.1", "Thanks: age %AGE% kbytes %KBYTES% drops %CD%\r\n");
+  inst_.Write("BBS/CARRIER.1", "Drop: age %AGE% msgs %MSGS% drops %CD%\r\n%PWDLIST%\r\n");
+  inst_.Remove("BBS/PASSWORD.1");  // the warning for the passwords is not looked at here
+  Users({{.name = "Ann Born", .level = 10, .birth_date = "07-18-70"},
+         {.name = "Bob Upload", .level = 10, .uploads_k = 100, .birth_date = "01-01-80"}});
+  Rules("ORVANE.U-L", {{100, 10, 20}, {500, 30, 40}});
+  inst_.Write("RA/NODE1/RA1.LOG", fixture::NodeLogBuilder()
+                                      .Call("Bob Upload")
+                                      .PasswordFailure("open")
+                                      .PasswordFailure("sesame")
+                                      .Exceeded()
+                                      .LostCarrier()
+                                      .End()
+                                      .Text());
+  Run();
+  std::vector<std::string> got;
+  for (const StoredMessage& m : Messages()) {
+    for (size_t k = 1; k + 2 < m.body.size(); ++k) got.push_back(m.to + ": " + m.body[k]);
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "Ann Born: Birthday: age 26",
+                     "Bob Upload: Thanks: age 26 kbytes 100 drops 0",
+                     "Bob Upload: Drop: age 16 msgs 500 drops 1",
+                     "Bob Upload: open",
+                     "Bob Upload: sesame",
+                 }));
+}
+
 TEST_F(OrvaneScanTest, BadTemplatesAndNamesGiveMessagesNotCrashes) {
   std::string binary;
   for (int b = 0; b < 256; ++b) binary += static_cast<char>(b);

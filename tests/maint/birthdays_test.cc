@@ -38,8 +38,7 @@ class BirthdaysTest : public AccountStepTest {
 TEST_F(BirthdaysTest, StepOnTheBirthdayShowsLogsAndPauses) {
   Users({{.name = "John Smith", .birth_date = "07-18-70", .language = 2}});
   ASSERT_TRUE(run().users.Read(0).ok());
-  BirthdayStep(run());
-  EXPECT_EQ(run().user_age, 26);
+  EXPECT_EQ(BirthdayStep(run(), {}), 26);
   EXPECT_EQ(Lines(), (std::vector<std::string>{
                          " \xF9 Today is John Smith's 26th Birthday!",
                          " \xFA Sending Happy Birthday Message (BDAY.2).",
@@ -52,8 +51,7 @@ TEST_F(BirthdaysTest, StepOnAnotherDayOnlySetsTheAge) {
   Users({{.name = "John Smith", .birth_date = "07-19-70"}});
   ASSERT_TRUE(run().users.Read(0).ok());
   Today(2000, 7, 18);
-  BirthdayStep(run());
-  EXPECT_EQ(run().user_age, 30);
+  EXPECT_EQ(BirthdayStep(run(), {}), 30);
   EXPECT_TRUE(Lines().empty());
   EXPECT_EQ(LogText(), "");
   EXPECT_TRUE(Pauses().empty());

@@ -85,18 +85,15 @@ class TemplateLineTest : public ::testing::Test {
     c.SetSysOpName("Gerrit Vandenberg");
     c.SetBbsName("The Quiet Harbour");
     c.SetSenderName("Orvane Robot");
-    h_.run.users.record().SetUserName("John Smith");
-    h_.run.user_age = 30;
-    h_.run.rule = UpgradeRule(250, 10, 20);
-    h_.run.offender.SetTimes(3);
   }
   std::vector<std::string> Expand(const std::string& line) {
     std::vector<std::string> body;
-    ExpandTemplateLine(h_.run, line, &subject_, &body);
+    ExpandTemplateLine(h_.run, macros_, line, &subject_, &body);
     return body;
   }
 
   RunHarness h_;
+  MacroContext macros_{.user_name = "John Smith", .age = 30, .target = 250, .drops = 3};
   std::string subject_ = "Caller's subject";
 };
 
@@ -121,15 +118,15 @@ TEST_F(TemplateLineTest, SubjectDirectiveSetsTheSubjectAndWritesNothing) {
 }
 
 TEST_F(TemplateLineTest, PasswordListLineBecomesItsEntries) {
-  h_.run.password_list = "secret;%USERNAME%|12;dangling";
+  macros_.password_list = "secret;%USERNAME%|12;dangling";
   EXPECT_EQ(Expand("Tried: %pwdlist% (ignored)"),
             (std::vector<std::string>{"secret", "%USERNAME%|12"}));
-  h_.run.password_list.clear();
+  macros_.password_list.clear();
   EXPECT_TRUE(Expand("%PWDLIST%").empty());
 }
 
 TEST_F(TemplateLineTest, UserTextsWithPipesAndPercentSignsAreInsertedAsTheyAre) {
-  h_.run.users.record().SetUserName("Joe |12Red 100%AGE%");
+  macros_.user_name = "Joe |12Red 100%AGE%";
   // The user macro comes after %AGE%, so the name's percent text is not expanded;
   // its pipe code is translated like any text of the line.
   EXPECT_EQ(Expand("To %USERNAME%"), (std::vector<std::string>{"To Joe \x1b[1;31mRed 100%AGE%"}));
@@ -147,9 +144,11 @@ TEST(PostTemplateMessageTest, EveryMatchingFileIsPostedAndASubjectLineCarriesOn)
   run.config.SetMsgBasePath("C:\\MB");
   run.config.SetSenderName("Orvane Robot");
   h.Write("BBS/T1.TXT", "%SUBJECT:Set by the first\r\nOne\r\n");
-  h.Write("BBS/T2.TXT", "Two\r\n");
+  h.Write("BBS/T2.TXT", "Two %USERNAME% %AGE%\r\n");
+  run.users.record().SetUserName("Not In The Context");  // the macros take the context only
   h.Write("MB/.keep", "");
-  PostTemplateMessage(run, "C:\\BBS\\T?.TXT", "Given", "SYSTEM OPERATOR", "JOHN SMITH", 7);
+  PostTemplateMessage(run, "C:\\BBS\\T?.TXT", "Given", "SYSTEM OPERATOR", "JOHN SMITH", 7,
+                      {.user_name = "Ann Lee", .age = 41});
 
   std::unique_ptr<MessageBase> area;
   ASSERT_TRUE(OpenArea(h.platform, &area, "H007C:\\MB\\"));
@@ -162,25 +161,25 @@ TEST(PostTemplateMessageTest, EveryMatchingFileIsPostedAndASubjectLineCarriesOn)
     seen.push_back(area->GetFrom() + "|" + area->GetTo() + "|" + area->GetSubject() + "|" + text);
   }
   (void)CloseArea(&area);
-  EXPECT_EQ(seen,
-            (std::vector<std::string>{
-                "System Operator|John Smith|Set by the first|\x01PID: Orvane 1.00+\rOne\r\r",
-                "System Operator|John Smith|Set by the first|\x01PID: Orvane 1.00+\rTwo\r\r"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "System Operator|John Smith|Set by the first|\x01PID: Orvane 1.00+\rOne\r\r",
+                      "System Operator|John Smith|Set by the first|\x01PID: Orvane 1.00+\rTwo Ann "
+                      "Lee 41\r\r"}));
 }
 
 TEST(PostTemplateMessageTest, FailuresAreShownAndNothingIsStored) {
   runtest::RunHarness h;
   h.run.config.SetMsgBasePath("C:\\MISSING\\DIR\\");
   h.Write("BBS/T1.TXT", "One\r\n");
-  PostTemplateMessage(h.run, "C:\\BBS\\T1.TXT", "s", "a", "b", 1);
-  PostTemplateMessage(h.run, "C:\\BBS\\NONE.TXT", "s", "a", "b", 1);  // no match: nothing
+  PostTemplateMessage(h.run, "C:\\BBS\\T1.TXT", "s", "a", "b", 1, {});
+  PostTemplateMessage(h.run, "C:\\BBS\\NONE.TXT", "s", "a", "b", 1, {});  // no match: nothing
   // A template that is found but cannot be opened: the area is not even tried.
   h.run.config.SetMsgBasePath("C:\\MB\\");
   h.Write("MB/.keep", "");
   h.platform.on_open = [](const std::string& p) {  // held by another program
     return p == "C:\\BBS\\T1.TXT" ? Status::Error(dos::kAccessDenied, p) : Status::Ok();
   };
-  PostTemplateMessage(h.run, "C:\\BBS\\T1.TXT", "s", "a", "b", 1);
+  PostTemplateMessage(h.run, "C:\\BBS\\T1.TXT", "s", "a", "b", 1, {});
   EXPECT_EQ(h.recorder.lines,
             (std::vector<std::string>{"\xFA Unable to open msg base: H001C:\\MISSING\\DIR\\",
                                       "\xFA Unable to open msg text file: C:\\BBS\\T1.TXT"}));
@@ -193,7 +192,7 @@ TEST(PostTemplateMessageTest, AMessageThatCannotBeStoredIsShown) {
   h.run.config.SetMsgBasePath("C:\\MB\\");
   h.Write("MB/.keep", "");
   h.Write("BBS/T1.TXT", "One\r\n");
-  PostTemplateMessage(h.run, "C:\\BBS\\T1.TXT", "s", "a", "b", 1);  // makes the base
+  PostTemplateMessage(h.run, "C:\\BBS\\T1.TXT", "s", "a", "b", 1, {});  // makes the base
   // Another program holds the base lock for longer than the store retries.
   int fd = open(h.Host("MB/MSGINFO.BBS").c_str(), O_RDWR);
   ASSERT_GE(fd, 0);
@@ -202,7 +201,7 @@ TEST(PostTemplateMessageTest, AMessageThatCannotBeStoredIsShown) {
   lock.l_start = 406;
   lock.l_len = 2;
   ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &lock), 0);
-  PostTemplateMessage(h.run, "C:\\BBS\\T1.TXT", "s", "a", "b", 1);
+  PostTemplateMessage(h.run, "C:\\BBS\\T1.TXT", "s", "a", "b", 1, {});
   close(fd);
   EXPECT_FALSE(h.platform.delays.empty());
   ASSERT_EQ(h.recorder.lines.size(), 1u);

@@ -19,11 +19,10 @@ class NewUserTest : public AccountStepTest {
     run().config.SetBbsName("RemoteAccess BBS");
     Users({{.name = "Old Timer"}, {.name = "Mary Jones", .language = 3}});
   }
-  void Welcome(const std::string& caller) {
-    run().caller_name = caller;
-    WelcomeNewUser(run());
-  }
+  void Welcome(const std::string& caller) { WelcomeNewUser(run(), index_, caller, {}); }
   std::string Entries() { return Read("BBS/NEWUSER.DAT"); }
+
+  NewUserIndex index_;  // kept from one welcome to the next, as in one pass
 };
 
 TEST_F(NewUserTest, FirstWelcomeCreatesTheFile) {

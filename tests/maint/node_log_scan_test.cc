@@ -40,7 +40,7 @@ class NodeLogScanTest : public AccountStepTest {
   void Scan(const NodeLogBuilder& log) { Scan(log.Text()); }
   void Scan(const std::string& text) {
     Write("RA/NODE1.LOG", text);
-    ScanNodeLogs(run());
+    ScanNodeLogs(run(), &left_);
   }
   std::string Hangmgr() { return Read("BBS/HANGMGR.DAT"); }
   UserRecord UserOnDisk(uint32_t k) {
@@ -49,6 +49,7 @@ class NodeLogScanTest : public AccountStepTest {
     std::copy(bytes.begin(), bytes.end(), r.bytes().begin());
     return r;
   }
+  MacroContext left_;  // what the pass leaves for later messages
   // Console lines without the nodes' "Working with" lines.
   std::vector<std::string> EventLines() {
     std::vector<std::string> lines;
@@ -66,8 +67,7 @@ TEST_F(NodeLogScanTest, PasswordRunEndingInExceededMaximum) {
            .PasswordFailure("sesame")
            .Exceeded()
            .End());
-  EXPECT_EQ(run().password_list, "secret;sesame;");
-  EXPECT_EQ(run().caller_name, "JOHN SMITH");
+  EXPECT_EQ(left_.password_list, "secret;sesame;");
   EXPECT_EQ(LogText(), "\xFA Sending watchdog message to JOHN SMITH.\r\n");
   EXPECT_EQ(EventLines(), (std::vector<std::string>{
                               " \xFA JOHN SMITH exceeded maximum password failures.",
@@ -120,7 +120,7 @@ TEST_F(NodeLogScanTest, PasswordListIsEmptiedForEachCall) {
            .PasswordFailure("second")
            .Exceeded()
            .End());
-  EXPECT_EQ(run().password_list, "second;");
+  EXPECT_EQ(left_.password_list, "second;");
   EXPECT_EQ(LogText(), "\xFA Sending watchdog message to Mary Jones.\r\n");
 }
 
@@ -213,7 +213,7 @@ TEST_F(NodeLogScanTest, CountingAgainstTheLimit) {
     SCOPED_TRACE(int(c.times));
     EXPECT_EQ(Hangmgr(), Bytes(Offender("Mary Jones", 2, 2)) +
                              Bytes(Offender("JOHN SMITH", c.times_after, c.total_after)));
-    EXPECT_EQ(run().offender.Times(), c.times_after);
+    EXPECT_EQ(left_.drops, c.times_after);
     UserRecord expected = fixture::MakeUser(john, 1);
     std::string log = LogText().substr(log_before);
     if (c.outcome == kWarn) {

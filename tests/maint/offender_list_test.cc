@@ -18,9 +18,10 @@ class OffenderListTest : public AccountStepTest {
   void SetUp() override { run().config.SetHangupBulletin("C:\\BBS\\TOPHANG.ANS"); }
   std::string Bulletin(const std::string& tmpl) {
     Write("BBS/TOPHANG.TXT", tmpl);
-    WriteOffenderList(run());
+    WriteOffenderList(run(), &left_);
     return Read("BBS/TOPHANG.ANS");
   }
+  MacroContext left_;
   std::vector<uint16_t> TotalsOnDisk() {
     std::string bytes = Read("BBS/HANGMGR.DAT");
     std::vector<uint16_t> totals;
@@ -36,8 +37,8 @@ class OffenderListTest : public AccountStepTest {
 TEST_F(OffenderListTest, TenNamesHighestTotalFirstAndFileSorted) {
   std::vector<OffenderSpec> offenders;
   for (int k = 0; k < 12; ++k) {
-    offenders.push_back({"Offender " + std::string(1, static_cast<char>('A' + k)), 1,
-                         static_cast<uint16_t>((k * 7) % 12 + 1)});
+    offenders.push_back({"Offender " + std::string(1, static_cast<char>('A' + k)),
+                         static_cast<uint8_t>(k + 1), static_cast<uint16_t>((k * 7) % 12 + 1)});
   }
   fixture::WriteOffenders(Host("BBS/HANGMGR.DAT"), offenders);
   std::string expected = "Top:\r\n";
@@ -51,7 +52,8 @@ TEST_F(OffenderListTest, TenNamesHighestTotalFirstAndFileSorted) {
   }
   EXPECT_EQ(Bulletin("Top:\r\n%h--\r\n"), expected + "--\r\n" + kFooter);
   EXPECT_EQ(TotalsOnDisk(), totals);
-  EXPECT_EQ(run().offender.Total(), 3);  // the last name listed stays in the buffer
+  // The last name listed (total 3, k = 2) leaves its drop count for later messages.
+  EXPECT_EQ(left_.drops, 3);
   EXPECT_EQ(LogText(), "\xFA Carrier offender list has been generated.\r\n");
   EXPECT_EQ(Lines().back(), " \xFA Generating Top 10 Carrier Offender List ..");
 }
@@ -64,10 +66,12 @@ TEST_F(OffenderListTest, EmptyAndPartialFilesListTheirWholeRecords) {
       {"", ""},
       {std::string(38, 'x'), ""},
   };
+  left_.drops = 9;
   for (const Case& c : cases) {
     Write("BBS/HANGMGR.DAT", c.file);
     EXPECT_EQ(Bulletin("[%H]"), "[" + c.list + "]" + kFooter);
     EXPECT_EQ(Read("BBS/HANGMGR.DAT"), c.file);
+    EXPECT_EQ(left_.drops, 9);  // nobody listed: what was left stays
   }
   fixture::WriteOffenders(Host("BBS/HANGMGR.DAT"), {{"Low", 1, 1}, {"High", 2, 9}});
   std::string bytes = Read("BBS/HANGMGR.DAT");
@@ -85,10 +89,10 @@ TEST_F(OffenderListTest, CommonCodesAndALastPercent) {
 
 TEST_F(OffenderListTest, NeedsBothFiles) {
   Write("BBS/TOPHANG.TXT", "%H");
-  WriteOffenderList(run());
+  WriteOffenderList(run(), &left_);
   fixture::WriteOffenders(Host("BBS/HANGMGR.DAT"), {{"Joe", 1, 1}});
   ::unlink(Host("BBS/TOPHANG.TXT").c_str());
-  WriteOffenderList(run());
+  WriteOffenderList(run(), &left_);
   EXPECT_FALSE(Exists("BBS/TOPHANG.ANS"));
   EXPECT_TRUE(Lines().empty());
 }
@@ -97,7 +101,7 @@ TEST_F(OffenderListTest, BulletinThatCannotBeCreated) {
   fixture::WriteOffenders(Host("BBS/HANGMGR.DAT"), {{"Joe", 1, 1}});
   run().config.SetHangupBulletin("C:\\NOWHERE\\TOP.ANS");
   Write("BBS/TOPHANG.TXT", "%H");
-  WriteOffenderList(run());
+  WriteOffenderList(run(), &left_);
   EXPECT_EQ(Lines().back(), " \xFA Error creating C:\\NOWHERE\\TOP.ANS");
   EXPECT_EQ(LogText(), "");
 }

@@ -84,11 +84,32 @@ TEST_F(UserScanTest, RuleTablesApplyInFileOrderAndChain) {
                         c.rules);
     ASSERT_TRUE(h_.run.users.Open(h_.platform, "C:\\RA\\USERS.BBS").ok());
     ASSERT_TRUE(h_.run.users.Read(0).ok());
-    h_.run.record_number = 0;
-    RunRuleTable(h_.run, c.kind);
+    RunRuleTable(h_.run, c.kind, 0, {});
     ASSERT_TRUE(h_.run.users.Close().ok());
     EXPECT_EQ(UserAt(0).SecurityLevel(), c.expected_level);
     EXPECT_EQ(h_.platform.pauses, std::vector<uint32_t>(c.expected_upgrades, 1000));
+  }
+}
+
+// What later messages show for %MSGS% and %KBYTES%: the target of the table's last
+// rule, applied or not, and what was left before when the table is empty.
+TEST_F(UserScanTest, RuleTableHandsOnTheTargetOfItsLastRule) {
+  struct Case {
+    std::vector<UpgradeRule> rules;
+    uint16_t expected;
+  };
+  const Case cases[] = {
+      {{{100, 10, 20}, {500, 30, 40}}, 500},
+      {{{100, 10, 20}, {0, 0, 0}}, 0},
+      {{}, 77},
+  };
+  Users({{.name = "John Smith", .level = 10, .uploads_k = 250}});
+  ASSERT_TRUE(h_.run.users.Open(h_.platform, "C:\\RA\\USERS.BBS").ok());
+  ASSERT_TRUE(h_.run.users.Read(0).ok());
+  for (const Case& c : cases) {
+    fixture::WriteRules(h_.Host("BBS/ORVANE.U-L"), c.rules);
+    EXPECT_EQ(RunRuleTable(h_.run, UpgradeKind::kUploads, 0, {.target = 77}), c.expected)
+        << c.rules.size();
   }
 }
 
