@@ -39,7 +39,7 @@ uint16_t Compose(MessageBase& base, int n) {
   base.SetTime("09:05");
   base.SetLocal(true);
   base.SetUnsent(true);
-  return base.WriteMessage();
+  return base.WriteMessage().code();
 }
 
 }  // namespace
@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
   {
     orv::bench::NoFlushPlatform fill(platform.get());
     std::unique_ptr<MessageBase> area;
-    if (!orv::OpenArea(fill, &area, kArea)) return fprintf(stderr, "cannot create the base\n"), 1;
+    if (!orv::OpenArea(fill, &area, kArea).ok())
+      return fprintf(stderr, "cannot create the base\n"), 1;
     for (int n = 0; n < kPrefill; ++n) {
       if (Compose(*area, n) != 0) return fprintf(stderr, "prefill failed at %d\n", n), 1;
     }
@@ -72,7 +73,7 @@ int main(int argc, char** argv) {
   double elapsed = 0;
   while (count > 0 ? stored < count : elapsed < seconds) {
     std::unique_ptr<MessageBase> area;
-    if (!orv::OpenArea(*platform, &area, kArea) || Compose(*area, stored) != 0) {
+    if (!orv::OpenArea(*platform, &area, kArea).ok() || Compose(*area, stored) != 0) {
       return fprintf(stderr, "store failed after %d\n", stored), 1;
     }
     (void)orv::CloseArea(&area);

@@ -44,7 +44,7 @@ bool PostOne(orv::MessageBase& base, int n) {
   base.SetTime("10:30");
   base.SetLocal(true);
   base.SetUnsent(true);
-  return base.WriteMessage() == 0;
+  return base.WriteMessage().ok();
 }
 
 void RunTossBench(const std::string& start_dir) {
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
 
   orv::JamMessageBase fill(*platform);
   fill.SetPath(kAreaPath);
-  if (fill.Create(0, 0) != 0 || fill.Open() != 0) {
+  if (!fill.Create(0, 0).ok() || !fill.Open().ok()) {
     std::fprintf(stderr, "jam_store_bench: cannot create the area\n");
     return 1;
   }
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   double elapsed = 0;
   while (count > 0 ? stored < count : elapsed < seconds) {
     std::unique_ptr<orv::MessageBase> area;
-    if (!orv::OpenArea(*platform, &area, std::string("J") + kAreaPath)) return 1;
+    if (!orv::OpenArea(*platform, &area, std::string("J") + kAreaPath).ok()) return 1;
     if (!PostOne(*area, stored)) return 1;
     (void)orv::CloseArea(&area);
     ++stored;

@@ -329,7 +329,7 @@ class Maker {
     base.SetTime("09:05");
     base.SetLocal(true);
     base.SetUnsent(true);
-    return base.WriteMessage() == 0;
+    return base.WriteMessage().ok();
   }
 
   bool WriteBases() {
@@ -338,7 +338,7 @@ class Maker {
     std::unique_ptr<orv::Platform> real = orv::NewPosixPlatform();
     orv::bench::NoFlushPlatform platform(real.get());
     std::unique_ptr<orv::MessageBase> hudson;
-    if (!orv::OpenArea(platform, &hudson, "H001C:\\RA\\MSGBASE\\")) {
+    if (!orv::OpenArea(platform, &hudson, "H001C:\\RA\\MSGBASE\\").ok()) {
       std::fprintf(stderr, "make_large_installation: cannot create the Hudson base\n");
       return false;
     }
@@ -348,7 +348,7 @@ class Maker {
     (void)orv::CloseArea(&hudson);
     orv::JamMessageBase jam(platform);
     jam.SetPath("C:\\RA\\JAM\\LOCAL");
-    if (jam.Create(0, 0) != 0 || jam.Open() != 0) {
+    if (!jam.Create(0, 0).ok() || !jam.Open().ok()) {
       std::fprintf(stderr, "make_large_installation: cannot create the JAM area\n");
       return false;
     }

@@ -27,7 +27,7 @@ constexpr char kTemplatePath[] = "C:\\BBS\\FILESK.1";
 
 void ExpandEveryLine(Run& run, const MacroContext& macros) {
   TextReader reader(run.platform);
-  FUZZ_CHECK(reader.OpenText(kTemplatePath));
+  FUZZ_CHECK(reader.OpenText(kTemplatePath).ok());
   std::string subject;
   for (std::string line = reader.ReadTextLine(); reader.HasMoreText();
        line = reader.ReadTextLine()) {
@@ -37,7 +37,7 @@ void ExpandEveryLine(Run& run, const MacroContext& macros) {
     for (const std::string& b : body) FUZZ_CHECK(b.size() <= kMaxText);
     FUZZ_CHECK(subject.size() <= 100);
   }
-  FUZZ_CHECK(reader.CloseText());
+  FUZZ_CHECK(reader.CloseText().ok());
 }
 
 std::string WholeText(MessageBase& area) {
@@ -52,7 +52,7 @@ std::string WholeText(MessageBase& area) {
 
 void CheckPosted(Run& run, bool jam) {
   std::unique_ptr<MessageBase> area;
-  FUZZ_CHECK(OpenArea(run.platform, &area, AreaId(run.config, run.config.BoardNumber())));
+  FUZZ_CHECK(OpenArea(run.platform, &area, AreaId(run.config, run.config.BoardNumber())).ok());
   area->SeekFirst(1);
   FUZZ_CHECK(area->SeekFound());
   area->ReadHeader();
@@ -64,7 +64,7 @@ void CheckPosted(Run& run, bool jam) {
   if (!jam) FUZZ_CHECK(text.starts_with("\x01PID: Orvane 1.00+\r"));
   area->SeekNext();
   FUZZ_CHECK(!area->SeekFound());
-  FUZZ_CHECK(CloseArea(&area));
+  FUZZ_CHECK(CloseArea(&area).ok());
 }
 
 }  // namespace
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     drive.Write("RA/JAM/.keep", "");
     std::unique_ptr<MessageBase> area = NewJamMessageBase(run.platform);
     area->SetPath("C:\\RA\\JAM\\AREA");
-    FUZZ_CHECK(area->Create(0, 0) == 0);
+    FUZZ_CHECK(area->Create(0, 0).ok());
   }
   try {
     fr.OpenUsers(fuzz::SampleUsers());

@@ -59,10 +59,10 @@ void ReadBase(HudsonMessageBase& base, const Options& o, bool sound) {
     FUZZ_CHECK(++found <= records);
     FUZZ_CHECK(base.GetPosition() >= 0 && static_cast<uint32_t>(base.GetPosition()) < records);
     ReadHeaderFields(base);
-    if (sound) FUZZ_CHECK(base.ReadError() == 0);
+    if (sound) FUZZ_CHECK(base.ReadError().ok());
     (void)fuzz::ReadTextBothWays(
         base, o.width, HudsonMessageBase::kTextBufferRecords * hudson::kTextBytesPerRecord);
-    if (sound) FUZZ_CHECK(base.ReadError() == 0);
+    if (sound) FUZZ_CHECK(base.ReadError().ok());
   }
   uint32_t back = 0;
   for (base.SeekPrior(); base.SeekFound(); base.SeekPrior()) FUZZ_CHECK(++back <= records);
@@ -101,9 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   HudsonMessageBase base(platform);
   base.SetPath(PadLeft(std::to_string(o.board), '0', 3) + "C:\\MB\\");
-  if (base.Open() == 0) {
+  if (base.Open().ok()) {
     ReadBase(base, o, report.result == BaseCheckReport::kSound);
-    FUZZ_CHECK(base.Close() == 0);
+    FUZZ_CHECK(base.Close().ok());
   }
   return 0;
 }

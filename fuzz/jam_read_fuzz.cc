@@ -86,9 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   JamMessageBase base(drive.platform());
   base.SetPath("C:\\JAM\\AREA");
   FUZZ_CHECK(base.Exists());
-  if (base.Open() == 0) {
+  if (base.Open().ok()) {
     ReadArea(base, o, parts[2].size() / 8, parts[1].size());
-    FUZZ_CHECK(base.Close() == 0);
+    FUZZ_CHECK(base.Close().ok());
   }
   for (size_t i = 0; i < 4; ++i) {
     FUZZ_CHECK(drive.Read(std::string("JAM/AREA") + kExtensions[i]) == parts[i]);

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   drive.Write("BBS/TEMPLATE.1", bytes);
 
   std::unique_ptr<TextReader> reader = NewTextReader(drive.platform());
-  FUZZ_CHECK(OpenText(*reader, "C:\\BBS\\TEMPLATE.1"));
+  FUZZ_CHECK(OpenText(*reader, "C:\\BBS\\TEMPLATE.1").ok());
   FUZZ_CHECK(HasMoreText(*reader) == !bytes.empty());
   std::vector<std::string> lines;
   for (std::string line = ReadTextLine(*reader); HasMoreText(*reader);
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(lines.size() < bytes.size());
     lines.push_back(line);
   }
-  FUZZ_CHECK(CloseText(*reader));
+  FUZZ_CHECK(CloseText(*reader).ok());
   FreeTextReader(&reader);
   FUZZ_CHECK(lines == ModelLines(bytes));
   return 0;

@@ -71,13 +71,13 @@ struct Posting {
 
 void ComposeMessage(Run& run, const std::string& path, Posting& posting) {
   std::unique_ptr<TextReader> reader = NewTextReader(run.platform);
-  if (!OpenText(*reader, path)) {
+  if (!OpenText(*reader, path).ok()) {
     Show(run, "\xFA Unable to open msg text file: " + path);
     FreeTextReader(&reader);
     return;
   }
   std::unique_ptr<MessageBase> area;
-  if (!OpenArea(run.platform, &area, posting.area_id)) {
+  if (!OpenArea(run.platform, &area, posting.area_id).ok()) {
     Show(run, "\xFA Unable to open msg base: " + posting.area_id);
   } else {
     area->StartMessage();
@@ -102,13 +102,13 @@ void ComposeMessage(Run& run, const std::string& path, Posting& posting) {
     area->SetUnsent(true);
     // A message that was not stored is said on the console: the run log and the
     // report would otherwise tell the sysop it was sent.
-    if (uint16_t status = area->WriteMessage(); status != 0) {
+    if (Status stored = area->WriteMessage(); !stored.ok()) {
       Show(run, "\xFA Unable to store message in msg base: " + posting.area_id + " (error " +
-                    WordToText(status) + ")");
+                    WordToText(stored.code()) + ")");
     }
     (void)CloseArea(&area);
   }
-  CloseText(*reader);
+  (void)CloseText(*reader);
   FreeTextReader(&reader);
 }
 

@@ -2,9 +2,10 @@
 // retries while another program holds a file, byte-range locks, forcing data to disk,
 // whole-block reads and writes of a named file, and a few small file services.
 //
-// Results are the 16-bit codes of the message base world: 0 success, otherwise a DOS
-// error code, a run-time I/O code (100 read past end, 101 disk full) or one of this
-// layer's own (8888: file does not exist).
+// Results are Statuses carrying the file's DOS path and the failed operation; their
+// codes are those of the message base world: a DOS error code, a run-time I/O code (100
+// read past end, 101 disk full, 103 file not open) or this layer's own (8888: file does
+// not exist).
 #pragma once
 
 #include <cstdint>
@@ -22,9 +23,8 @@ inline constexpr uint32_t kLockRetryDelay = 100;
 // ReadRecordAt of a file that does not exist.
 inline constexpr uint16_t kNoSuchFile = 8888;
 
-// The status of the most recent AssignFile, OpenShared, ReadBlock or WriteBlock (0 or
-// the DOS or run-time code). Shared by the whole layer; callers copy it into their own
-// status when one of those operations reports failure.
+// The code of the most recent AssignFile, OpenShared, ReadBlock or WriteBlock (0 or
+// the DOS or run-time code), kept beside the Statuses those operations return.
 uint16_t LastFileError();
 void SetLastFileError(uint16_t code);
 
@@ -38,40 +38,41 @@ class DosFile {
   ~DosFile() { (void)Close(); }
 
   // Binds the name (closing a file still open). Sets LastFileError (always 0).
-  bool AssignFile(const std::string& name);
+  Status AssignFile(const std::string& name);
   // The access and sharing mode of the next open only.
   void SetOpenMode(OpenMode mode) { mode_ = mode; }
   // Opens the existing file in the current open mode, retrying while the status is 5
-  // (up to kRetryCount attempts, no pauses). Sets LastFileError; true on success.
-  bool OpenShared(uint32_t record_size);
-  // Creates (empties) the file and opens it read/write. Returns the status and sets
-  // LastFileError.
-  uint16_t CreateFile(uint32_t record_size);
+  // (up to kRetryCount attempts, no pauses). Sets LastFileError; on failure the file is
+  // not open.
+  Status OpenShared(uint32_t record_size);
+  // Creates (empties) the file and opens it read/write. Sets LastFileError.
+  Status CreateFile(uint32_t record_size);
   // Reads up to `count` records, retrying on 5. Only whole records count: *records_read
   // receives their number and the position moves past them only. Without records_read
-  // a short read is run-time error 100. Sets LastFileError; true on success.
-  bool ReadBlock(void* buffer, uint32_t count, uint32_t* records_read = nullptr);
-  // Writes `count` records, retrying on 5. Sets LastFileError; true on success.
-  bool WriteBlock(const void* buffer, uint32_t count);
+  // a short read is run-time error 100. Sets LastFileError.
+  Status ReadBlock(void* buffer, uint32_t count, uint32_t* records_read = nullptr);
+  // Writes `count` records, retrying on 5. Sets LastFileError; what was written before
+  // a failure stays written.
+  Status WriteBlock(const void* buffer, uint32_t count);
   // Moves to a record number; a position beyond the end is allowed, as on DOS.
-  uint16_t Seek(uint32_t record);
+  Status Seek(uint32_t record);
   // Seeks to the end; *records (may be null) receives the size in records.
-  uint16_t SeekEnd(uint32_t* records = nullptr);
-  // Size in whole records (0 when not open or on failure, see the status).
-  uint16_t FileSize(uint32_t* records);
+  Status SeekEnd(uint32_t* records = nullptr);
+  // Size in whole records (0 when not open or on failure).
+  Status FileSize(uint32_t* records);
   uint32_t FilePos() const;
   // Cuts the file after `records` records.
-  uint16_t TruncateAt(uint32_t records);
+  Status TruncateAt(uint32_t records);
   // Locks a byte range, retrying a lock violation (33) up to kRetryCount times with a
   // kLockRetryDelay pause after each failing attempt (the last one too). Status 1 (no
   // sharing support) counts as success.
-  uint16_t LockRegion(uint32_t offset, uint32_t length);
+  Status LockRegion(uint32_t offset, uint32_t length);
   // One unlock attempt; status 1 counts as success.
-  uint16_t UnlockRegion(uint32_t offset, uint32_t length);
+  Status UnlockRegion(uint32_t offset, uint32_t length);
   // Forces the written data to disk; the file stays open. Errors are ignored.
   void FlushFile();
-  // Closes the handle when open; 0 when it was not open.
-  uint16_t Close();
+  // Closes the handle when open; OK when it was not open. The file is closed either way.
+  Status Close();
 
   bool IsOpen() const { return file_ != nullptr; }
   const std::string& Name() const { return name_; }
@@ -93,22 +94,26 @@ bool FileExists(Platform& platform, const std::string& name);
 int32_t FileSizeByName(Platform& platform, const std::string& name);
 // Reads `count` bytes at `position`; 8888 when the file does not exist; a short read
 // is 100. The file is closed on every path.
-uint16_t ReadRecordAt(Platform& platform, const std::string& name, void* buffer, uint32_t count,
-                      uint32_t position);
-uint16_t ReadRecord(Platform& platform, const std::string& name, void* buffer, uint32_t count);
+Status ReadRecordAt(Platform& platform, const std::string& name, void* buffer, uint32_t count,
+                    uint32_t position);
+Status ReadRecord(Platform& platform, const std::string& name, void* buffer, uint32_t count);
 // Writes `count` bytes at `position`, creating the file when missing. Closed on every
 // path.
-uint16_t WriteRecordAt(Platform& platform, const std::string& name, const void* buffer,
-                       uint32_t count, uint32_t position);
-uint16_t WriteRecord(Platform& platform, const std::string& name, const void* buffer,
-                     uint32_t count);
+Status WriteRecordAt(Platform& platform, const std::string& name, const void* buffer,
+                     uint32_t count, uint32_t position);
+Status WriteRecord(Platform& platform, const std::string& name, const void* buffer, uint32_t count);
 // Appends zero bytes (in blocks of 8000) until the file has at least `size` bytes; a
 // missing file is created; a file at or beyond the size is left unchanged.
-uint16_t ExtendFile(Platform& platform, const std::string& name, uint32_t size);
+Status ExtendFile(Platform& platform, const std::string& name, uint32_t size);
 // A new unique file name in the directory (created, closed and deleted again), or
 // empty text when the directory cannot take a new file.
 std::string TempFileName(Platform& platform, const std::string& directory);
-// Deletes the file; true on success.
-bool DeleteFileByName(Platform& platform, const std::string& name);
+// Deletes the file.
+Status DeleteFileByName(Platform& platform, const std::string& name);
+
+// The first failure of two steps that both ran.
+inline Status FirstError(Status current, Status next) {
+  return current.ok() ? std::move(next) : std::move(current);
+}
 
 }  // namespace orv

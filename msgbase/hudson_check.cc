@@ -12,17 +12,20 @@ using namespace hudson;
 
 namespace {
 
-// The whole content of a base file, read-only shared; false when it cannot be read.
-bool ReadWhole(Platform& platform, const std::string& path, std::string* bytes) {
+// The whole content of a base file, read-only shared.
+Status ReadWhole(Platform& platform, const std::string& path, std::string* bytes) {
   bytes->clear();
   DosFile file(platform);
   (void)file.AssignFile(path);
   file.SetOpenMode(OpenMode::kReadOnly);
-  if (!file.OpenShared(1)) return false;
+  Status st = file.OpenShared(1);
+  if (!st.ok()) return st;
   char chunk[8192];
   uint32_t got = 0;
-  while (file.ReadBlock(chunk, sizeof chunk, &got) && got > 0) bytes->append(chunk, got);
-  return LastFileError() == 0 && file.Close() == 0;
+  while ((st = file.ReadBlock(chunk, sizeof chunk, &got)).ok() && got > 0) {
+    bytes->append(chunk, got);
+  }
+  return FirstError(std::move(st), file.Close());
 }
 
 struct Files {
@@ -130,13 +133,14 @@ BaseCheckReport CheckHudsonBase(Platform& platform, const std::string& base_dir)
   Files f;
   int missing = 0;
   for (const auto& file : files) {
+    Status read;
     if (!FileExists(platform, dir + file.name)) {
       ++missing;
       check.Damage(dir + file.name + ": missing");
-    } else if (!ReadWhole(platform, dir + file.name, &(f.*file.bytes))) {
+    } else if (!(read = ReadWhole(platform, dir + file.name, &(f.*file.bytes))).ok()) {
       report.result = BaseCheckReport::kUnreadable;
       report.damage.push_back(dir + file.name + ": cannot be read (error " +
-                              std::to_string(LastFileError()) + ")");
+                              std::to_string(read.code()) + ")");
     } else if (file.bytes == &Files::info && f.info.size() != kInfoSize) {
       check.Damage(dir + file.name + ": " + std::to_string(f.info.size()) + " bytes, not the one " +
                    std::to_string(kInfoSize) + "-byte counter record");

@@ -21,8 +21,6 @@ constexpr uint8_t kSoftCr = 0x8D;
 // Run-time error of an operation on a base that is not open.
 constexpr uint16_t kNotOpen = 103;
 
-uint16_t FirstError(uint16_t current, uint16_t next) { return current != 0 ? current : next; }
-
 }  // namespace
 
 HudsonMessageBase::HudsonMessageBase(Platform& platform)
@@ -46,6 +44,7 @@ void HudsonMessageBase::SetPath(const std::string& path) {
   // A directory that does not fit is refused at Open rather than cut to a path that
   // names some other directory.
   dir_too_long_ = dir.size() > kMaxBaseDir;
+  given_dir_ = dir;
   base_dir_ = dir_too_long_ ? std::string() : dir;
   path_set_ = true;
   (void)idx_.AssignFile(FilePath(kIdxName));
@@ -78,51 +77,51 @@ FileLook LookUp(Platform& platform, const std::string& name) {
 
 }  // namespace
 
-int HudsonMessageBase::CheckFiles() {
+HudsonMessageBase::FileState HudsonMessageBase::CheckFiles() {
   const FileLook info = LookUp(*platform_, FilePath(kInfoName));
   const FileLook hdr = LookUp(*platform_, FilePath(kHdrName));
   const FileLook txt = LookUp(*platform_, FilePath(kTxtName));
   const FileLook idx = LookUp(*platform_, FilePath(kIdxName));
   const FileLook to_idx = LookUp(*platform_, FilePath(kToIdxName));
-  int result = info.exists ? 0 : 1;
+  FileState result = info.exists ? FileState::kComplete : FileState::kNone;
   for (const FileLook* f : {&hdr, &txt, &idx, &to_idx}) {
-    if (f->exists != info.exists) result = 2;
+    if (f->exists != info.exists) result = FileState::kInconsistent;
   }
-  if (result != 0) return result;
-  if (info.size != static_cast<int32_t>(kInfoSize)) return 2;
+  if (result != FileState::kComplete) return result;
+  if (info.size != static_cast<int32_t>(kInfoSize)) return FileState::kInconsistent;
   const int32_t headers = hdr.size / kHeaderSize;
   if (idx.size / static_cast<int32_t>(kIdxSize) != headers ||
       to_idx.size / static_cast<int32_t>(kToIdxSize) != headers) {
-    return 2;
+    return FileState::kInconsistent;
   }
-  return 0;
+  return FileState::kComplete;
 }
 
 // Writers append to the four files one after the other under the base lock, so a
 // check without the lock may see them in the middle of a store. A base that looks
 // inconsistent is checked again while holding the lock.
-int HudsonMessageBase::CheckFilesUnderLock() {
+HudsonMessageBase::FileState HudsonMessageBase::CheckFilesUnderLock() {
   DosFile info(*platform_);
   (void)info.AssignFile(FilePath(kInfoName));
   info.SetOpenMode(OpenMode::kReadWrite);
-  if (!info.OpenShared(kInfoSize)) return 2;
-  if (info.LockRegion(kLockOffset, kLockLength) != 0) return 2;
-  const int check = CheckFiles();
+  if (!info.OpenShared(kInfoSize).ok()) return FileState::kInconsistent;
+  if (!info.LockRegion(kLockOffset, kLockLength).ok()) return FileState::kInconsistent;
+  const FileState check = CheckFiles();
   (void)info.UnlockRegion(kLockOffset, kLockLength);
   return check;
 }
 
-bool HudsonMessageBase::Exists() { return !dir_too_long_ && CheckFiles() != 1; }
+bool HudsonMessageBase::Exists() { return !dir_too_long_ && CheckFiles() != FileState::kNone; }
 
-uint16_t HudsonMessageBase::Open() {
-  uint16_t status = 0;
+Status HudsonMessageBase::Open() {
+  Status status;
   if (!is_open_) {
-    if (dir_too_long_) return kDirTooLong;
-    int check = CheckFiles();
-    if (check == 2) check = CheckFilesUnderLock();
-    if (check == 1) status = Create(0, 0);
-    if (check == 2) status = kInconsistent;
-    if (status == 0) {
+    if (dir_too_long_) return Status::Error(kDirTooLong, given_dir_, "open");
+    FileState check = CheckFiles();
+    if (check == FileState::kInconsistent) check = CheckFilesUnderLock();
+    if (check == FileState::kNone) status = Create(0, 0);
+    if (check == FileState::kInconsistent) status = Status::Error(kInconsistent, base_dir_, "open");
+    if (status.ok()) {
       const std::pair<DosFile*, uint32_t> files[] = {{&idx_, kIdxSize},
                                                      {&to_idx_, kToIdxSize},
                                                      {&txt_, kTextRecordSize},
@@ -130,14 +129,16 @@ uint16_t HudsonMessageBase::Open() {
                                                      {&info_file_, kInfoSize}};
       for (auto [file, size] : files) {
         file->SetOpenMode(OpenMode::kReadWrite);
-        if (!file->OpenShared(size)) status = FirstError(status, LastFileError());
+        status = FirstError(std::move(status), file->OpenShared(size));
       }
     }
   }
-  if (status == 0) {
-    if (info_file_.Seek(0) != 0 || !info_file_.ReadBlock(info_.data(), 1)) status = kReadFailed;
+  if (status.ok()) {
+    if (!info_file_.Seek(0).ok() || !info_file_.ReadBlock(info_.data(), 1).ok()) {
+      status = Failure(kReadFailed, kInfoName, "read");
+    }
   }
-  is_open_ = status == 0;
+  is_open_ = status.ok();
   if (!is_open_) CloseAll();
   return status;
 }
@@ -146,58 +147,61 @@ void HudsonMessageBase::CloseAll() {
   for (DosFile* f : {&idx_, &to_idx_, &txt_, &hdr_, &info_file_}) (void)f->Close();
 }
 
-uint16_t HudsonMessageBase::Close() {
-  if (!is_open_) return 0;
-  uint16_t status = 0;
+Status HudsonMessageBase::Close() {
+  if (!is_open_) return Status::Ok();
+  Status status;
   for (DosFile* f : {&idx_, &to_idx_, &txt_, &hdr_, &info_file_})
-    status = FirstError(status, f->Close());
+    status = FirstError(std::move(status), f->Close());
   is_open_ = false;
   is_locked_ = false;  // closing the handle released the lock
   return status;
 }
 
-uint16_t HudsonMessageBase::Create(uint16_t, uint16_t) {
-  if (dir_too_long_) return kDirTooLong;
-  uint16_t status = 0;
+Status HudsonMessageBase::Create(uint16_t, uint16_t) {
+  if (dir_too_long_) return Status::Error(kDirTooLong, given_dir_, "create");
+  Status status;
   const std::pair<DosFile*, uint32_t> files[] = {{&idx_, kIdxSize},
                                                  {&to_idx_, kToIdxSize},
                                                  {&hdr_, kHeaderSize},
                                                  {&txt_, kTextRecordSize},
                                                  {&info_file_, kInfoSize}};
-  for (auto [file, size] : files) status = FirstError(status, file->CreateFile(size));
+  for (auto [file, size] : files) status = FirstError(std::move(status), file->CreateFile(size));
   MsgInfo fresh;
   fresh.SetLowMsg(1);
-  if (info_file_.IsOpen() && !info_file_.WriteBlock(fresh.data(), 1)) {
-    status = FirstError(status, LastFileError());
-  }
-  for (auto [file, size] : files) status = FirstError(status, file->Close());
+  if (info_file_.IsOpen())
+    status = FirstError(std::move(status), info_file_.WriteBlock(fresh.data(), 1));
+  for (auto [file, size] : files) status = FirstError(std::move(status), file->Close());
   // A base left half made (a full disk cuts MSGINFO.BBS short) would fail every later
   // open as inconsistent; without its files the next open makes it anew.
-  if (status != 0) {
+  if (!status.ok()) {
     for (auto [file, size] : files) (void)DeleteFileByName(*platform_, file->Name());
   }
   is_open_ = false;
   return status;
 }
 
-bool HudsonMessageBase::Lock() {
-  if (is_locked_) return true;
-  if (!is_open_) return false;
-  if (info_file_.LockRegion(kLockOffset, kLockLength) != 0) return false;
-  if (info_file_.Seek(0) != 0 || !info_file_.ReadBlock(info_.data(), 1)) {
+Status HudsonMessageBase::Lock() {
+  if (is_locked_) return Status::Ok();
+  if (!is_open_) return Failure(kNotOpen, kInfoName, "lock");
+  Status st = info_file_.LockRegion(kLockOffset, kLockLength);
+  if (!st.ok()) return st;
+  st = info_file_.Seek(0);
+  if (st.ok()) st = info_file_.ReadBlock(info_.data(), 1);
+  if (!st.ok()) {
     (void)info_file_.UnlockRegion(kLockOffset, kLockLength);
-    return false;
+    return st;
   }
   is_locked_ = true;
-  return true;
+  return st;
 }
 
-bool HudsonMessageBase::Unlock() {
-  if (!is_locked_) return true;
-  bool written = info_file_.Seek(0) == 0 && info_file_.WriteBlock(info_.data(), 1);
-  bool unlocked = info_file_.UnlockRegion(kLockOffset, kLockLength) == 0;
+Status HudsonMessageBase::Unlock() {
+  if (!is_locked_) return Status::Ok();
+  Status written = info_file_.Seek(0);
+  if (written.ok()) written = info_file_.WriteBlock(info_.data(), 1);
+  Status unlocked = info_file_.UnlockRegion(kLockOffset, kLockLength);
   is_locked_ = false;
-  return written && unlocked;
+  return FirstError(std::move(written), std::move(unlocked));
 }
 
 void HudsonMessageBase::ReleaseLockUnchanged(const MsgInfo& before) {
@@ -322,58 +326,56 @@ void HudsonMessageBase::ApplyMailType() {
   }
 }
 
-uint16_t HudsonMessageBase::WriteMessage() {
-  if (!is_open_) return kNotOpen;
+Status HudsonMessageBase::WriteMessage() {
+  if (!is_open_) return Failure(kNotOpen, kInfoName, "write");
   uint32_t text_records = 0;
-  uint16_t status = txt_.FileSize(&text_records);
-  if (status == 0 && text_records > kMaxTextRecords) status = kBaseFull;
+  Status status = txt_.FileSize(&text_records);
+  if (status.ok() && text_records > kMaxTextRecords) status = Failure(kBaseFull, kTxtName, "write");
   if (!last_was_cr_) WriteChar('\r');
   header_.SetU16(kNumBlocksOffset, block_);
   TextByte(block_, 0) = static_cast<uint8_t>(block_pos_);
   ApplyMailType();
   header_.SetU8(kBoardOffset, static_cast<uint8_t>(board_num_));
-  if (status != 0) return status;
+  if (!status.ok()) return status;
 
   const bool took_lock = !is_locked_;
-  if (took_lock && !Lock()) return kLockFailed;
+  if (took_lock && !Lock().ok()) return Failure(kLockFailed, kInfoName, "lock");
   const MsgInfo before = info_;
   status = StoreLocked();
   if (took_lock) {
     // On a failure after locking the counters are not written back: MSGINFO.BBS stays
     // as it was, matching the files, which StoreLocked has cut back. The lock is
     // released in every case.
-    if (status == 0) {
-      if (!Unlock()) status = kLockFailed;
+    if (status.ok()) {
+      if (!Unlock().ok()) status = Failure(kLockFailed, kInfoName, "unlock");
     } else {
       ReleaseLockUnchanged(before);
     }
-  } else if (status != 0) {
+  } else if (!status.ok()) {
     info_ = before;
   }
-  if (kFlushAfterWrite && status == 0) {
+  if (kFlushAfterWrite && status.ok()) {
     for (DosFile* f : {&idx_, &to_idx_, &txt_, &hdr_, &info_file_}) f->FlushFile();
   }
   return status;
-}
-
-uint16_t HudsonMessageBase::Append(DosFile& file, const void* data, uint32_t count) {
-  return file.WriteBlock(data, count) ? 0 : LastFileError();
 }
 
 // Steps of storing that run under the lock; the first failure stops them. When an
 // append fails, the four base files are cut back to their sizes before the message,
 // so a full disk never leaves a half-stored message (a header without its index
 // entry would make the base inconsistent for every later open).
-uint16_t HudsonMessageBase::StoreLocked() {
-  uint16_t status = SeekEndAll();
-  if (status != 0) return status;
+Status HudsonMessageBase::StoreLocked() {
+  Status status = SeekEndAll();
+  if (!status.ok()) return status;
   uint32_t start_block = 0, h = 0, to_count = 0, idx_count = 0;
   status = FirstError(FirstError(txt_.FileSize(&start_block), hdr_.FileSize(&h)),
                       FirstError(to_idx_.FileSize(&to_count), idx_.FileSize(&idx_count)));
-  if (status != 0) return status;
+  if (!status.ok()) return status;
   // Checked again under the lock: another writer may have grown the base meanwhile.
-  if (start_block > kMaxTextRecords || h >= 0xFFFF) return kBaseFull;
-  if (info_.HighMsg() >= kDeletedMsgNum - 1) return kBaseFull;  // 0xFFFF marks deletion
+  if (start_block > kMaxTextRecords) return Failure(kBaseFull, kTxtName, "write");
+  if (h >= 0xFFFF) return Failure(kBaseFull, kHdrName, "write");
+  // 0xFFFF marks deletion
+  if (info_.HighMsg() >= kDeletedMsgNum - 1) return Failure(kBaseFull, kInfoName, "write");
   header_.SetU16(kStartBlockOffset, static_cast<uint16_t>(start_block));
   info_.SetHighMsg(static_cast<uint16_t>(info_.HighMsg() + 1));
   header_.SetU16(kMsgNumOffset, info_.HighMsg());
@@ -384,15 +386,16 @@ uint16_t HudsonMessageBase::StoreLocked() {
   uint8_t idx[kIdxSize];
   EncodeFixed16(idx, header_.MsgNum());
   idx[2] = header_.Board();
-  if ((status = Append(hdr_, header_.data(), 1)) == 0 &&
-      (status = Append(to_idx_, header_.data() + kWhoToOffset, 1)) == 0 &&
-      (status = Append(idx_, idx, 1)) == 0 && (status = Append(txt_, text_.data(), block_)) == 0) {
+  if ((status = hdr_.WriteBlock(header_.data(), 1)).ok() &&
+      (status = to_idx_.WriteBlock(header_.data() + kWhoToOffset, 1)).ok() &&
+      (status = idx_.WriteBlock(idx, 1)).ok() &&
+      (status = txt_.WriteBlock(text_.data(), block_)).ok()) {
     if (mail_type_ == 1 && unsent_)
       status = AppendExportList("ECHOMAIL.BBS", static_cast<uint16_t>(h));
     if (mail_type_ == 2 && unsent_)
       status = AppendExportList("NETMAIL.BBS", static_cast<uint16_t>(h));
   }
-  if (status != 0) {
+  if (!status.ok()) {
     (void)hdr_.TruncateAt(h);
     (void)to_idx_.TruncateAt(to_count);
     (void)idx_.TruncateAt(idx_count);
@@ -400,32 +403,34 @@ uint16_t HudsonMessageBase::StoreLocked() {
     return status;
   }
   index_pos_ = static_cast<uint16_t>(h);
-  return 0;
+  return Status::Ok();
 }
 
-uint16_t HudsonMessageBase::AppendExportList(const std::string& list_name, uint16_t record) {
+Status HudsonMessageBase::AppendExportList(const std::string& list_name, uint16_t record) {
   DosFile list(*platform_);
   const std::string path = base_dir_ + list_name;
   (void)list.AssignFile(path);
   list.SetOpenMode(OpenMode::kReadWrite);
-  uint16_t status = FileExists(*platform_, path) ? (list.OpenShared(2) ? 0 : LastFileError())
-                                                 : list.CreateFile(2);
-  if (status == 0) status = list.SeekEnd();
+  Status status = FileExists(*platform_, path) ? list.OpenShared(2) : list.CreateFile(2);
+  if (status.ok()) status = list.SeekEnd();
   uint8_t bytes[2];
   EncodeFixed16(bytes, record);
-  if (status == 0 && !list.WriteBlock(bytes, 1)) status = LastFileError();
-  return FirstError(status, list.Close());
+  if (status.ok()) status = list.WriteBlock(bytes, 1);
+  return FirstError(std::move(status), list.Close());
 }
 
-uint16_t HudsonMessageBase::SeekEndAll() {
-  uint16_t status = 0;
-  for (DosFile* f : {&idx_, &to_idx_, &txt_, &hdr_}) status = FirstError(status, f->SeekEnd());
+Status HudsonMessageBase::SeekEndAll() {
+  Status status;
+  for (DosFile* f : {&idx_, &to_idx_, &txt_, &hdr_}) {
+    status = FirstError(std::move(status), f->SeekEnd());
+  }
   return status;
 }
 
-uint16_t HudsonMessageBase::SeekIndex(uint32_t record) {
-  uint16_t status = 0;
-  for (DosFile* f : {&idx_, &to_idx_, &hdr_}) status = FirstError(status, f->Seek(record));
+Status HudsonMessageBase::SeekIndex(uint32_t record) {
+  Status status;
+  for (DosFile* f : {&idx_, &to_idx_, &hdr_})
+    status = FirstError(std::move(status), f->Seek(record));
   return status;
 }
 

@@ -38,13 +38,13 @@ class HudsonMessageBase : public MessageBase {
 
   // "001C:\RA\MSGBASE\": board number (three characters), then the base directory.
   void SetPath(const std::string& path) override;
-  uint16_t Open() override;
-  uint16_t Close() override;
-  uint16_t Create(uint16_t max_msgs, uint16_t max_days) override;
+  Status Open() override;
+  Status Close() override;
+  Status Create(uint16_t max_msgs, uint16_t max_days) override;
   // True when any of the five base files exists (the format has no test of its own).
   bool Exists() override;
-  bool Lock() override;
-  bool Unlock() override;
+  Status Lock() override;
+  Status Unlock() override;
 
   void SetDest(const NetAddress& address) override;
   void SetOrig(const NetAddress& address) override;
@@ -75,7 +75,7 @@ class HudsonMessageBase : public MessageBase {
   void SetFileRequest(bool on) override { SetNet(hudson::kNetFileRequest, on); }
 
   void WriteChar(char c) override;
-  uint16_t WriteMessage() override;
+  Status WriteMessage() override;
 
   char ReadChar() override;
   bool EndOfText() override;
@@ -120,8 +120,8 @@ class HudsonMessageBase : public MessageBase {
   int32_t GetHighMsgNumber() override { return info_.HighMsg(); }
   void SetMailType(uint8_t type) override { mail_type_ = type; }
   uint16_t GetBoard() override { return header_.Board(); }
-  uint16_t RewriteHeader() override;
-  uint16_t DeleteMessage() override;
+  Status RewriteHeader() override;
+  Status DeleteMessage() override;
   void SetUnsent(bool on) override { unsent_ = on; }
   int32_t GetMessageCount() override;
   int32_t GetLastRead(int32_t user) override;
@@ -130,22 +130,29 @@ class HudsonMessageBase : public MessageBase {
   void SetTextPosition(int32_t position) override;
 
   // --- operations of this format ---
-  uint16_t SeekEndAll();
-  uint16_t SeekIndex(uint32_t record);
-  // 0 complete and consistent, 1 no base files at all, 2 incomplete or inconsistent.
-  int CheckFiles();
+  Status SeekEndAll();
+  Status SeekIndex(uint32_t record);
+  // What the five base files look like from their directory entries.
+  enum class FileState {
+    kComplete,      // all there, sizes agree
+    kNone,          // none of them
+    kInconsistent,  // some missing, or sizes that do not agree
+  };
+  FileState CheckFiles();
   // CheckFiles while holding the base lock, so that a store in progress elsewhere is
-  // not taken for damage.
-  int CheckFilesUnderLock();
-  uint16_t AppendExportList(const std::string& list_name, uint16_t header_record);
+  // not taken for damage; kInconsistent when the lock cannot be had.
+  FileState CheckFilesUnderLock();
+  Status AppendExportList(const std::string& list_name, uint16_t header_record);
   uint16_t IndexCount();
   uint16_t GetTotalMsgs() const { return info_.TotalMsgs(); }
   uint16_t GetLowMsg() const { return info_.LowMsg(); }
-  uint16_t ReadLastReadRecord(int32_t user, std::array<uint8_t, hudson::kLastReadSize>* record);
+  // The user's LASTREAD.BBS record; all zeros on failure. A user number whose record
+  // would lie beyond a 32-bit file offset is refused (100) without touching the file.
+  Status ReadLastReadRecord(int32_t user, std::array<uint8_t, hudson::kLastReadSize>* record);
   void ScanHighest(std::array<uint16_t, hudson::kMaxBoards>* highest);
 
   // For inspection (tests, the checker).
-  uint16_t ReadError() const { return read_error_; }
+  const Status& ReadError() const { return read_error_; }
   const hudson::MsgInfo& Info() const { return info_; }
   const hudson::MsgHeader& Header() const { return header_; }
   const std::string& BaseDir() const { return base_dir_; }
@@ -161,8 +168,10 @@ class HudsonMessageBase : public MessageBase {
   void SetNet(uint8_t bit, bool on) { header_.SetFlag(hudson::kNetAttrOffset, bit, on); }
   void CloseAll();
   void ApplyMailType();
-  uint16_t StoreLocked();
-  uint16_t Append(DosFile& file, const void* data, uint32_t count);
+  Status StoreLocked();
+  Status Failure(uint16_t code, const char* file, const char* op) const {
+    return Status::Error(code, base_dir_ + file, op);
+  }
   void ReleaseLockUnchanged(const hudson::MsgInfo& before);
   void WritePointLine(const char* kludge, int16_t point);
   uint8_t& TextByte(uint32_t block, uint32_t pos) {
@@ -176,15 +185,18 @@ class HudsonMessageBase : public MessageBase {
   // The next character without consuming it (0 at the end of the text).
   char PeekChar();
   std::string FilePath(const char* name) const { return base_dir_ + name; }
+  // The LASTREAD.BBS offset of a user's record; false when it lies out of reach.
+  static bool LastReadOffset(int32_t user, uint32_t* offset);
 
   Platform* platform_;
   std::string base_dir_;
   bool path_set_ = false;
   bool dir_too_long_ = false;
+  std::string given_dir_;  // as SetPath had it, to name a refused directory
   DosFile idx_, to_idx_, txt_, hdr_, info_file_;
   bool is_open_ = false;
   bool is_locked_ = false;
-  uint16_t read_error_ = 0;
+  Status read_error_;
   hudson::MsgHeader header_;
   hudson::MsgInfo info_;
   uint16_t index_pos_ = 0;

@@ -2,6 +2,7 @@
 // Everything read from the files is bounded: a header whose text range points past
 // MSGTXT.BBS, a damaged count byte or a short index file gives what could be read.
 #include <algorithm>
+#include <cstdint>
 
 #include "common/text_routines.h"
 #include "msgbase/hudson_message_base.h"
@@ -25,9 +26,9 @@ std::string SearchKey(const std::string& name) { return UpperCaseText(TrimChar(n
 
 void HudsonMessageBase::ReadHeader() {
   orig_point_ = dest_point_ = 0;
-  read_error_ = is_open_ ? SeekIndex(index_pos_) : kNotOpen;
-  if (read_error_ == 0 && !hdr_.ReadBlock(header_.data(), 1)) read_error_ = LastFileError();
-  if (read_error_ != 0) header_.Clear();
+  read_error_ = is_open_ ? SeekIndex(index_pos_) : Status::Error(kNotOpen, base_dir_, "read");
+  if (read_error_.ok()) read_error_ = hdr_.ReadBlock(header_.data(), 1);
+  if (!read_error_.ok()) header_.Clear();
 }
 
 void HudsonMessageBase::StartText() {
@@ -37,11 +38,13 @@ void HudsonMessageBase::StartText() {
   block_pos_ = 1;
   loaded_blocks_ = 0;
   const uint16_t wanted = std::min<uint16_t>(header_.NumBlocks(), kTextBufferRecords);
-  if (!is_open_ || txt_.Seek(header_.StartBlock()) != 0) {
-    read_error_ = kTextSeekFailed;
+  if (!is_open_ || !txt_.Seek(header_.StartBlock()).ok()) {
+    read_error_ = Status::Error(kTextSeekFailed, FilePath("MSGTXT.BBS"), "seek");
   } else {
     uint32_t got = 0;
-    if (!txt_.ReadBlock(text_.data(), wanted, &got) || got < wanted) read_error_ = kTextShort;
+    if (!txt_.ReadBlock(text_.data(), wanted, &got).ok() || got < wanted) {
+      read_error_ = Status::Error(kTextShort, FilePath("MSGTXT.BBS"), "read");
+    }
     loaded_blocks_ = static_cast<uint16_t>(std::min<uint32_t>(got, wanted));
   }
   text_end_ = loaded_blocks_ == 0;
@@ -127,8 +130,8 @@ bool HudsonMessageBase::LoadIndexChunk(uint32_t first) {
   index_buf_start_ = first;
   index_buf_count_ = 0;
   uint32_t got = 0;
-  if (!is_open_ || idx_.Seek(first) != 0) return false;
-  if (!idx_.ReadBlock(index_buf_.data(), kIndexChunk, &got)) return false;
+  if (!is_open_ || !idx_.Seek(first).ok()) return false;
+  if (!idx_.ReadBlock(index_buf_.data(), kIndexChunk, &got).ok()) return false;
   index_buf_count_ = got;
   return got > 0;
 }
@@ -197,16 +200,16 @@ void HudsonMessageBase::SeekFirstTo(const std::string& name, const std::string& 
 void HudsonMessageBase::SeekNextTo() {
   to_found_ = false;
   std::array<uint8_t, kNameChunk * kToIdxSize> chunk{};
-  while (is_open_ && to_idx_.Seek(to_next_) == 0) {
+  while (is_open_ && to_idx_.Seek(to_next_).ok()) {
     uint32_t got = 0;
-    if (!to_idx_.ReadBlock(chunk.data(), kNameChunk, &got) || got == 0) return;
+    if (!to_idx_.ReadBlock(chunk.data(), kNameChunk, &got).ok() || got == 0) return;
     for (uint32_t i = 0; i < got; ++i) {
       const uint32_t r = to_next_ + i;
       const std::string key = SearchKey(GetPascal(chunk.data() + i * kToIdxSize, kNameLength));
       if (key.empty() || (key != search_name1_ && key != search_name2_)) continue;
       index_pos_ = static_cast<uint16_t>(r);
       ReadHeader();
-      if (read_error_ == 0 && !IsReceived()) {
+      if (read_error_.ok() && !IsReceived()) {
         to_next_ = r + 1;
         to_found_ = true;
         return;
@@ -216,10 +219,10 @@ void HudsonMessageBase::SeekNextTo() {
   }
 }
 
-uint16_t HudsonMessageBase::RewriteHeader() {
-  if (!is_open_) return kNotOpen;
-  uint16_t status = SeekIndex(index_pos_);
-  if (status != 0) return status;
+Status HudsonMessageBase::RewriteHeader() {
+  if (!is_open_) return Status::Error(kNotOpen, base_dir_, "write");
+  Status status = SeekIndex(index_pos_);
+  if (!status.ok()) return status;
   uint8_t to[kToIdxSize] = {};
   std::copy_n(header_.data() + kWhoToOffset, kToIdxSize, to);
   if (IsDeleted()) {
@@ -230,60 +233,74 @@ uint16_t HudsonMessageBase::RewriteHeader() {
   uint8_t idx[kIdxSize];
   EncodeFixed16(idx, IsDeleted() ? kDeletedMsgNum : header_.MsgNum());
   idx[2] = header_.Board();
-  if (!hdr_.WriteBlock(header_.data(), 1) || !to_idx_.WriteBlock(to, 1) ||
-      !idx_.WriteBlock(idx, 1)) {
-    return LastFileError();
+  if (!(status = hdr_.WriteBlock(header_.data(), 1)).ok() ||
+      !(status = to_idx_.WriteBlock(to, 1)).ok() || !(status = idx_.WriteBlock(idx, 1)).ok()) {
+    return status;
   }
   index_buf_count_ = 0;  // the cached index chunk may be stale now
-  return 0;
+  return status;
 }
 
-uint16_t HudsonMessageBase::DeleteMessage() {
+Status HudsonMessageBase::DeleteMessage() {
   const bool took_lock = !is_locked_;
-  if (!Lock()) return kLockFailed;
+  if (!Lock().ok()) return Status::Error(kLockFailed, FilePath("MSGINFO.BBS"), "lock");
   ReadHeader();
-  uint16_t status = read_error_;
-  if (status == 0) {
+  Status status = read_error_;
+  if (status.ok()) {
     header_.SetFlag(kMsgAttrOffset, kAttrDeleted, true);
     status = RewriteHeader();
   }
-  if (took_lock && !Unlock() && status == 0) status = kLockFailed;
+  if (took_lock && !Unlock().ok() && status.ok()) {
+    status = Status::Error(kLockFailed, FilePath("MSGINFO.BBS"), "unlock");
+  }
   return status;
 }
 
 int32_t HudsonMessageBase::GetMessageCount() {
   MsgInfo fresh;
-  if (ReadRecord(*platform_, FilePath("MSGINFO.BBS"), fresh.data(), kInfoSize) != 0) return 0;
+  if (!ReadRecord(*platform_, FilePath("MSGINFO.BBS"), fresh.data(), kInfoSize).ok()) return 0;
   return fresh.TotalMsgs();
 }
 
-uint16_t HudsonMessageBase::ReadLastReadRecord(int32_t user,
-                                               std::array<uint8_t, kLastReadSize>* record) {
+// LASTREAD.BBS offsets are 32-bit, as DOS file positions and FileSizeByName are: a user
+// number whose record would end beyond them has no record rather than one that wraps
+// onto another user's.
+bool HudsonMessageBase::LastReadOffset(int32_t user, uint32_t* offset) {
+  if (user < 0) return false;
+  const int64_t end = (int64_t{user} + 1) * kLastReadSize;
+  if (end > INT32_MAX) return false;
+  *offset = static_cast<uint32_t>(end - kLastReadSize);
+  return true;
+}
+
+Status HudsonMessageBase::ReadLastReadRecord(int32_t user,
+                                             std::array<uint8_t, kLastReadSize>* record) {
   record->fill(0);
-  if (user < 0) return dos::kReadPastEnd;
-  uint16_t status = ReadRecordAt(*platform_, FilePath("LASTREAD.BBS"), record->data(),
-                                 kLastReadSize, static_cast<uint32_t>(user) * kLastReadSize);
-  if (status != 0) record->fill(0);
+  const std::string path = FilePath("LASTREAD.BBS");
+  uint32_t at = 0;
+  if (!LastReadOffset(user, &at)) return Status::Error(dos::kReadPastEnd, path, "read");
+  Status status = ReadRecordAt(*platform_, path, record->data(), kLastReadSize, at);
+  if (!status.ok()) record->fill(0);
   return status;
 }
 
 int32_t HudsonMessageBase::GetLastRead(int32_t user) {
   if (!MsgInfo::ValidBoard(board_num_)) return 0;
   std::array<uint8_t, kLastReadSize> record;
-  if (ReadLastReadRecord(user, &record) != 0) return 0;
+  if (!ReadLastReadRecord(user, &record).ok()) return 0;
   return DecodeFixed16(record.data() + 2 * (board_num_ - 1));
 }
 
 void HudsonMessageBase::SetLastRead(int32_t user, int32_t number) {
-  if (!MsgInfo::ValidBoard(board_num_) || user < 0) return;
+  uint32_t at = 0;
+  if (!MsgInfo::ValidBoard(board_num_) || !LastReadOffset(user, &at)) return;
   const std::string path = FilePath("LASTREAD.BBS");
-  const uint32_t at = static_cast<uint32_t>(user) * kLastReadSize;
-  if (FileSizeByName(*platform_, path) < static_cast<int64_t>(at + kLastReadSize) &&
-      ExtendFile(*platform_, path, at + kLastReadSize) != 0) {
+  if (FileSizeByName(*platform_, path) < static_cast<int64_t>(at) + kLastReadSize &&
+      !ExtendFile(*platform_, path, at + kLastReadSize).ok()) {
     return;
   }
   std::array<uint8_t, kLastReadSize> record{};
-  if (ReadRecordAt(*platform_, path, record.data(), kLastReadSize, at) != 0) return;
+  if (!ReadRecordAt(*platform_, path, record.data(), kLastReadSize, at).ok()) return;
   EncodeFixed16(record.data() + 2 * (board_num_ - 1), static_cast<uint16_t>(number));
   (void)WriteRecordAt(*platform_, path, record.data(), kLastReadSize, at);
 }
@@ -293,10 +310,10 @@ void HudsonMessageBase::ScanHighest(std::array<uint16_t, kMaxBoards>* highest) {
   DosFile file(*platform_);
   (void)file.AssignFile(FilePath("MSGIDX.BBS"));
   file.SetOpenMode(OpenMode::kReadOnly);
-  if (!file.OpenShared(kIdxSize)) return;
+  if (!file.OpenShared(kIdxSize).ok()) return;
   std::array<uint8_t, kIndexChunk * kIdxSize> chunk{};
   uint32_t got = 0;
-  while (file.ReadBlock(chunk.data(), kIndexChunk, &got) && got > 0) {
+  while (file.ReadBlock(chunk.data(), kIndexChunk, &got).ok() && got > 0) {
     for (uint32_t i = 0; i < got; ++i) {
       const uint16_t num = DecodeFixed16(chunk.data() + i * kIdxSize);
       const int board = chunk[i * kIdxSize + 2];

@@ -34,80 +34,76 @@ JamMessageBase::~JamMessageBase() { DiscardOverflow(); }
 
 void JamMessageBase::SetPath(const std::string& path) { area_path_ = path.substr(0, kPathLen); }
 
-uint16_t JamMessageBase::Open() {
+Status JamMessageBase::Open() {
   lock_count_ = 0;
   (void)jhr_.AssignFile(FileName(".JHR"));
   (void)jdt_.AssignFile(FileName(".JDT"));
   (void)jdx_.AssignFile(FileName(".JDX"));
   for (DosFile* f : {&jhr_, &jdt_, &jdx_}) f->SetOpenMode(OpenMode::kReadWrite);
-  uint16_t status = 0;
-  if (!jhr_.OpenShared(1) || !jhr_.ReadBlock(base_.data(), jam_base::kSize)) {
-    status = LastFileError();
-  } else if (!base_.HasSignature()) {
-    status = kJamBadSignature;
-  } else if (!jdt_.OpenShared(1) || !jdx_.OpenShared(jam_idx::kSize)) {
-    status = LastFileError();
-  }
+  Status status = jhr_.OpenShared(1);
+  if (status.ok()) status = jhr_.ReadBlock(base_.data(), jam_base::kSize);
+  if (status.ok() && !base_.HasSignature()) status = Failure(kJamBadSignature, ".JHR", "open");
+  if (status.ok()) status = jdt_.OpenShared(1);
+  if (status.ok()) status = jdx_.OpenShared(jam_idx::kSize);
   index_buf_start_ = -10;
   index_buf_count_ = 0;
   text_buf_start_ = -10;
   text_buf_count_ = 0;
-  if (status != 0) (void)Close();
+  if (!status.ok()) (void)Close();
   return status;
 }
 
-uint16_t JamMessageBase::Close() {
-  uint16_t status = 0;
-  for (DosFile* f : {&jhr_, &jdt_, &jdx_}) {
-    uint16_t code = f->Close();
-    if (status == 0) status = code;
-  }
+Status JamMessageBase::Close() {
+  Status status;
+  for (DosFile* f : {&jhr_, &jdt_, &jdx_}) status = FirstError(std::move(status), f->Close());
   return status;
 }
 
-uint16_t JamMessageBase::Create(uint16_t, uint16_t) {
+Status JamMessageBase::Create(uint16_t, uint16_t) {
   JamBaseHeader fresh;
   fresh.SetSignature();
   fresh.SetDateCreated(static_cast<uint32_t>(PackedToUnix(NowPacked(*platform_))));
   fresh.SetPasswordCrc(kJamNoCrc);
   fresh.SetBaseMsgNum(1);
-  uint16_t status = WriteRecord(*platform_, FileName(".JHR"), fresh.data(), jam_base::kSize);
+  Status status = WriteRecord(*platform_, FileName(".JHR"), fresh.data(), jam_base::kSize);
   for (const char* ext : {".JLR", ".JDT", ".JDX"}) {
-    if (status == 0) status = WriteRecord(*platform_, FileName(ext), nullptr, 0);
+    if (status.ok()) status = WriteRecord(*platform_, FileName(ext), nullptr, 0);
   }
   return status;
 }
 
 bool JamMessageBase::Exists() { return FileExists(*platform_, FileName(".JHR")); }
 
-bool JamMessageBase::Lock() {
+Status JamMessageBase::Lock() {
   if (lock_count_ > 0) {
     ++lock_count_;
-    return true;
+    return Status::Ok();
   }
-  if (jhr_.LockRegion(kLockOffset, kLockLength) != 0) return false;
+  Status st = jhr_.LockRegion(kLockOffset, kLockLength);
+  if (!st.ok()) return st;
   // The base header as the other writers left it. When it cannot be read (or is no
   // longer a JAM header) the range is released again rather than held for good.
-  if (jhr_.Seek(0) != 0 || !jhr_.ReadBlock(base_.data(), jam_base::kSize) ||
-      !base_.HasSignature()) {
-    error_ = base_.HasSignature() ? LastFileError() : kJamBadSignature;
+  st = jhr_.Seek(0);
+  if (st.ok()) st = jhr_.ReadBlock(base_.data(), jam_base::kSize);
+  if (st.ok() && !base_.HasSignature()) st = Failure(kJamBadSignature, ".JHR", "lock");
+  if (!st.ok()) {
+    error_ = st;
     (void)jhr_.UnlockRegion(kLockOffset, kLockLength);
-    return false;
+    return st;
   }
   lock_count_ = 1;
-  return true;
+  return st;
 }
 
-uint16_t JamMessageBase::UnlockStatus() {
-  if (lock_count_ == 0) return 0;  // nothing held: nothing to write back
-  if (--lock_count_ > 0) return 0;
-  uint16_t status = jhr_.Seek(0);
-  if (status == 0 && !jhr_.WriteBlock(base_.data(), jam_base::kSize)) status = LastFileError();
-  uint16_t unlock = jhr_.UnlockRegion(kLockOffset, kLockLength);
-  return status != 0 ? status : unlock;
+Status JamMessageBase::UnlockStatus() {
+  if (lock_count_ == 0) return Status::Ok();  // nothing held: nothing to write back
+  if (--lock_count_ > 0) return Status::Ok();
+  Status status = jhr_.Seek(0);
+  if (status.ok()) status = jhr_.WriteBlock(base_.data(), jam_base::kSize);
+  return FirstError(std::move(status), jhr_.UnlockRegion(kLockOffset, kLockLength));
 }
 
-bool JamMessageBase::Unlock() { return UnlockStatus() == 0; }
+Status JamMessageBase::Unlock() { return UnlockStatus(); }
 
 void JamMessageBase::StartMessage() {
   DiscardOverflow();
@@ -137,9 +133,9 @@ void JamMessageBase::WriteChar(char c) {
   } else if (c != '\n') {
     line_open_ = true;
   }
-  if (overflow_error_ != 0) return;  // the message can no longer be stored whole
+  if (!overflow_error_.ok()) return;  // the message can no longer be stored whole
   if (text_pos_ - text_buf_start_ == kTextChunk) FlushTextToOverflow();
-  if (overflow_error_ != 0) return;
+  if (!overflow_error_.ok()) return;
   text_buf_[static_cast<size_t>(text_pos_ - text_buf_start_)] = static_cast<uint8_t>(c);
   ++text_pos_;
 }
@@ -149,15 +145,16 @@ void JamMessageBase::FlushTextToOverflow() {
   if (text_buf_start_ == 0) {
     overflow_name_ = TempFileName(*platform_, "");
     (void)overflow_.AssignFile(overflow_name_);
-    uint16_t code = overflow_name_.empty() ? dos::kAccessDenied : overflow_.CreateFile(1);
-    if (code != 0) {
-      overflow_error_ = error_ = code;
+    Status st = overflow_name_.empty() ? Status::Error(dos::kAccessDenied, {}, "create")
+                                       : overflow_.CreateFile(1);
+    if (!st.ok()) {
+      overflow_error_ = error_ = st;
       overflow_name_.clear();
       return;
     }
   }
-  if (!overflow_.WriteBlock(text_buf_.data(), kTextChunk)) {
-    overflow_error_ = error_ = LastFileError();
+  if (Status st = overflow_.WriteBlock(text_buf_.data(), kTextChunk); !st.ok()) {
+    overflow_error_ = error_ = st;
     return;
   }
   text_buf_start_ += kTextChunk;
@@ -165,12 +162,13 @@ void JamMessageBase::FlushTextToOverflow() {
 
 void JamMessageBase::DiscardOverflow() {
   if (!overflow_name_.empty()) {
-    uint16_t code = overflow_.Close();
-    if (!DeleteFileByName(*platform_, overflow_name_) && code == 0) code = dos::kAccessDenied;
-    if (code != 0) error_ = code;
+    Status st = overflow_.Close();
+    Status deleted = DeleteFileByName(*platform_, overflow_name_);
+    if (!deleted.ok() && st.ok()) st = Status::Error(dos::kAccessDenied, overflow_name_, "delete");
+    if (!st.ok()) error_ = st;
     overflow_name_.clear();
   }
-  overflow_error_ = 0;
+  overflow_error_ = Status::Ok();
 }
 
 void JamMessageBase::AddSubfield(uint16_t id, const std::string& text) {
@@ -230,13 +228,13 @@ void JamMessageBase::AddHeaderSubfields() {
   if (any(orig_)) AddSubfield(jam_sub::kOrigAddress, AddressToText(orig_));
 }
 
-uint16_t JamMessageBase::WriteMessage() {
+Status JamMessageBase::WriteMessage() {
   if (line_open_) {
     WriteChar('\r');
     WriteChar('\n');
   }
-  if (overflow_error_ != 0) {  // part of the text is lost: store nothing
-    uint16_t status = overflow_error_;
+  if (!overflow_error_.ok()) {  // part of the text is lost: store nothing
+    Status status = overflow_error_;
     DiscardOverflow();
     return status;
   }
@@ -247,21 +245,21 @@ uint16_t JamMessageBase::WriteMessage() {
   header_.SetRevision(1);
   header_.SetDateProcessed(static_cast<uint32_t>(PackedToUnix(NowPacked(*platform_))));
   header_.SetDateWritten(DateWrittenStamp());
-  if (!Lock()) {
+  if (!Lock().ok()) {
     DiscardOverflow();
-    return dos::kAccessDenied;
+    return Failure(dos::kAccessDenied, ".JHR", "lock");
   }
   uint32_t txt_offset = 0;
-  uint16_t status = jdt_.FileSize(&txt_offset);
-  if (status == 0) {
+  Status status = jdt_.FileSize(&txt_offset);
+  if (status.ok()) {
     header_.SetTxtOffset(txt_offset);
     header_.SetMessageNumber(static_cast<uint32_t>(GetHighMsgNumber() + 1));
     header_.SetTxtLen(static_cast<uint32_t>(text_pos_));
     status = StoreText();
   }
   DiscardOverflow();
-  if (status == 0) status = AppendHeaderAndIndex();
-  if (status == 0) {
+  if (status.ok()) status = AppendHeaderAndIndex();
+  if (status.ok()) {
     base_.SetActiveMsgs(base_.ActiveMsgs() + 1);
     base_.SetModCounter(base_.ModCounter() + 1);
   }
@@ -269,28 +267,27 @@ uint16_t JamMessageBase::WriteMessage() {
   return status;
 }
 
-uint16_t JamMessageBase::StoreText() {
+Status JamMessageBase::StoreText() {
   if (text_buf_start_ > 0) return CopyOverflowToText();
-  uint16_t status = jdt_.SeekEnd();
-  if (status == 0 && text_pos_ > 0 &&
-      !jdt_.WriteBlock(text_buf_.data(), static_cast<uint32_t>(text_pos_))) {
-    status = LastFileError();
+  Status status = jdt_.SeekEnd();
+  if (status.ok() && text_pos_ > 0) {
+    status = jdt_.WriteBlock(text_buf_.data(), static_cast<uint32_t>(text_pos_));
   }
   return status;
 }
 
-uint16_t JamMessageBase::CopyOverflowToText() {
+Status JamMessageBase::CopyOverflowToText() {
   uint32_t rest = static_cast<uint32_t>(text_pos_ - text_buf_start_);
-  if (rest > 0 && !overflow_.WriteBlock(text_buf_.data(), rest)) return LastFileError();
-  uint16_t status = overflow_.Seek(0);
-  if (status == 0) status = jdt_.SeekEnd();
+  if (rest > 0) {
+    if (Status st = overflow_.WriteBlock(text_buf_.data(), rest); !st.ok()) return st;
+  }
+  Status status = overflow_.Seek(0);
+  if (status.ok()) status = jdt_.SeekEnd();
   uint32_t left = static_cast<uint32_t>(text_pos_);
-  while (status == 0 && left > 0) {
+  while (status.ok() && left > 0) {
     uint32_t piece = std::min(left, kTextBufferSize);
-    if (!overflow_.ReadBlock(text_buf_.data(), piece) ||
-        !jdt_.WriteBlock(text_buf_.data(), piece)) {
-      status = LastFileError();
-    }
+    status = overflow_.ReadBlock(text_buf_.data(), piece);
+    if (status.ok()) status = jdt_.WriteBlock(text_buf_.data(), piece);
     left -= piece;
   }
   return status;
@@ -299,21 +296,19 @@ uint16_t JamMessageBase::CopyOverflowToText() {
 // Header first, then the index record that makes the message visible: a reader that
 // does not lock never finds an index record whose header is not yet written, and a
 // failed header write leaves no index record pointing at it.
-uint16_t JamMessageBase::AppendHeaderAndIndex() {
+Status JamMessageBase::AppendHeaderAndIndex() {
   AddHeaderSubfields();
   uint32_t hdr_offset = 0;
-  uint16_t status = jhr_.SeekEnd(&hdr_offset);
-  if (status == 0 && !jhr_.WriteBlock(header_.data(), jam_hdr::kSize)) status = LastFileError();
+  Status status = jhr_.SeekEnd(&hdr_offset);
+  if (status.ok()) status = jhr_.WriteBlock(header_.data(), jam_hdr::kSize);
   uint32_t sub_len = header_.SubfieldLen();
-  if (status == 0 && sub_len > 0 && !jhr_.WriteBlock(subfields_.data(), sub_len)) {
-    status = LastFileError();
-  }
-  if (status != 0) return status;
+  if (status.ok() && sub_len > 0) status = jhr_.WriteBlock(subfields_.data(), sub_len);
+  if (!status.ok()) return status;
   JamIndexRecord index;
   index.SetToCrc(JamNameCrc(to_));
   index.SetHdrOffset(hdr_offset);
   status = jdx_.SeekEnd();
-  if (status == 0 && !jdx_.WriteBlock(index.data(), 1)) status = LastFileError();
+  if (status.ok()) status = jdx_.WriteBlock(index.data(), 1);
   return status;
 }
 

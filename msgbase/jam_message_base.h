@@ -37,12 +37,12 @@ class JamMessageBase : public MessageBase {
   // 2 when one of .JHR, .JDT, .JDX is missing (nothing is created), 100 when the .JHR
   // is shorter than a base header, 501 when its signature is not "JAM\0". On failure
   // every file is closed again.
-  uint16_t Open() override;
-  uint16_t Close() override;
-  uint16_t Create(uint16_t max_msgs, uint16_t max_days) override;
+  Status Open() override;
+  Status Close() override;
+  Status Create(uint16_t max_msgs, uint16_t max_days) override;
   bool Exists() override;
-  bool Lock() override;
-  bool Unlock() override;
+  Status Lock() override;
+  Status Unlock() override;
 
   void SetDest(const NetAddress& address) override { dest_ = address; }
   void SetOrig(const NetAddress& address) override { orig_ = address; }
@@ -76,7 +76,7 @@ class JamMessageBase : public MessageBase {
   // taken (nothing written); otherwise the first failing step's status, after which
   // the counters are not raised. The lock is released and the overflow file deleted
   // on every path.
-  uint16_t WriteMessage() override;
+  Status WriteMessage() override;
 
   char ReadChar() override;
   bool EndOfText() override;
@@ -125,9 +125,9 @@ class JamMessageBase : public MessageBase {
   void SetMailType(uint8_t type) override { mail_type_ = type; }
   uint16_t GetBoard() override { return 0; }
   // Writes the fixed header of the current message back in place, under the lock.
-  uint16_t RewriteHeader() override;
+  Status RewriteHeader() override;
   // Marks the current message deleted (its index record stays: see the .cc).
-  uint16_t DeleteMessage() override;
+  Status DeleteMessage() override;
   void SetUnsent(bool) override {}
   int32_t GetMessageCount() override { return static_cast<int32_t>(base_.ActiveMsgs()); }
   int32_t GetLastRead(int32_t user) override;
@@ -136,7 +136,7 @@ class JamMessageBase : public MessageBase {
   void SetTextPosition(int32_t position) override { text_pos_ = position; }
 
   // The status of the last secondary step that failed (overflow file, header read).
-  uint16_t Error() const { return error_; }
+  const Status& Error() const { return error_; }
   const JamBaseHeader& BaseHeader() const { return base_; }
 
   static constexpr size_t kNameLen = 65;
@@ -147,26 +147,29 @@ class JamMessageBase : public MessageBase {
 
  private:
   std::string FileName(const char* ext) const { return area_path_ + ext; }
-  uint16_t UnlockStatus();
+  Status UnlockStatus();
   void AddSubfield(uint16_t id, const std::string& text);
   void AddHeaderSubfields();
   uint32_t DateWrittenStamp() const;
   void FlushTextToOverflow();
   void DiscardOverflow();
-  uint16_t StoreText();
-  uint16_t CopyOverflowToText();
-  uint16_t AppendHeaderAndIndex();
-  uint16_t LoadIndexRecord(int32_t number, JamIndexRecord* out);
-  uint16_t ReadHeaderAt(uint32_t offset);
-  uint16_t TakeSubfields(uint32_t available);
+  Status StoreText();
+  Status CopyOverflowToText();
+  Status AppendHeaderAndIndex();
+  Status LoadIndexRecord(int32_t number, JamIndexRecord* out);
+  Status ReadHeaderAt(uint32_t offset);
+  Status TakeSubfields(uint32_t available);
   void ClearReadFields();
-  uint16_t JhrSize(uint32_t* size);
+  Status JhrSize(uint32_t* size);
+  Status Failure(uint16_t code, const char* ext, const char* op) const {
+    return Status::Error(code, FileName(ext), op);
+  }
 
   Platform* platform_;
   DosFile jhr_, jdt_, jdx_;
   DosFile overflow_;
   std::string overflow_name_;
-  uint16_t overflow_error_ = 0;
+  Status overflow_error_;
 
   std::string area_path_;
   JamBaseHeader base_;
@@ -183,7 +186,7 @@ class JamMessageBase : public MessageBase {
   uint32_t lock_count_ = 0;
   int64_t index_buf_start_ = -10;
   uint32_t index_buf_count_ = 0;
-  uint16_t error_ = 0;
+  Status error_;
   bool header_loaded_ = false;  // header_ holds a header read from hdr_offset_
   uint32_t hdr_offset_ = 0;
 

@@ -47,24 +47,26 @@ bool JamMessageBase::SeekFound() {
   return int64_t{current_} >= base_.BaseMsgNum() && current_ <= GetHighMsgNumber();
 }
 
-uint16_t JamMessageBase::LoadIndexRecord(int32_t number, JamIndexRecord* out) {
+Status JamMessageBase::LoadIndexRecord(int32_t number, JamIndexRecord* out) {
   int64_t pos = int64_t{number} - base_.BaseMsgNum();
-  if (pos < 0) return dos::kReadPastEnd;
+  if (pos < 0) return Failure(dos::kReadPastEnd, ".JDX", "read");
   if (pos < index_buf_start_ || pos >= index_buf_start_ + index_buf_count_) {
     index_buf_.resize(kIndexWindow);
     index_buf_start_ = std::max<int64_t>(0, pos - kIndexLead);
     index_buf_count_ = 0;
     std::vector<uint8_t> raw(kIndexWindow * jam_idx::kSize);
-    uint16_t status = jdx_.Seek(static_cast<uint32_t>(index_buf_start_));
-    if (status != 0) return status;
-    if (!jdx_.ReadBlock(raw.data(), kIndexWindow, &index_buf_count_)) return LastFileError();
+    Status status = jdx_.Seek(static_cast<uint32_t>(index_buf_start_));
+    if (status.ok()) status = jdx_.ReadBlock(raw.data(), kIndexWindow, &index_buf_count_);
+    if (!status.ok()) return status;
     for (uint32_t i = 0; i < index_buf_count_; ++i) {
       std::copy_n(raw.data() + i * jam_idx::kSize, jam_idx::kSize, index_buf_[i].data());
     }
-    if (pos >= index_buf_start_ + index_buf_count_) return dos::kReadPastEnd;
+    if (pos >= index_buf_start_ + index_buf_count_) {
+      return Failure(dos::kReadPastEnd, ".JDX", "read");
+    }
   }
   *out = index_buf_[static_cast<size_t>(pos - index_buf_start_)];
-  return 0;
+  return Status::Ok();
 }
 
 void JamMessageBase::ClearReadFields() {
@@ -85,7 +87,7 @@ void JamMessageBase::ReadHeader() {
   ClearReadFields();
   JamIndexRecord index;
   error_ = LoadIndexRecord(current_, &index);
-  if (error_ != 0) return;
+  if (!error_.ok()) return;
   if (index.IsEmptySlot()) {  // removed by a packer: no message under this number
     header_.SetAttribute(jam_attr::kDeleted);
     return;
@@ -100,23 +102,27 @@ void JamMessageBase::ReadHeader() {
   time_text_ = FormatDateTime(written, "HH:II");
 }
 
-uint16_t JamMessageBase::JhrSize(uint32_t* size) { return jhr_.FileSize(size); }
+Status JamMessageBase::JhrSize(uint32_t* size) { return jhr_.FileSize(size); }
 
 // Reads the fixed header and its subfields at `offset`, checking every length against
 // the .JHR file before anything is read.
-uint16_t JamMessageBase::ReadHeaderAt(uint32_t offset) {
+Status JamMessageBase::ReadHeaderAt(uint32_t offset) {
   uint32_t size = 0;
-  uint16_t status = JhrSize(&size);
-  if (status != 0) return status;
-  if (offset > size || size - offset < jam_hdr::kSize) return dos::kReadPastEnd;
+  Status status = JhrSize(&size);
+  if (!status.ok()) return status;
+  if (offset > size || size - offset < jam_hdr::kSize) {
+    return Failure(dos::kReadPastEnd, ".JHR", "read");
+  }
   status = jhr_.Seek(offset);
-  if (status == 0 && !jhr_.ReadBlock(header_.data(), jam_hdr::kSize)) status = LastFileError();
-  if (status != 0) return status;
-  if (!header_.HasSignature()) return kJamBadSignature;
+  if (status.ok()) status = jhr_.ReadBlock(header_.data(), jam_hdr::kSize);
+  if (!status.ok()) return status;
+  if (!header_.HasSignature()) return Failure(kJamBadSignature, ".JHR", "read");
   uint32_t sub_len = header_.SubfieldLen();
-  if (sub_len > size - offset - jam_hdr::kSize) return dos::kReadPastEnd;
+  if (sub_len > size - offset - jam_hdr::kSize) return Failure(dos::kReadPastEnd, ".JHR", "read");
   uint32_t available = std::min(sub_len, jam_sub::kAreaSize);
-  if (available > 0 && !jhr_.ReadBlock(subfields_.data(), available)) return LastFileError();
+  if (available > 0) {
+    if (status = jhr_.ReadBlock(subfields_.data(), available); !status.ok()) return status;
+  }
   header_loaded_ = true;
   hdr_offset_ = offset;
   return TakeSubfields(available);
@@ -125,12 +131,13 @@ uint16_t JamMessageBase::ReadHeaderAt(uint32_t offset) {
 // Takes the subfields of the first `available` bytes. Only what was read is parsed: a
 // header whose subfields exceed the area keeps the ones that fit without complaint; a
 // subfield running past SubfieldLen is damage (100), the ones before it are kept.
-uint16_t JamMessageBase::TakeSubfields(uint32_t available) {
+Status JamMessageBase::TakeSubfields(uint32_t available) {
   JamSubfieldReader reader(subfields_.data(), available);
   JamSubfield sub;
   while (!reader.AtEnd()) {
-    uint16_t code = reader.Next(&sub);
-    if (code != 0) return available == header_.SubfieldLen() ? code : 0;
+    if (Status st = reader.Next(&sub); !st.ok()) {
+      return available == header_.SubfieldLen() ? Failure(st.code(), ".JHR", "read") : Status::Ok();
+    }
     std::string value(sub.data);
     switch (sub.lo_id) {
       case jam_sub::kOrigAddress:
@@ -158,7 +165,7 @@ uint16_t JamMessageBase::TakeSubfields(uint32_t available) {
         break;
     }
   }
-  return 0;
+  return Status::Ok();
 }
 
 void JamMessageBase::StartText() {
@@ -168,8 +175,9 @@ void JamMessageBase::StartText() {
   text_buf_start_ = -10;  // the buffer may hold text being written: reload
   text_buf_count_ = 0;
   uint32_t size = 0;
-  if (jdt_.FileSize(&size) == 0 && text_end_pos_ >= int64_t{size}) {
-    error_ = dos::kReadPastEnd;  // read what exists of a text cut short
+  if (jdt_.FileSize(&size).ok() && text_end_pos_ >= int64_t{size}) {
+    // read what exists of a text cut short
+    error_ = Failure(dos::kReadPastEnd, ".JDT", "read");
     text_end_pos_ = int64_t{size} - 1;
   }
 }
@@ -178,8 +186,8 @@ char JamMessageBase::ReadChar() {
   if (text_pos_ < text_buf_start_ || text_pos_ >= text_buf_start_ + text_buf_count_) {
     text_buf_start_ = std::max<int64_t>(0, text_pos_ - kTextLead);
     text_buf_count_ = 0;
-    if (jdt_.Seek(static_cast<uint32_t>(text_buf_start_)) != 0 ||
-        !jdt_.ReadBlock(text_buf_.data(), kTextBufferSize, &text_buf_count_)) {
+    if (!jdt_.Seek(static_cast<uint32_t>(text_buf_start_)).ok() ||
+        !jdt_.ReadBlock(text_buf_.data(), kTextBufferSize, &text_buf_count_).ok()) {
       text_buf_count_ = 0;
     }
   }
@@ -251,7 +259,7 @@ void JamMessageBase::SeekNextTo() {
   };
   for (++current_; current_ <= high; ++current_) {
     JamIndexRecord index;
-    if (LoadIndexRecord(current_, &index) != 0) break;
+    if (!LoadIndexRecord(current_, &index).ok()) break;
     if (index.IsEmptySlot() || !matches_crc(index.ToCrc())) continue;
     ReadHeader();
     if (!header_loaded_ || IsReceived() || IsDeleted()) continue;
@@ -261,16 +269,15 @@ void JamMessageBase::SeekNextTo() {
   current_ = high + 1;
 }
 
-uint16_t JamMessageBase::RewriteHeader() {
-  if (!header_loaded_) return kJamNoMessage;
-  if (!Lock()) {
-    error_ = dos::kAccessDenied;
-    return dos::kAccessDenied;
+Status JamMessageBase::RewriteHeader() {
+  if (!header_loaded_) return Failure(kJamNoMessage, ".JHR", "write");
+  if (!Lock().ok()) {
+    error_ = Failure(dos::kAccessDenied, ".JHR", "lock");
+    return error_;
   }
-  uint16_t status = jhr_.Seek(hdr_offset_);
-  if (status == 0 && !jhr_.WriteBlock(header_.data(), jam_hdr::kSize)) status = LastFileError();
-  uint16_t unlock = UnlockStatus();
-  return status != 0 ? status : unlock;
+  Status status = jhr_.Seek(hdr_offset_);
+  if (status.ok()) status = jhr_.WriteBlock(header_.data(), jam_hdr::kSize);
+  return FirstError(std::move(status), UnlockStatus());
 }
 
 // A deleted message keeps its index record and HdrOffset, and BaseMsgNum stays, even
@@ -279,37 +286,36 @@ uint16_t JamMessageBase::RewriteHeader() {
 // The header gets the deleted bit, ActiveMsgs falls, ModCounter rises: what crashmaint
 // MAINT does, and what jamnntpd and crashmaint read as a deleted message. A packer may
 // drop the records later.
-uint16_t JamMessageBase::DeleteMessage() {
-  if (!header_loaded_) return kJamNoMessage;
-  if (IsDeleted()) return 0;
-  if (!Lock()) return dos::kAccessDenied;
+Status JamMessageBase::DeleteMessage() {
+  if (!header_loaded_) return Failure(kJamNoMessage, ".JHR", "write");
+  if (IsDeleted()) return Status::Ok();
+  if (!Lock().ok()) return Failure(dos::kAccessDenied, ".JHR", "lock");
   // The header as it stands now: another writer may have deleted it meanwhile.
   JamMsgHeader fixed;
-  uint16_t status = jhr_.Seek(hdr_offset_);
-  if (status == 0 && !jhr_.ReadBlock(fixed.data(), jam_hdr::kSize)) status = LastFileError();
-  if (status == 0 && !fixed.HasAttribute(jam_attr::kDeleted)) {
+  Status status = jhr_.Seek(hdr_offset_);
+  if (status.ok()) status = jhr_.ReadBlock(fixed.data(), jam_hdr::kSize);
+  if (status.ok() && !fixed.HasAttribute(jam_attr::kDeleted)) {
     fixed.SetAttributeBit(jam_attr::kDeleted, true);
     status = jhr_.Seek(hdr_offset_);
-    if (status == 0 && !jhr_.WriteBlock(fixed.data(), jam_hdr::kSize)) status = LastFileError();
-    if (status == 0) {
+    if (status.ok()) status = jhr_.WriteBlock(fixed.data(), jam_hdr::kSize);
+    if (status.ok()) {
       if (base_.ActiveMsgs() > 0) base_.SetActiveMsgs(base_.ActiveMsgs() - 1);
       base_.SetModCounter(base_.ModCounter() + 1);
     }
   }
-  if (status == 0) header_ = fixed;
-  uint16_t unlock = UnlockStatus();
-  return status != 0 ? status : unlock;
+  if (status.ok()) header_ = fixed;
+  return FirstError(std::move(status), UnlockStatus());
 }
 
 int32_t JamMessageBase::GetLastRead(int32_t user) {
   DosFile jlr(*platform_);
   (void)jlr.AssignFile(FileName(".JLR"));
   jlr.SetOpenMode(OpenMode::kReadOnly);
-  if (!jlr.OpenShared(jam_lr::kSize)) return 0;
+  if (!jlr.OpenShared(jam_lr::kSize).ok()) return 0;
   std::vector<JamLastReadRecord> batch(kLastReadBatch);
   std::vector<uint8_t> raw(kLastReadBatch * jam_lr::kSize);
   uint32_t got = 0;
-  while (jlr.ReadBlock(raw.data(), kLastReadBatch, &got) && got > 0) {
+  while (jlr.ReadBlock(raw.data(), kLastReadBatch, &got).ok() && got > 0) {
     for (uint32_t i = 0; i < got; ++i) {
       JamLastReadRecord rec;
       std::copy_n(raw.data() + i * jam_lr::kSize, jam_lr::kSize, rec.data());
@@ -325,21 +331,23 @@ void JamMessageBase::SetLastRead(int32_t user, int32_t number) {
   DosFile jlr(*platform_);
   (void)jlr.AssignFile(FileName(".JLR"));
   jlr.SetOpenMode(OpenMode::kReadWrite);
-  uint16_t status = jlr.OpenShared(jam_lr::kSize) ? 0 : LastFileError();
-  if (status == dos::kFileNotFound) status = jlr.CreateFile(jam_lr::kSize);
-  if (status != 0) {
+  Status status = jlr.OpenShared(jam_lr::kSize);
+  if (status.Is(dos::kFileNotFound)) status = jlr.CreateFile(jam_lr::kSize);
+  if (!status.ok()) {
     error_ = status;
     return;
   }
   std::vector<uint8_t> raw(kLastReadBatch * jam_lr::kSize);
   uint32_t got = 0, record = 0;
   JamLastReadRecord rec;
-  while (jlr.ReadBlock(raw.data(), kLastReadBatch, &got) && got > 0) {
+  while (jlr.ReadBlock(raw.data(), kLastReadBatch, &got).ok() && got > 0) {
     for (uint32_t i = 0; i < got; ++i, ++record) {
       std::copy_n(raw.data() + i * jam_lr::kSize, jam_lr::kSize, rec.data());
       if (rec.UserId() != static_cast<uint32_t>(user)) continue;
       rec.SetHighReadMsg(static_cast<uint32_t>(number));
-      if (jlr.Seek(record) != 0 || !jlr.WriteBlock(rec.data(), 1)) error_ = LastFileError();
+      status = jlr.Seek(record);
+      if (status.ok()) status = jlr.WriteBlock(rec.data(), 1);
+      if (!status.ok()) error_ = status;
       return;
     }
   }
@@ -347,7 +355,9 @@ void JamMessageBase::SetLastRead(int32_t user, int32_t number) {
   rec.SetUserId(static_cast<uint32_t>(user));
   rec.SetLastReadMsg(static_cast<uint32_t>(number));
   rec.SetHighReadMsg(static_cast<uint32_t>(number));
-  if (jlr.SeekEnd() != 0 || !jlr.WriteBlock(rec.data(), 1)) error_ = LastFileError();
+  status = jlr.SeekEnd();
+  if (status.ok()) status = jlr.WriteBlock(rec.data(), 1);
+  if (!status.ok()) error_ = status;
 }
 
 }  // namespace orv

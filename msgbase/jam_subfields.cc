@@ -18,16 +18,16 @@ bool JamSubfieldWriter::Add(uint16_t id, std::string_view text) {
   return true;
 }
 
-uint16_t JamSubfieldReader::Next(JamSubfield* out) {
-  if (pos_ > size_ || size_ - pos_ < jam_sub::kHeadSize) return dos::kReadPastEnd;
+Status JamSubfieldReader::Next(JamSubfield* out) {
+  if (pos_ > size_ || size_ - pos_ < jam_sub::kHeadSize) return Status::Error(dos::kReadPastEnd);
   const uint8_t* p = area_ + pos_;
   uint32_t dat_len = DecodeFixed32(p + jam_sub::kDatLenOffset);
-  if (dat_len > size_ - pos_ - jam_sub::kHeadSize) return dos::kReadPastEnd;
+  if (dat_len > size_ - pos_ - jam_sub::kHeadSize) return Status::Error(dos::kReadPastEnd);
   out->lo_id = DecodeFixed16(p + jam_sub::kLoIdOffset);
   out->hi_id = DecodeFixed16(p + jam_sub::kHiIdOffset);
   out->data = std::string_view(reinterpret_cast<const char*>(p + jam_sub::kHeadSize), dat_len);
   pos_ += jam_sub::kHeadSize + dat_len;
-  return dos::kOk;
+  return Status::Ok();
 }
 
 }  // namespace orv

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "msgbase/jam_layout.h"
+#include "platform/status.h"
 
 namespace orv {
 
@@ -42,7 +43,7 @@ class JamSubfieldReader {
   bool AtEnd() const { return pos_ >= size_; }
   // Reads the subfield at the position and advances past it. A head or data that runs
   // past the area gives run-time error 100 and leaves the position unchanged.
-  uint16_t Next(JamSubfield* out);
+  Status Next(JamSubfield* out);
   uint32_t position() const { return pos_; }
 
  private:

@@ -7,9 +7,10 @@ namespace {
 constexpr size_t kMaxPathPart = 128;
 }  // namespace
 
-bool OpenArea(Platform& platform, std::unique_ptr<MessageBase>* area, const std::string& area_id) {
+Status OpenArea(Platform& platform, std::unique_ptr<MessageBase>* area,
+                const std::string& area_id) {
   area->reset();
-  if (area_id.empty()) return false;
+  if (area_id.empty()) return Status::Error(dos::kInvalidFunction, area_id, "open");
   std::unique_ptr<MessageBase> base;
   switch (area_id[0]) {
     case 'H':
@@ -21,23 +22,20 @@ bool OpenArea(Platform& platform, std::unique_ptr<MessageBase>* area, const std:
       base = NewJamMessageBase(platform);
       break;
     default:
-      return false;
+      return Status::Error(dos::kInvalidFunction, area_id, "open");
   }
-  if (!base) return false;
   base->SetPath(area_id.substr(1, kMaxPathPart));
   *area = std::move(base);
-  if ((*area)->Open() != 0) {
-    DisposeArea(area);
-    return false;
-  }
-  return true;
+  Status st = (*area)->Open();
+  if (!st.ok()) DisposeArea(area);
+  return st;
 }
 
-bool CloseArea(std::unique_ptr<MessageBase>* area) {
-  if (!*area) return false;
-  const uint16_t status = (*area)->Close();
+Status CloseArea(std::unique_ptr<MessageBase>* area) {
+  if (!*area) return Status::Error(dos::kInvalidHandle, {}, "close");
+  Status st = (*area)->Close();
   area->reset();
-  return status == 0;
+  return st;
 }
 
 void DisposeArea(std::unique_ptr<MessageBase>* area) { area->reset(); }

@@ -2,8 +2,8 @@
 // one set of files) and JAM areas (four files per area), and area selection, which
 // turns an area identifier into an open object of the right kind.
 //
-// Statuses are 16-bit: 0 success, otherwise a DOS error code or a code of the
-// implementation. Texts are CP437 bytes. Message numbers are 32-bit signed; board
+// Failures are Statuses naming the file and operation; their codes are DOS error codes
+// or codes of the implementation. Texts are CP437 bytes. Message numbers are 32-bit signed; board
 // numbers, costs and Hudson reply links 16-bit.
 //
 // The composer's road: OpenArea, StartMessage, WriteKludge (product id), WriteLine per
@@ -26,25 +26,33 @@ class MessageBase {
   // Releases the object's buffers; does not close the files cleanly (use Close).
   virtual ~MessageBase() = default;
 
-  // --- the area ---
-  // Binds the object to the area named by the text after the type letter of an AreaId.
-  virtual void SetPath(const std::string& path) = 0;
-  // Opens the area (Hudson creates a missing base; JAM never creates). 0 when open.
-  virtual uint16_t Open() = 0;
-  // Closes the area's files; the first error, 0 when nothing was open.
-  virtual uint16_t Close() = 0;
-  // Creates the area's files empty (the numbers are ignored).
-  virtual uint16_t Create(uint16_t max_msgs, uint16_t max_days) = 0;
-  // The area's files exist. Formats without such a test answer false.
-  virtual bool Exists() { return false; }
-  // Takes the base's lock and re-reads its counters; true when locked (also when it
-  // already was).
-  virtual bool Lock() = 0;
-  // Writes the counters back and releases the lock; true when the unlock succeeded or
-  // nothing was locked.
-  virtual bool Unlock() = 0;
+  // Each operation below says what it gives on failure and what it leaves behind.
+  // Setters and readers of the message never fail: they work on the object's memory.
 
-  // --- header of the message being built ---
+  // --- the area ---
+  // Binds the object to the area named by the text after the type letter of an AreaId;
+  // never fails (a path that cannot be used is refused by Open).
+  virtual void SetPath(const std::string& path) = 0;
+  // Opens the area (Hudson creates a base that has none of its files; JAM never
+  // creates). On failure the status names the file and every file is closed again.
+  virtual Status Open() = 0;
+  // Closes the area's files; the first failure, OK when nothing was open. The files are
+  // closed and a lock held through them released in every case.
+  virtual Status Close() = 0;
+  // Creates the area's files empty (the numbers are ignored) and closes them; on failure
+  // Hudson removes what it made, JAM leaves what was written.
+  virtual Status Create(uint16_t max_msgs, uint16_t max_days) = 0;
+  // The area has files on disk (Hudson: any of its five base files, so an incomplete
+  // base counts; JAM: the .JHR). Formats without such a test answer false.
+  virtual bool Exists() { return false; }
+  // Takes the base's lock and re-reads its counters; OK when locked (also when it
+  // already was). On failure nothing is held.
+  virtual Status Lock() = 0;
+  // Writes the counters back and releases the lock; OK when nothing was locked. The lock
+  // is released even when writing the counters fails.
+  virtual Status Unlock() = 0;
+
+  // --- header of the message being built (never fail; only the object changes) ---
   virtual void SetDest(const NetAddress& address) = 0;
   virtual void SetOrig(const NetAddress& address) = 0;
   virtual void SetFrom(const std::string& name) = 0;
@@ -74,7 +82,8 @@ class MessageBase {
   virtual void WriteText(const std::string& text) {
     for (char c : text) WriteChar(c);
   }
-  // Appends one character to the message text.
+  // Appends one character to the message text. Text beyond what the format holds is
+  // dropped (Hudson) or makes the coming WriteMessage fail (JAM, overflow file failed).
   virtual void WriteChar(char c) = 0;
   // WriteText, then a carriage return.
   virtual void WriteLine(const std::string& text) {
@@ -83,18 +92,23 @@ class MessageBase {
   }
   // A control line (may begin with Ctrl-A). By default an ordinary text line.
   virtual void WriteKludge(const std::string& text) { WriteLine(text); }
-  // Stores the message under the base's lock; the object stays open.
-  virtual uint16_t WriteMessage() = 0;
+  // Stores the message under the base's lock; the object stays open. On failure the
+  // message is not in the base, the counters are unchanged and no lock taken here is
+  // left held.
+  virtual Status WriteMessage() = 0;
 
-  // --- reading the current message ---
+  // --- reading the current message (a failed read gives empty text, see ReadHeader) ---
+  // The next character of the text; 0 at its end.
   virtual char ReadChar() = 0;
   virtual bool EndOfText() = 0;
   // The next line of at most max_length characters, broken after the last space before
-  // the maximum when the line is longer.
+  // the maximum when the line is longer; empty at the end of the text.
   virtual void ReadWrapped(std::string* text, size_t max_length) = 0;
   // Writing: characters were written since the last carriage return. Reading: the
   // current line continues past what was returned.
   virtual bool LineOpen() { return line_open_; }
+  // The header fields of the message read or being built; empty texts and zeros when
+  // its header could not be read.
   virtual std::string GetFrom() = 0;
   virtual std::string GetTo() = 0;
   virtual std::string GetSubject() = 0;
@@ -120,31 +134,55 @@ class MessageBase {
   virtual bool IsDeleted() = 0;
   virtual bool IsUnsent() = 0;
 
-  // --- position and seeking ---
+  // --- position and seeking (no failures: a search that cannot read finds nothing) ---
+  // The current message's position (Hudson: index record; JAM: message number).
   virtual int32_t GetPosition() = 0;
+  // Moves to a position as GetPosition gave it; nothing is read.
   virtual void SetPosition(int32_t position) = 0;
+  // Reads the header at the current position. A failure leaves an empty header, its
+  // status kept by the format (ReadError, Error).
   virtual void ReadHeader() = 0;
+  // Starts reading the current message's text; a failure reads as a shorter or empty
+  // text.
   virtual void StartText() = 0;
-  // Clears the header for a new message.
+  // Clears the header and text for a new message; never fails.
   virtual void StartMessage() = 0;
+  // The first message numbered `number` or above; SeekFound false when there is none.
   virtual void SeekFirst(int32_t number) = 0;
+  // The next message; SeekFound false past the last.
   virtual void SeekNext() = 0;
+  // The previous message; SeekFound false before the first.
   virtual void SeekPrior() = 0;
   virtual bool SeekFound() = 0;
+  // The first unreceived message to either name (case ignored); SeekToFound false when
+  // there is none or the index cannot be read.
   virtual void SeekFirstTo(const std::string& name, const std::string& second_name) = 0;
+  // The next one of that search.
   virtual void SeekNextTo() = 0;
   virtual bool SeekToFound() = 0;
+  // The highest message number; 0 or less when the base cannot tell.
   virtual int32_t GetHighMsgNumber() = 0;
   // 0 local, 1 echo, 2 net; kept for WriteMessage.
   virtual void SetMailType(uint8_t type) = 0;
+  // The board of the current message (0 where the format has none).
   virtual uint16_t GetBoard() = 0;
-  virtual uint16_t RewriteHeader() = 0;
-  virtual uint16_t DeleteMessage() = 0;
+  // Writes the current header back in place. On failure the status names the file; a
+  // Hudson base may then hold the header without its index entries updated.
+  virtual Status RewriteHeader() = 0;
+  // Marks the current message deleted and lowers the counters. On failure the message
+  // stays as it was as far as its files could be kept; no lock taken here stays held.
+  virtual Status DeleteMessage() = 0;
   virtual void SetUnsent(bool on) = 0;
+  // The number of messages as the base's counters say; 0 when they cannot be read.
   virtual int32_t GetMessageCount() = 0;
+  // The user's last-read message; 0 when unknown, unreadable or out of range.
   virtual int32_t GetLastRead(int32_t user) = 0;
+  // Records the user's last-read message; a failure is not reported (JAM keeps it in
+  // Error()) and never touches another user's record.
   virtual void SetLastRead(int32_t user, int32_t number) = 0;
+  // The number shown to users; by default the message number.
   virtual int32_t GetDisplayNumber() { return GetMsgNumber(); }
+  // The reading position within the text, to be given back to SetTextPosition.
   virtual int32_t GetTextPosition() = 0;
   virtual void SetTextPosition(int32_t position) = 0;
 
@@ -157,11 +195,12 @@ std::unique_ptr<MessageBase> NewHudsonMessageBase(Platform& platform);
 std::unique_ptr<MessageBase> NewJamMessageBase(Platform& platform);
 
 // Area selection. The first character of the identifier picks the format ("H" Hudson,
-// "J" JAM, either case); characters 2 to 129 go to SetPath; then Open. True when the
-// area is open; on any failure *area is left empty.
-bool OpenArea(Platform& platform, std::unique_ptr<MessageBase>* area, const std::string& area_id);
-// Close, destroy, empty. False when *area was empty or Close failed.
-bool CloseArea(std::unique_ptr<MessageBase>* area);
+// "J" JAM, either case); characters 2 to 129 go to SetPath; then Open. OK when the area
+// is open; on any failure *area is left empty (an unknown type letter is 1, invalid
+// function, naming the identifier).
+Status OpenArea(Platform& platform, std::unique_ptr<MessageBase>* area, const std::string& area_id);
+// Close, destroy, empty. 6 (invalid handle) when *area was empty; *area is empty after.
+Status CloseArea(std::unique_ptr<MessageBase>* area);
 // Destroys the object without closing it and empties *area.
 void DisposeArea(std::unique_ptr<MessageBase>* area);
 

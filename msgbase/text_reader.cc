@@ -8,24 +8,26 @@ constexpr uint8_t kLf = 10;
 constexpr uint8_t kCtrlZ = 26;
 }  // namespace
 
-bool TextReader::OpenText(const std::string& name) {
+Status TextReader::OpenText(const std::string& name) {
   (void)file_.AssignFile(name);
   file_.SetOpenMode(OpenMode::kReadOnly);
-  if (!file_.OpenShared(1)) {
+  Status st = file_.OpenShared(1);
+  if (!st.ok()) {
     buf_count_ = 0;
     has_more_ = false;
-    return false;
+    return st;
   }
   FillBuffer();
   after_cr_ = false;
   has_more_ = buf_count_ > 0;
-  return true;
+  return st;
 }
 
 void TextReader::FillBuffer() {
   buf_file_pos_ = file_.FilePos();
   uint32_t got = 0;
-  buf_count_ = file_.ReadBlock(buffer_.data(), kBufferSize, &got) ? static_cast<uint16_t>(got) : 0;
+  buf_count_ =
+      file_.ReadBlock(buffer_.data(), kBufferSize, &got).ok() ? static_cast<uint16_t>(got) : 0;
   buf_pos_ = 1;
 }
 
@@ -62,9 +64,9 @@ std::string TextReader::ReadTextLine() {
   return line;
 }
 
-bool TextReader::CloseText() {
+Status TextReader::CloseText() {
   buf_count_ = 0;
-  return file_.Close() == 0;
+  return file_.Close();
 }
 
 std::unique_ptr<TextReader> NewTextReader(Platform& platform) {

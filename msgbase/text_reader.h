@@ -20,16 +20,17 @@ class TextReader {
 
   explicit TextReader(Platform& platform) : file_(platform) {}
 
-  // Opens the file read-only shared and loads the first block. False when it cannot be
-  // opened. HasMoreText is then true when the file holds at least one byte.
-  bool OpenText(const std::string& name);
+  // Opens the file read-only shared and loads the first block. On failure nothing is
+  // open and HasMoreText is false; otherwise HasMoreText is true when the file holds at
+  // least one byte.
+  Status OpenText(const std::string& name);
   // The next line without its line end, at most 255 characters. At the end of the file
   // the result is empty and HasMoreText false.
   std::string ReadTextLine();
   // The last ReadTextLine consumed at least one character of a line.
   bool HasMoreText() const { return has_more_; }
-  // Closes the file; true on success. A second close is harmless.
-  bool CloseText();
+  // Closes the file. A second close is harmless.
+  Status CloseText();
 
  private:
   void FillBuffer();
@@ -52,9 +53,9 @@ std::unique_ptr<TextReader> NewTextReader(Platform& platform);
 void FreeTextReader(std::unique_ptr<TextReader>* reader);
 
 // Free-function spellings of the reader's operations, as the composer calls them.
-inline bool OpenText(TextReader& r, const std::string& name) { return r.OpenText(name); }
+inline Status OpenText(TextReader& r, const std::string& name) { return r.OpenText(name); }
 inline std::string ReadTextLine(TextReader& r) { return r.ReadTextLine(); }
 inline bool HasMoreText(const TextReader& r) { return r.HasMoreText(); }
-inline bool CloseText(TextReader& r) { return r.CloseText(); }
+inline Status CloseText(TextReader& r) { return r.CloseText(); }
 
 }  // namespace orv

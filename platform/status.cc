@@ -46,6 +46,7 @@ const char* DosErrorText(uint16_t code) {
 std::string Status::ToString() const {
   std::string s = "error " + std::to_string(code_) + " (" + DosErrorText(code_) + ")";
   if (!path_.empty()) s += ": " + path_;
+  if (*op_ != '\0') s += std::string(" (") + op_ + ")";
   return s;
 }
 

@@ -1,6 +1,7 @@
 // A DOS-style result: 0 for success, otherwise a DOS error code, a run-time I/O error
 // code (100 read past end, 101 disk full) or a message base code, together with the
-// DOS path of the file it concerns. Free when OK.
+// DOS path of the file it concerns and, where the layer that met it knows, the
+// operation that failed ("open", "read", "lock", ...). Free when OK.
 #pragma once
 
 #include <cstdint>
@@ -28,23 +29,34 @@ inline constexpr uint16_t kDiskFull = 101;     // run-time error: short write
 class [[nodiscard]] Status {
  public:
   Status() = default;
-  Status(uint16_t code, std::string dos_path) : code_(code), path_(std::move(dos_path)) {}
+  Status(uint16_t code, std::string dos_path, const char* op = "")
+      : code_(code), op_(op), path_(std::move(dos_path)) {}
 
   static Status Ok() { return Status(); }
-  static Status Error(uint16_t code, std::string dos_path = {}) {
-    return Status(code, std::move(dos_path));
+  static Status Error(uint16_t code, std::string dos_path = {}, const char* op = "") {
+    return Status(code, std::move(dos_path), op);
   }
 
   bool ok() const { return code_ == 0; }
   uint16_t code() const { return code_; }
   const std::string& path() const { return path_; }
+  // A static text naming the failed operation; empty when not known.
+  const char* op() const { return op_; }
   bool Is(uint16_t code) const { return code_ == code; }
 
-  // "error 2 (file not found): C:\RA\USERS.BBS"
+  // The same failure, named as part of a larger operation when it has no name yet.
+  Status In(const char* op) && {
+    if (*op_ == '\0') op_ = op;
+    return std::move(*this);
+  }
+
+  // "error 2 (file not found): C:\RA\USERS.BBS", with " (open)" when the operation is
+  // known.
   std::string ToString() const;
 
  private:
   uint16_t code_ = 0;
+  const char* op_ = "";
   std::string path_;
 };
 

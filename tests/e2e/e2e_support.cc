@@ -170,7 +170,7 @@ std::vector<StoredMessage> Installation::Messages(const std::string& area_id) co
   std::unique_ptr<Platform> platform = NewPosixPlatform();
   std::unique_ptr<MessageBase> area;
   std::vector<StoredMessage> messages;
-  if (!OpenArea(*platform, &area, area_id)) return messages;
+  if (!OpenArea(*platform, &area, area_id).ok()) return messages;
   for (area->SeekFirst(1); area->SeekFound(); area->SeekNext()) {
     area->ReadHeader();
     StoredMessage m{area->GetFrom(), area->GetTo(),     area->GetSubject(), area->GetDate(),

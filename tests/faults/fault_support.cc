@@ -66,8 +66,8 @@ std::unique_ptr<MessageBase> AreaObject(Platform& platform, const std::string& a
 }
 
 uint16_t ReadError(MessageBase& base) {
-  if (auto* h = dynamic_cast<HudsonMessageBase*>(&base)) return h->ReadError();
-  if (auto* j = dynamic_cast<JamMessageBase*>(&base)) return j->Error();
+  if (auto* h = dynamic_cast<HudsonMessageBase*>(&base)) return h->ReadError().code();
+  if (auto* j = dynamic_cast<JamMessageBase*>(&base)) return j->Error().code();
   return 0;
 }
 
@@ -153,7 +153,7 @@ std::unique_ptr<e2e::Installation> MakeSample(bool jam) {
     std::unique_ptr<Platform> platform = PlatformOn(fixture::SampleDrives(inst->root()));
     JamMessageBase area(*platform);
     area.SetPath(kJamAreaDos);
-    if (area.Create(0, 0) != 0) abort();
+    if (!area.Create(0, 0).ok()) abort();
   }
   return inst;
 }
@@ -213,7 +213,7 @@ AreaContent ReadArea(Platform& platform, const std::string& area_id) {
   std::unique_ptr<MessageBase> base = AreaObject(platform, area_id);
   if (!base || !base->Exists()) return content;
   content.exists = true;
-  content.open_status = base->Open();
+  content.open_status = base->Open().code();
   if (content.open_status != 0) return content;
   for (base->SeekFirst(1); base->SeekFound(); base->SeekNext()) {
     base->ReadHeader();
@@ -233,7 +233,7 @@ AreaContent ReadArea(Platform& platform, const std::string& area_id) {
 
 uint16_t PostOne(Platform& platform, const std::string& area_id, const mbtest::Post& post) {
   std::unique_ptr<MessageBase> area;
-  if (!OpenArea(platform, &area, area_id)) return 0xFFFF;
+  if (!OpenArea(platform, &area, area_id).ok()) return 0xFFFF;
   const uint16_t status = mbtest::PostLikeComposer(*area, post);
   (void)CloseArea(&area);
   return status;

@@ -63,7 +63,7 @@ LimitedStore StoreUnderLimit(Platform& platform, const std::string& area_id,
     LimitFileSize(limit);
     std::unique_ptr<MessageBase> area;
     uint16_t status = kNoArea;
-    if (OpenArea(platform, &area, area_id)) status = mbtest::PostLikeComposer(*area, post);
+    if (OpenArea(platform, &area, area_id).ok()) status = mbtest::PostLikeComposer(*area, post);
     char go = 0;
     if (write(to_parent[1], &status, sizeof status) != sizeof status ||
         read(to_child[0], &go, 1) != 1)
@@ -161,7 +161,7 @@ TEST(FullDiskTest, StoreFailsPartWayAndTheBaseStaysSound) {
     std::unique_ptr<MessageBase> base =
         jam ? NewJamMessageBase(platform) : NewHudsonMessageBase(platform);
     base->SetPath(std::string(c.area).substr(1));
-    ASSERT_EQ(base->Create(0, 0), 0);
+    ASSERT_EQ(base->Create(0, 0).code(), 0);
     std::vector<mbtest::Post> posts = Earlier(c.earlier);
     for (const mbtest::Post& p : posts) ASSERT_EQ(PostOne(platform, c.area, p), 0);
     std::map<std::string, uint64_t> before;
@@ -170,12 +170,12 @@ TEST(FullDiskTest, StoreFailsPartWayAndTheBaseStaysSound) {
 
     {  // the probe sees a lock that is held
       std::unique_ptr<MessageBase> holder;
-      ASSERT_TRUE(OpenArea(platform, &holder, c.area));
-      ASSERT_TRUE(holder->Lock());
+      ASSERT_TRUE(OpenArea(platform, &holder, c.area).ok());
+      ASSERT_TRUE(holder->Lock().ok());
       EXPECT_FALSE(OtherProcessCanLock(g.Host(jam ? "MSGBASE/AREA.JHR" : "MSGBASE/MSGINFO.BBS"),
                                        jam ? 0 : 406));
-      ASSERT_TRUE(holder->Unlock());
-      ASSERT_TRUE(CloseArea(&holder));
+      ASSERT_TRUE(holder->Unlock().ok());
+      ASSERT_TRUE(CloseArea(&holder).ok());
     }
     const mbtest::Post post = Message("Under the limit", c.length, 'z');
     const std::string lock_file = g.Host(jam ? "MSGBASE/AREA.JHR" : "MSGBASE/MSGINFO.BBS");
@@ -217,7 +217,7 @@ TEST(FullDiskTest, BaseThatCannotBeMadeLeavesNoFiles) {
   if (pid == 0) {
     LimitFileSize(300);  // MSGINFO.BBS needs 406 bytes
     std::unique_ptr<MessageBase> area;
-    _exit(OpenArea(*g.platform, &area, kHudson) ? 1 : 0);
+    _exit(OpenArea(*g.platform, &area, kHudson).ok() ? 1 : 0);
   }
   int st = 0;
   ASSERT_EQ(waitpid(pid, &st, 0), pid);

@@ -105,8 +105,8 @@ int CheckHudson(Platform& platform, const std::vector<ReadBack>& orvane_alone,
   const size_t total = per_board[1] + per_board[2];
   HudsonMessageBase base(platform);
   base.SetPath("001C:\\RA\\MSGBASE\\");
-  EXPECT_EQ(base.Open(), 0) << label;
-  EXPECT_EQ(base.CheckFiles(), 0) << label;
+  EXPECT_EQ(base.Open().code(), 0) << label;
+  EXPECT_EQ(base.CheckFiles(), HudsonMessageBase::FileState::kComplete) << label;
   EXPECT_EQ(base.IndexCount(), total) << label;
   EXPECT_EQ(base.Info().HighMsg(), total) << label;
   EXPECT_EQ(base.Info().TotalMsgs(), total) << label;
@@ -114,7 +114,7 @@ int CheckHudson(Platform& platform, const std::vector<ReadBack>& orvane_alone,
   EXPECT_EQ(base.Info().ActiveMsgs(2), per_board[2]) << label;
   EXPECT_EQ(numbers.size(), total) << label;
   EXPECT_EQ(*numbers.rbegin(), static_cast<int32_t>(total)) << label;  // 1 to total, each once
-  EXPECT_EQ(base.Close(), 0);
+  EXPECT_EQ(base.Close().code(), 0);
   return between;
 }
 
@@ -131,13 +131,13 @@ int CheckJam(Platform& platform, const std::vector<ReadBack>& orvane_alone,
   const size_t total = area.messages.size();
   JamMessageBase base(platform);
   base.SetPath("C:\\RA\\JAM\\AUTO");
-  EXPECT_EQ(base.Open(), 0) << label;
+  EXPECT_EQ(base.Open().code(), 0) << label;
   EXPECT_EQ(base.BaseHeader().ActiveMsgs(), total) << label;
   EXPECT_EQ(base.BaseHeader().ModCounter(), total) << label;
   EXPECT_EQ(base.GetHighMsgNumber(), static_cast<int32_t>(total)) << label;
   for (int32_t n = 1; n <= static_cast<int32_t>(total); ++n)
     EXPECT_EQ(area.messages[n - 1].number, n) << label;
-  EXPECT_EQ(base.Close(), 0);
+  EXPECT_EQ(base.Close().code(), 0);
   return between;
 }
 
@@ -161,8 +161,8 @@ TEST(SoakTest, OrvaneAndEightPostersLoseNothing) {
     std::unique_ptr<Platform> hudson_platform = PlatformOn(hudson_drives);
     {  // the base exists before anybody posts
       std::unique_ptr<MessageBase> area;
-      ASSERT_TRUE(OpenArea(*hudson_platform, &area, kHudsonArea));
-      ASSERT_TRUE(CloseArea(&area));
+      ASSERT_TRUE(OpenArea(*hudson_platform, &area, kHudsonArea).ok());
+      ASSERT_TRUE(CloseArea(&area).ok());
     }
     int start[2];
     ASSERT_EQ(pipe2(start, O_CLOEXEC), 0);

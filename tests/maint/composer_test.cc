@@ -151,7 +151,7 @@ TEST(PostTemplateMessageTest, EveryMatchingFileIsPostedAndASubjectLineCarriesOn)
                       {.user_name = "Ann Lee", .age = 41});
 
   std::unique_ptr<MessageBase> area;
-  ASSERT_TRUE(OpenArea(h.platform, &area, "H007C:\\MB\\"));
+  ASSERT_TRUE(OpenArea(h.platform, &area, "H007C:\\MB\\").ok());
   std::vector<std::string> seen;
   for (area->SeekFirst(1); area->SeekFound(); area->SeekNext()) {
     area->ReadHeader();

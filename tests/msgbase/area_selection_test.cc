@@ -19,11 +19,11 @@ TEST(AreaSelectionTest, TypeLetters) {
   for (const auto& c : cases) {
     Ground g;
     std::unique_ptr<MessageBase> area;
-    EXPECT_EQ(OpenArea(*g.platform, &area, c.id), c.opens) << c.id;
+    EXPECT_EQ(OpenArea(*g.platform, &area, c.id).ok(), c.opens) << c.id;
     EXPECT_EQ(area != nullptr, c.opens) << c.id;
     if (c.opens) {
       EXPECT_NE(dynamic_cast<HudsonMessageBase*>(area.get()), nullptr);
-      EXPECT_TRUE(CloseArea(&area));
+      EXPECT_TRUE(CloseArea(&area).ok());
       EXPECT_EQ(area, nullptr);
     }
   }
@@ -32,10 +32,10 @@ TEST(AreaSelectionTest, TypeLetters) {
 TEST(AreaSelectionTest, LowerCaseLetterOpensTheSameBoard) {
   Ground g;
   std::unique_ptr<MessageBase> upper, lower;
-  ASSERT_TRUE(OpenArea(*g.platform, &upper, "H007C:\\MSGBASE\\"));
+  ASSERT_TRUE(OpenArea(*g.platform, &upper, "H007C:\\MSGBASE\\").ok());
   ASSERT_EQ(PostLikeComposer(*upper, Post{}), 0);
-  ASSERT_TRUE(CloseArea(&upper));
-  ASSERT_TRUE(OpenArea(*g.platform, &lower, "h007C:\\MSGBASE\\"));
+  ASSERT_TRUE(CloseArea(&upper).ok());
+  ASSERT_TRUE(OpenArea(*g.platform, &lower, "h007C:\\MSGBASE\\").ok());
   lower->SeekFirst(1);
   ASSERT_TRUE(lower->SeekFound());
   lower->ReadHeader();
@@ -45,7 +45,7 @@ TEST(AreaSelectionTest, LowerCaseLetterOpensTheSameBoard) {
 
 TEST(AreaSelectionTest, CloseAndDisposeOfEmptyAreas) {
   std::unique_ptr<MessageBase> area;
-  EXPECT_FALSE(CloseArea(&area));
+  EXPECT_FALSE(CloseArea(&area).ok());
   DisposeArea(&area);
   EXPECT_EQ(area, nullptr);
 }
@@ -55,10 +55,10 @@ TEST(AreaSelectionTest, OnlyTheFirst128CharactersReachTheObject) {
   // Board text and a directory whose 129th character onwards would be lost: the
   // directory no longer fits, so the area is refused rather than cut.
   std::unique_ptr<MessageBase> area;
-  EXPECT_FALSE(OpenArea(*g.platform, &area, "H001C:\\" + std::string(200, 'A') + "\\"));
+  EXPECT_FALSE(OpenArea(*g.platform, &area, "H001C:\\" + std::string(200, 'A') + "\\").ok());
   HudsonMessageBase base(*g.platform);
   base.SetPath(std::string("001C:\\MSGBASE\\") + std::string(200, 'x'));
-  EXPECT_EQ(base.Open(), HudsonMessageBase::kDirTooLong);
+  EXPECT_EQ(base.Open().code(), HudsonMessageBase::kDirTooLong);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ uint16_t PostLikeComposer(MessageBase& base, const Post& post) {
   base.SetTime(post.time);
   base.SetLocal(true);
   base.SetUnsent(true);
-  return base.WriteMessage();
+  return base.WriteMessage().code();
 }
 
 // The whole text of the current message, read character by character.

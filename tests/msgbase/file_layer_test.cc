@@ -16,8 +16,8 @@ TEST(FileLayerTest, OpenRetriesAccessDeniedWithoutPauses) {
     g.platform->faults = Faults{};
     g.platform->faults.open_denials = denials;
     DosFile f(*g.platform);
-    ASSERT_TRUE(f.AssignFile("C:\\F.DAT"));
-    bool ok = f.OpenShared(1);
+    ASSERT_TRUE(f.AssignFile("C:\\F.DAT").ok());
+    bool ok = f.OpenShared(1).ok();
     EXPECT_EQ(ok, denials < kRetryCount) << denials;
     EXPECT_EQ(LastFileError(), ok ? 0 : dos::kAccessDenied);
     EXPECT_EQ(g.platform->faults.opens, std::min(denials + 1, kRetryCount));
@@ -29,7 +29,7 @@ TEST(FileLayerTest, OtherOpenErrorsAreNotRetried) {
   Ground g;
   DosFile f(*g.platform);
   (void)f.AssignFile("C:\\MISSING.DAT");
-  EXPECT_FALSE(f.OpenShared(1));
+  EXPECT_FALSE(f.OpenShared(1).ok());
   EXPECT_EQ(LastFileError(), dos::kFileNotFound);
   EXPECT_EQ(g.platform->faults.opens, 1);
 }
@@ -52,15 +52,15 @@ TEST(FileLayerTest, LockRetriesLockViolationWithDelays) {
   for (const Case& c : cases) {
     DosFile f(*g.platform);
     (void)f.AssignFile("C:\\F.DAT");
-    ASSERT_TRUE(f.OpenShared(1));
+    ASSERT_TRUE(f.OpenShared(1).ok());
     g.platform->faults = Faults{};
     g.platform->faults.lock_refusals = c.refusals;
     g.platform->faults.lock_code = c.code;
-    EXPECT_EQ(f.LockRegion(406, 2), c.expected) << c.refusals;
+    EXPECT_EQ(f.LockRegion(406, 2).code(), c.expected) << c.refusals;
     EXPECT_EQ(g.platform->faults.lock_attempts, c.attempts);
     const size_t delays = c.code == dos::kLockViolation ? std::min(c.refusals, 150) : 0;
     EXPECT_EQ(g.platform->faults.delays, std::vector<uint32_t>(delays, 100u));
-    EXPECT_EQ(f.UnlockRegion(406, 2), 0);
+    EXPECT_EQ(f.UnlockRegion(406, 2).code(), 0);
   }
 }
 
@@ -69,44 +69,44 @@ TEST(FileLayerTest, ReadBlockCountsWholeRecordsOnly) {
   g.Put("R.DAT", std::string(10, 'a'));  // three records of 3 and one stray byte
   DosFile f(*g.platform);
   (void)f.AssignFile("C:\\R.DAT");
-  ASSERT_TRUE(f.OpenShared(3));
+  ASSERT_TRUE(f.OpenShared(3).ok());
   uint8_t buf[30];
   uint32_t got = 99;
-  EXPECT_TRUE(f.ReadBlock(buf, 10, &got));
+  EXPECT_TRUE(f.ReadBlock(buf, 10, &got).ok());
   EXPECT_EQ(got, 3u);
   EXPECT_EQ(f.FilePos(), 3u);
-  ASSERT_EQ(f.Seek(1), 0);
-  EXPECT_FALSE(f.ReadBlock(buf, 3));  // without a count a short read is an error
+  ASSERT_EQ(f.Seek(1).code(), 0);
+  EXPECT_FALSE(f.ReadBlock(buf, 3).ok());  // without a count a short read is an error
   EXPECT_EQ(LastFileError(), dos::kReadPastEnd);
 }
 
 TEST(FileLayerTest, RecordAtByName) {
   Ground g;
   uint8_t buf[4] = {};
-  EXPECT_EQ(ReadRecordAt(*g.platform, "C:\\NEW.DAT", buf, 4, 0), kNoSuchFile);
-  EXPECT_EQ(WriteRecordAt(*g.platform, "C:\\NEW.DAT", "abcd", 4, 2), 0);
+  EXPECT_EQ(ReadRecordAt(*g.platform, "C:\\NEW.DAT", buf, 4, 0).code(), kNoSuchFile);
+  EXPECT_EQ(WriteRecordAt(*g.platform, "C:\\NEW.DAT", "abcd", 4, 2).code(), 0);
   EXPECT_EQ(g.Bytes("NEW.DAT"), std::string("\0\0abcd", 6));
-  EXPECT_EQ(ReadRecordAt(*g.platform, "C:\\NEW.DAT", buf, 4, 2), 0);
+  EXPECT_EQ(ReadRecordAt(*g.platform, "C:\\NEW.DAT", buf, 4, 2).code(), 0);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 4), "abcd");
-  EXPECT_EQ(ReadRecordAt(*g.platform, "C:\\NEW.DAT", buf, 4, 4), dos::kReadPastEnd);
-  EXPECT_EQ(WriteRecord(*g.platform, "C:\\NEW.DAT", "", 0), 0);  // opens, writes nothing
+  EXPECT_EQ(ReadRecordAt(*g.platform, "C:\\NEW.DAT", buf, 4, 4).code(), dos::kReadPastEnd);
+  EXPECT_EQ(WriteRecord(*g.platform, "C:\\NEW.DAT", "", 0).code(), 0);  // opens, writes nothing
   EXPECT_EQ(FileSizeByName(*g.platform, "C:\\NEW.DAT"), 6);
   EXPECT_EQ(FileSizeByName(*g.platform, "C:\\NONE.DAT"), -1);
-  EXPECT_TRUE(DeleteFileByName(*g.platform, "C:\\NEW.DAT"));
+  EXPECT_TRUE(DeleteFileByName(*g.platform, "C:\\NEW.DAT").ok());
   EXPECT_FALSE(FileExists(*g.platform, "C:\\NEW.DAT"));
-  EXPECT_FALSE(DeleteFileByName(*g.platform, "C:\\NEW.DAT"));
+  EXPECT_FALSE(DeleteFileByName(*g.platform, "C:\\NEW.DAT").ok());
 }
 
 TEST(FileLayerTest, ExtendFileWritesZeroBlocks) {
   Ground g;
-  EXPECT_EQ(ExtendFile(*g.platform, "C:\\EXT.DAT", 20000), 0);
+  EXPECT_EQ(ExtendFile(*g.platform, "C:\\EXT.DAT", 20000).code(), 0);
   EXPECT_EQ(g.Bytes("EXT.DAT"), std::string(20000, '\0'));
   g.Put("SHORT.DAT", "xy");
-  EXPECT_EQ(ExtendFile(*g.platform, "C:\\SHORT.DAT", 5), 0);
+  EXPECT_EQ(ExtendFile(*g.platform, "C:\\SHORT.DAT", 5).code(), 0);
   EXPECT_EQ(g.Bytes("SHORT.DAT"), std::string("xy\0\0\0", 5));
-  EXPECT_EQ(ExtendFile(*g.platform, "C:\\SHORT.DAT", 3), 0);  // already longer: unchanged
+  EXPECT_EQ(ExtendFile(*g.platform, "C:\\SHORT.DAT", 3).code(), 0);  // already longer: unchanged
   EXPECT_EQ(g.Bytes("SHORT.DAT").size(), 5u);
-  EXPECT_NE(ExtendFile(*g.platform, "C:\\NODIR\\X.DAT", 5), 0);
+  EXPECT_NE(ExtendFile(*g.platform, "C:\\NODIR\\X.DAT", 5).code(), 0);
 }
 
 TEST(FileLayerTest, TempFileNameLeavesNoFile) {
@@ -147,7 +147,7 @@ TEST(TextReaderTest, Lines) {
   for (const LineCase& c : cases) {
     g.Put("T.TXT", c.bytes);
     auto reader = NewTextReader(*g.platform);
-    ASSERT_TRUE(reader->OpenText("C:\\T.TXT")) << c.name;
+    ASSERT_TRUE(reader->OpenText("C:\\T.TXT").ok()) << c.name;
     EXPECT_EQ(reader->HasMoreText(), !c.bytes.empty()) << c.name;
     for (const std::string& expected : c.lines) {
       EXPECT_EQ(reader->ReadTextLine(), expected) << c.name;
@@ -155,7 +155,7 @@ TEST(TextReaderTest, Lines) {
     }
     EXPECT_EQ(reader->ReadTextLine(), "") << c.name;
     EXPECT_FALSE(reader->HasMoreText()) << c.name;
-    EXPECT_TRUE(reader->CloseText());
+    EXPECT_TRUE(reader->CloseText().ok());
     FreeTextReader(&reader);
     EXPECT_EQ(reader, nullptr);
   }
@@ -164,7 +164,7 @@ TEST(TextReaderTest, Lines) {
 TEST(TextReaderTest, MissingFileDoesNotOpen) {
   Ground g;
   auto reader = NewTextReader(*g.platform);
-  EXPECT_FALSE(reader->OpenText("C:\\NONE.TXT"));
+  EXPECT_FALSE(reader->OpenText("C:\\NONE.TXT").ok());
   EXPECT_FALSE(reader->HasMoreText());
   FreeTextReader(&reader);
 }

@@ -71,7 +71,7 @@ TEST(HudsonLockTest, ForeignLockOnEitherByteMakesTheStoreWait) {
   for (const auto& c : cases) {
     Ground g;
     std::unique_ptr<MessageBase> area;
-    ASSERT_TRUE(OpenArea(*g.platform, &area, kBoard1));
+    ASSERT_TRUE(OpenArea(*g.platform, &area, kBoard1).ok());
     const std::string info_before = g.Bytes("MSGBASE/MSGINFO.BBS");
     ForeignLock other(g.Host("MSGBASE/MSGINFO.BBS"), c.byte);
     g.platform->on_delay = [&] {
@@ -94,7 +94,7 @@ TEST(HudsonLockTest, ForeignLockOnEitherByteMakesTheStoreWait) {
       EXPECT_EQ(g.Bytes("MSGBASE/MSGTXT.BBS"), "");
     }
     g.platform->on_delay = nullptr;
-    EXPECT_TRUE(CloseArea(&area));
+    EXPECT_TRUE(CloseArea(&area).ok());
   }
 }
 
@@ -112,12 +112,12 @@ constexpr int kPostsEach = 200;
   ScaledDelay platform(real.get());
   for (int n = 0; n < kPostsEach; ++n) {
     std::unique_ptr<MessageBase> area;
-    if (!OpenArea(platform, &area, kBoard1)) _exit(10);
+    if (!OpenArea(platform, &area, kBoard1).ok()) _exit(10);
     Post post;
     post.subject = "W" + std::to_string(id) + " M" + std::to_string(n);
     post.body = {post.subject, std::string(n % 300, static_cast<char>('a' + id))};
     if (PostLikeComposer(*area, post) != 0) _exit(11);
-    if (!CloseArea(&area)) _exit(12);
+    if (!CloseArea(&area).ok()) _exit(12);
   }
   _exit(0);
 }
@@ -126,8 +126,8 @@ TEST(HudsonConcurrencyTest, WritersAtOnceLoseNothing) {
   Ground g;
   {
     std::unique_ptr<MessageBase> area;  // the base exists before the writers start
-    ASSERT_TRUE(OpenArea(*g.platform, &area, kBoard1));
-    ASSERT_TRUE(CloseArea(&area));
+    ASSERT_TRUE(OpenArea(*g.platform, &area, kBoard1).ok());
+    ASSERT_TRUE(CloseArea(&area).ok());
   }
   std::vector<pid_t> pids;
   for (int id = 0; id < kWriters; ++id) {
@@ -144,8 +144,8 @@ TEST(HudsonConcurrencyTest, WritersAtOnceLoseNothing) {
   constexpr int kTotal = kWriters * kPostsEach;
   HudsonMessageBase base(*g.platform);
   base.SetPath("001C:\\MSGBASE\\");
-  ASSERT_EQ(base.Open(), 0);
-  EXPECT_EQ(base.CheckFiles(), 0);
+  ASSERT_EQ(base.Open().code(), 0);
+  EXPECT_EQ(base.CheckFiles(), HudsonMessageBase::FileState::kComplete);
   EXPECT_EQ(base.Info().HighMsg(), kTotal);
   EXPECT_EQ(base.Info().TotalMsgs(), kTotal);
   EXPECT_EQ(base.Info().ActiveMsgs(1), kTotal);
@@ -158,7 +158,7 @@ TEST(HudsonConcurrencyTest, WritersAtOnceLoseNothing) {
   uint32_t next_block = 0;
   for (base.SeekFirst(1); base.SeekFound(); base.SeekNext()) {
     base.ReadHeader();
-    ASSERT_EQ(base.ReadError(), 0);
+    ASSERT_EQ(base.ReadError().code(), 0);
     EXPECT_EQ(base.GetMsgNumber(), expected_number++);  // stored in number order
     EXPECT_EQ(base.GetPosition() + 1, base.GetMsgNumber());
     EXPECT_EQ(base.Header().StartBlock(), next_block);  // text ranges follow each other
@@ -171,7 +171,7 @@ TEST(HudsonConcurrencyTest, WritersAtOnceLoseNothing) {
     Post post;
     post.body = {subject, std::string(n % 300, static_cast<char>('a' + id))};
     EXPECT_EQ(ReadAllText(base), ComposedText(post)) << subject;
-    EXPECT_EQ(base.ReadError(), 0);
+    EXPECT_EQ(base.ReadError().code(), 0);
   }
   EXPECT_EQ(subjects.size(), static_cast<size_t>(kTotal));
   EXPECT_EQ(numbers.size(), static_cast<size_t>(kTotal));

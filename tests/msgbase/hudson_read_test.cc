@@ -16,7 +16,7 @@ std::unique_ptr<HudsonMessageBase> Board(Ground& g, int board) {
   char path[32];
   snprintf(path, sizeof path, "%03dC:\\MSGBASE\\", board);
   base->SetPath(path);
-  return base->Open() == 0 ? std::move(base) : nullptr;
+  return base->Open().ok() ? std::move(base) : nullptr;
 }
 
 // Five messages: numbers 1, 3, 5 on board 1 (to John Smith, Ann Lee, John Smith),
@@ -87,7 +87,7 @@ TEST(HudsonReadTest, HeaderAndText) {
   EXPECT_FALSE(two->IsDeleted());
   EXPECT_FALSE(two->IsReceived());
   EXPECT_EQ(ReadAllText(*two), ComposedText(Post{}));
-  EXPECT_EQ(two->ReadError(), 0);
+  EXPECT_EQ(two->ReadError().code(), 0);
 }
 
 TEST(HudsonReadTest, WrappedLines) {
@@ -116,7 +116,7 @@ TEST(HudsonReadTest, WrappedLines) {
     auto base = Board(g, 1);
     base->StartMessage();
     base->WriteText(c.text);
-    ASSERT_EQ(base->WriteMessage(), 0);
+    ASSERT_EQ(base->WriteMessage().code(), 0);
     base->ReadHeader();
     base->StartText();
     std::vector<std::string> lines;
@@ -140,7 +140,7 @@ TEST(HudsonReadTest, NameSearchSkipsReceived) {
   one->SetPosition(0);
   one->ReadHeader();
   one->SetReceived(true);
-  ASSERT_EQ(one->RewriteHeader(), 0);
+  ASSERT_EQ(one->RewriteHeader().code(), 0);
   EXPECT_EQ(GetPascal(reinterpret_cast<const uint8_t*>(g.Bytes("MSGBASE/MSGTOIDX.BBS").data()), 35),
             "* Received *");
   one->SeekFirstTo("John Smith", "");
@@ -154,7 +154,7 @@ TEST(HudsonReadTest, DeleteMarksAndKeepsCounters) {
   auto one = Board(g, 1);
   const std::string info = g.Bytes("MSGBASE/MSGINFO.BBS");
   one->SetPosition(2);
-  ASSERT_EQ(one->DeleteMessage(), 0);
+  ASSERT_EQ(one->DeleteMessage().code(), 0);
   EXPECT_EQ(Walk(*one), (std::vector<int32_t>{0, 4}));
   const std::string idx = g.Bytes("MSGBASE/MSGIDX.BBS");
   EXPECT_EQ(DecodeFixed16(reinterpret_cast<const uint8_t*>(idx.data()) + 6), 0xFFFF);
@@ -179,7 +179,7 @@ TEST(HudsonReadTest, LastRead) {
   EXPECT_EQ(three->GetLastRead(7), 0);
   std::array<uint8_t, hudson::kLastReadSize> record;
   record.fill(0x55);
-  EXPECT_NE(three->ReadLastReadRecord(3, &record), 0);
+  EXPECT_NE(three->ReadLastReadRecord(3, &record).code(), 0);
   EXPECT_EQ(record, (std::array<uint8_t, hudson::kLastReadSize>{}));
 }
 
@@ -214,7 +214,7 @@ TEST(HudsonReadTest, DamagedTextRanges) {
       auto base = Board(g, 1);
       base->StartMessage();
       base->WriteText(text);
-      ASSERT_EQ(base->WriteMessage(), 0);
+      ASSERT_EQ(base->WriteMessage().code(), 0);
     }
     SetHeaderU16(g, 8, c.start_block);
     SetHeaderU16(g, 10, c.num_blocks);
@@ -227,7 +227,7 @@ TEST(HudsonReadTest, DamagedTextRanges) {
     base->SetPosition(0);
     base->ReadHeader();
     EXPECT_EQ(ReadAllText(*base), c.expected) << c.name;
-    EXPECT_EQ(base->ReadError(), c.error) << c.name;
+    EXPECT_EQ(base->ReadError().code(), c.error) << c.name;
   }
 }
 
@@ -240,7 +240,7 @@ TEST(HudsonReadTest, TruncatedFilesAtEveryLength) {
       g.Put(std::string("MSGBASE/") + file, whole.substr(0, len));
       HudsonMessageBase base(*g.platform);
       base.SetPath("001C:\\MSGBASE\\");
-      if (base.Open() != 0) continue;  // the index sizes no longer agree: refused
+      if (!base.Open().ok()) continue;  // the index sizes no longer agree: refused
       for (base.SeekFirst(1); base.SeekFound(); base.SeekNext()) {
         base.ReadHeader();
         std::string text = ReadAllText(base);
@@ -258,7 +258,7 @@ TEST(HudsonReadTest, PositionsOutsideTheBufferAreClamped) {
   base->StartMessage();
   base->SetTextPosition(0x7FFF7FFF);
   base->WriteText(std::string(600, 'q'));
-  ASSERT_EQ(base->WriteMessage(), 0);
+  ASSERT_EQ(base->WriteMessage().code(), 0);
   base->SetTextPosition(-1);
   EXPECT_TRUE(base->EndOfText());  // nothing loaded for reading yet
   EXPECT_EQ(base->ReadChar(), 0);

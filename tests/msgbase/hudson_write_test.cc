@@ -41,14 +41,14 @@ std::unique_ptr<HudsonMessageBase> OpenHudson(Ground& g,
                                               const std::string& path = "001C:\\MSGBASE\\") {
   auto base = std::make_unique<HudsonMessageBase>(*g.platform);
   base->SetPath(path);
-  if (base->Open() != 0) return nullptr;
+  if (!base->Open().ok()) return nullptr;
   return base;
 }
 
 TEST(HudsonWriteTest, EmptyDirectoryGetsBaseAndMessageOne) {
   Ground g;
   std::unique_ptr<MessageBase> area;
-  ASSERT_TRUE(OpenArea(*g.platform, &area, kBoard1));
+  ASSERT_TRUE(OpenArea(*g.platform, &area, kBoard1).ok());
   std::string fresh_info(kInfoSize, '\0');
   fresh_info[0] = 1;
   EXPECT_EQ(g.Bytes("MSGBASE/MSGINFO.BBS"), fresh_info);
@@ -57,7 +57,7 @@ TEST(HudsonWriteTest, EmptyDirectoryGetsBaseAndMessageOne) {
   }
   Post post;
   ASSERT_EQ(PostLikeComposer(*area, post), 0);
-  EXPECT_TRUE(CloseArea(&area));
+  EXPECT_TRUE(CloseArea(&area).ok());
 
   // The header, built by hand from the layout.
   std::string hdr(kHeaderSize, '\0');
@@ -94,14 +94,15 @@ TEST(HudsonWriteTest, IncompleteBaseIsRefusedAndLeftAlone) {
     const char* name;
     std::string file;
     int size;  // -1: delete
-    int check;
+    HudsonMessageBase::FileState check;
   } cases[] = {
-      {"no MSGTOIDX", "MSGTOIDX.BBS", -1, 2},
-      {"no MSGINFO", "MSGINFO.BBS", -1, 2},
-      {"MSGINFO 405 bytes", "MSGINFO.BBS", 405, 2},
-      {"MSGINFO 407 bytes", "MSGINFO.BBS", 407, 2},
-      {"MSGIDX one record more", "MSGIDX.BBS", 3, 2},
-      {"MSGTOIDX short", "MSGTOIDX.BBS", 35, 0},  // fewer whole records: still 0 of each
+      {"no MSGTOIDX", "MSGTOIDX.BBS", -1, HudsonMessageBase::FileState::kInconsistent},
+      {"no MSGINFO", "MSGINFO.BBS", -1, HudsonMessageBase::FileState::kInconsistent},
+      {"MSGINFO 405 bytes", "MSGINFO.BBS", 405, HudsonMessageBase::FileState::kInconsistent},
+      {"MSGINFO 407 bytes", "MSGINFO.BBS", 407, HudsonMessageBase::FileState::kInconsistent},
+      {"MSGIDX one record more", "MSGIDX.BBS", 3, HudsonMessageBase::FileState::kInconsistent},
+      // fewer whole records: still 0 of each
+      {"MSGTOIDX short", "MSGTOIDX.BBS", 35, HudsonMessageBase::FileState::kComplete},
   };
   for (const auto& c : cases) {
     Ground g;
@@ -115,7 +116,10 @@ TEST(HudsonWriteTest, IncompleteBaseIsRefusedAndLeftAlone) {
     HudsonMessageBase base(*g.platform);
     base.SetPath("001C:\\MSGBASE\\");
     EXPECT_EQ(base.CheckFiles(), c.check) << c.name;
-    EXPECT_EQ(base.Open(), c.check == 0 ? 0 : HudsonMessageBase::kInconsistent) << c.name;
+    EXPECT_EQ(base.Open().code(), c.check == HudsonMessageBase::FileState::kComplete
+                                      ? 0
+                                      : HudsonMessageBase::kInconsistent)
+        << c.name;
     if (c.size < 0) {
       EXPECT_FALSE(g.HostExists(path)) << c.name;
     }
@@ -129,10 +133,10 @@ TEST(HudsonWriteTest, CheckFilesOfCompleteAndMissingBase) {
   Ground g;
   HudsonMessageBase base(*g.platform);
   base.SetPath("001C:\\MSGBASE\\");
-  EXPECT_EQ(base.CheckFiles(), 1);
+  EXPECT_EQ(base.CheckFiles(), HudsonMessageBase::FileState::kNone);
   EXPECT_FALSE(base.Exists());
   PutEmptyBase(g);
-  EXPECT_EQ(base.CheckFiles(), 0);
+  EXPECT_EQ(base.CheckFiles(), HudsonMessageBase::FileState::kComplete);
   EXPECT_TRUE(base.Exists());
 }
 
@@ -156,7 +160,7 @@ TEST(HudsonWriteTest, TextRecords) {
     ASSERT_NE(base, nullptr);
     base->StartMessage();
     base->WriteText(c.text);
-    ASSERT_EQ(base->WriteMessage(), 0) << c.name;
+    ASSERT_EQ(base->WriteMessage().code(), 0) << c.name;
     const std::string txt = g.Bytes("MSGBASE/MSGTXT.BBS");
     ASSERT_EQ(txt.size(), c.counts.size() * 256) << c.name;
     std::string stored;
@@ -226,7 +230,7 @@ TEST(HudsonWriteTest, MailTypes) {
       base->SetPrivate(true);
       base->SetLocal(true);
       base->SetUnsent(c.unsent);
-      ASSERT_EQ(base->WriteMessage(), 0);
+      ASSERT_EQ(base->WriteMessage().code(), 0);
     }
     const std::string hdr = g.Bytes("MSGBASE/MSGHDR.BBS");
     EXPECT_EQ(static_cast<uint8_t>(hdr[kHeaderSize + 24]), 0x48 | c.attr) << int(c.type);
@@ -254,7 +258,7 @@ TEST(HudsonWriteTest, HeaderSetters) {
   base->SetCrash(true);
   base->SetFileRequest(true);
   base->SetFrom(std::string(40, 'f'));
-  ASSERT_EQ(base->WriteMessage(), 0);
+  ASSERT_EQ(base->WriteMessage().code(), 0);
   const std::string hdr = g.Bytes("MSGBASE/MSGHDR.BBS");
   EXPECT_EQ(hdr.substr(33, 9), Pascal("00--4-96", 8));
   EXPECT_EQ(hdr.substr(27, 6), Pascal("9::5:", 5));
@@ -288,7 +292,7 @@ TEST(HudsonWriteTest, DateAndTimeTexts) {
     base->StartMessage();
     base->SetDate(c.date);
     base->SetTime(c.time);
-    ASSERT_EQ(base->WriteMessage(), 0);
+    ASSERT_EQ(base->WriteMessage().code(), 0);
     const std::string hdr = g.Bytes("MSGBASE/MSGHDR.BBS");
     EXPECT_EQ(hdr.substr(33, 9), Pascal(c.stored_date, 8)) << c.date;
     EXPECT_EQ(hdr.substr(27, 6), Pascal(c.stored_time, 5)) << c.time;
@@ -304,7 +308,7 @@ TEST(HudsonWriteTest, FullTextFileStoresNothing) {
     auto base = OpenHudson(g);
     ASSERT_NE(base, nullptr);
     const uint16_t status = PostLikeComposer(*base, Post{});
-    ASSERT_EQ(base->Close(), 0);
+    ASSERT_EQ(base->Close().code(), 0);
     if (records > hudson::kMaxTextRecords) {
       EXPECT_EQ(status, HudsonMessageBase::kBaseFull);
       EXPECT_EQ(g.Bytes("MSGBASE/MSGINFO.BBS"), info_before);
@@ -322,14 +326,14 @@ TEST(HudsonWriteTest, BaseDirectoryTooLongIsRefused) {
   fixture::MakeHostDirs(g.Host(std::string(46, 'D')));
   fixture::MakeHostDirs(g.Host(std::string(47, 'D')));
   std::unique_ptr<MessageBase> area;
-  EXPECT_TRUE(OpenArea(*g.platform, &area, "H001" + dir49));
-  EXPECT_TRUE(CloseArea(&area));
-  EXPECT_FALSE(OpenArea(*g.platform, &area, "H001" + dir49 + "D\\"));
+  EXPECT_TRUE(OpenArea(*g.platform, &area, "H001" + dir49).ok());
+  EXPECT_TRUE(CloseArea(&area).ok());
+  EXPECT_FALSE(OpenArea(*g.platform, &area, "H001" + dir49 + "D\\").ok());
   EXPECT_EQ(area, nullptr);
   EXPECT_FALSE(g.HostExists(std::string(47, 'D') + "/MSGINFO.BBS"));
   HudsonMessageBase base(*g.platform);
   base.SetPath("001" + dir49 + "D");
-  EXPECT_EQ(base.Open(), HudsonMessageBase::kDirTooLong);
+  EXPECT_EQ(base.Open().code(), HudsonMessageBase::kDirTooLong);
   EXPECT_EQ(base.IndexCount(), 0);
 }
 
@@ -360,7 +364,7 @@ TEST(HudsonWriteTest, FailureUnderTheLockLeavesTheBaseAsItWas) {
     g.platform->faults.writes_left = -1;
     ASSERT_EQ(PostLikeComposer(*base, Post{}), 0);
     EXPECT_EQ(base->GetMsgNumber(), 2) << failing;
-    EXPECT_EQ(base->CheckFiles(), 0);
+    EXPECT_EQ(base->CheckFiles(), HudsonMessageBase::FileState::kComplete);
   }
 }
 
@@ -368,12 +372,12 @@ TEST(HudsonWriteTest, CallerHeldLockIsKept) {
   Ground g;
   auto base = OpenHudson(g);
   ASSERT_NE(base, nullptr);
-  ASSERT_TRUE(base->Lock());
+  ASSERT_TRUE(base->Lock().ok());
   ASSERT_EQ(PostLikeComposer(*base, Post{}), 0);
   ASSERT_EQ(PostLikeComposer(*base, Post{}), 0);
   EXPECT_TRUE(g.platform->faults.unlocked.empty());
   EXPECT_EQ(U16At(g.Bytes("MSGBASE/MSGINFO.BBS"), 2), 0);  // written back at Unlock
-  ASSERT_TRUE(base->Unlock());
+  ASSERT_TRUE(base->Unlock().ok());
   EXPECT_EQ(U16At(g.Bytes("MSGBASE/MSGINFO.BBS"), 2), 2);
   EXPECT_EQ(g.platform->faults.unlocked.size(), 1u);
 }

@@ -42,7 +42,7 @@ int PostAll(int writer) {
   int failures = 0;
   for (int i = 0; i < kPerWriter; ++i) {
     std::unique_ptr<MessageBase> area;
-    if (!OpenArea(platform, &area, "JC:\\MSG\\AREA")) {
+    if (!OpenArea(platform, &area, "JC:\\MSG\\AREA").ok()) {
       ++failures;
       continue;
     }
@@ -50,7 +50,7 @@ int PostAll(int writer) {
     post.subject = Subject(writer, i);
     post.body = {BodyLine(writer, i)};
     if (PostLikeComposer(*area, post) != 0) ++failures;
-    if (!CloseArea(&area)) ++failures;
+    if (!CloseArea(&area).ok()) ++failures;
   }
   return failures;
 }
@@ -94,7 +94,7 @@ TEST(JamConcurrency, ParallelWritersLoseNothing) {
 
     base->SeekFirst(static_cast<int32_t>(n));
     base->ReadHeader();
-    ASSERT_EQ(base->Error(), 0) << n;
+    ASSERT_EQ(base->Error().code(), 0) << n;
     std::string subject = base->GetSubject();
     int writer = 0, i = 0;
     ASSERT_EQ(sscanf(subject.c_str(), "W%d-%d", &writer, &i), 2) << subject;

@@ -48,7 +48,7 @@ TEST(JamDamage, ShortOrForeignBaseHeaderFailsOpen) {
     g.Put("MSG/AREA.JHR", good.substr(0, len));
     JamMessageBase base(*g.platform);
     base.SetPath("C:\\MSG\\AREA");
-    EXPECT_EQ(base.Open(), dos::kReadPastEnd) << len;
+    EXPECT_EQ(base.Open().code(), dos::kReadPastEnd) << len;
   }
   for (size_t at = 0; at < 4; ++at) {
     std::string bad = good;
@@ -56,7 +56,7 @@ TEST(JamDamage, ShortOrForeignBaseHeaderFailsOpen) {
     g.Put("MSG/AREA.JHR", bad);
     JamMessageBase base(*g.platform);
     base.SetPath("C:\\MSG\\AREA");
-    EXPECT_EQ(base.Open(), kJamBadSignature) << at;
+    EXPECT_EQ(base.Open().code(), kJamBadSignature) << at;
   }
 }
 
@@ -87,10 +87,10 @@ TEST(JamDamage, DamagedMessageReportedOthersRead) {
     ASSERT_NE(base, nullptr) << c.what;
     base->SeekFirst(1);
     base->ReadHeader();
-    EXPECT_EQ(base->Error(), c.status) << c.what;
+    EXPECT_EQ(base->Error().code(), c.status) << c.what;
     base->SeekNext();
     base->ReadHeader();
-    EXPECT_EQ(base->Error(), 0) << c.what;
+    EXPECT_EQ(base->Error().code(), 0) << c.what;
     EXPECT_EQ(base->GetSubject(), "Second") << c.what;
     EXPECT_EQ(ReadAllText(*base),
               "Hello Test User,\rthank you for the uploads.\r\r--- Orvane v1.00\r")
@@ -106,7 +106,7 @@ TEST(JamDamage, SubfieldsBeforeTheDamageAreKept) {
   auto base = g.OpenArea(false);
   base->SeekFirst(1);
   base->ReadHeader();
-  EXPECT_EQ(base->Error(), dos::kReadPastEnd);
+  EXPECT_EQ(base->Error().code(), dos::kReadPastEnd);
   EXPECT_EQ(base->GetTo(), "");
   EXPECT_EQ(base->GetSubject(), "");
 }
@@ -129,9 +129,9 @@ TEST(JamDamage, TextPastTheFileReadsWhatExists) {
     auto base = g.OpenArea(false);
     base->SeekFirst(1);
     base->ReadHeader();
-    EXPECT_EQ(base->Error(), 0);
+    EXPECT_EQ(base->Error().code(), 0);
     EXPECT_EQ(ReadAllText(*base), c.text);
-    EXPECT_EQ(base->Error(), dos::kReadPastEnd);
+    EXPECT_EQ(base->Error().code(), dos::kReadPastEnd);
   }
 }
 
@@ -149,7 +149,7 @@ TEST(JamDamage, TruncatedHeaderFileAtEveryLength) {
       base->SeekFirst(n);
       base->ReadHeader();
       uint16_t want = len >= (n == 1 ? 1024 + 76 + 86 : good.size()) ? 0 : dos::kReadPastEnd;
-      ASSERT_EQ(base->Error(), want) << len << " message " << n;
+      ASSERT_EQ(base->Error().code(), want) << len << " message " << n;
     }
   }
 }
@@ -165,10 +165,10 @@ TEST(JamDamage, EmptyIndexSlotReadsAsDeleted) {
   auto base = g.OpenArea(false);
   base->SeekFirst(1);
   base->ReadHeader();
-  EXPECT_EQ(base->Error(), 0);
+  EXPECT_EQ(base->Error().code(), 0);
   EXPECT_TRUE(base->IsDeleted());
-  EXPECT_EQ(base->DeleteMessage(), kJamNoMessage);
-  EXPECT_EQ(base->RewriteHeader(), kJamNoMessage);
+  EXPECT_EQ(base->DeleteMessage().code(), kJamNoMessage);
+  EXPECT_EQ(base->RewriteHeader().code(), kJamNoMessage);
 }
 
 // A partial record at the end of the .JDX counts for nothing; the next index record
@@ -183,7 +183,7 @@ TEST(JamDamage, PartialIndexRecordIsOverwritten) {
   EXPECT_EQ(g.Bytes("MSG/AREA.JDX").size(), 24u);
   base->SeekFirst(3);
   base->ReadHeader();
-  EXPECT_EQ(base->Error(), 0);
+  EXPECT_EQ(base->Error().code(), 0);
   EXPECT_EQ(base->GetTo(), "Test User");
 }
 
@@ -194,7 +194,7 @@ TEST(JamDamage, ForeignBaseHeaderAfterOpenRefusesTheWrite) {
   Patch(g, "AREA.JHR", [](std::string* b) { (*b)[0] = 'X'; });
   std::string before = g.Bytes("MSG/AREA.JHR");
   EXPECT_EQ(PostLikeComposer(*base, Post{}), dos::kAccessDenied);
-  EXPECT_EQ(base->Error(), kJamBadSignature);
+  EXPECT_EQ(base->Error().code(), kJamBadSignature);
   EXPECT_EQ(g.Bytes("MSG/AREA.JHR"), before);
   std::unique_ptr<File> other;
   ASSERT_TRUE(g.platform->Open("C:\\MSG\\AREA.JHR", OpenMode::kReadWrite, &other).ok());

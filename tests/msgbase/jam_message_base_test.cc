@@ -48,7 +48,7 @@ TEST(JamOpen, MissingFileGives2AndCreatesNothing) {
     for (const std::string& f : c.present) g.Put("MSG/" + f, f == "AREA.JHR" ? header : "");
     JamMessageBase base(*g.platform);
     base.SetPath("C:\\MSG\\AREA");
-    EXPECT_EQ(base.Open(), dos::kFileNotFound);
+    EXPECT_EQ(base.Open().code(), dos::kFileNotFound);
     std::vector<std::string> want = c.present;
     std::sort(want.begin(), want.end());
     EXPECT_EQ(HostFiles(g.Host("MSG")), want);
@@ -59,12 +59,12 @@ TEST(JamOpen, MissingFileGives2AndCreatesNothing) {
 TEST(JamOpen, AreaSelectionNeverCreatesJam) {
   Ground g;
   std::unique_ptr<MessageBase> area;
-  EXPECT_FALSE(orv::OpenArea(*g.platform, &area, "jC:\\MSG\\AREA"));
+  EXPECT_FALSE(orv::OpenArea(*g.platform, &area, "jC:\\MSG\\AREA").ok());
   EXPECT_EQ(area, nullptr);
   EXPECT_TRUE(HostFiles(g.Host("MSG")).empty());
   ASSERT_NE(g.OpenArea(), nullptr);
-  EXPECT_TRUE(orv::OpenArea(*g.platform, &area, "jC:\\MSG\\AREA"));
-  EXPECT_TRUE(CloseArea(&area));
+  EXPECT_TRUE(orv::OpenArea(*g.platform, &area, "jC:\\MSG\\AREA").ok());
+  EXPECT_TRUE(CloseArea(&area).ok());
 }
 
 TEST(JamCreate, FreshBaseHeaderAndEmptyFiles) {
@@ -72,7 +72,7 @@ TEST(JamCreate, FreshBaseHeaderAndEmptyFiles) {
   JamMessageBase base(*g.platform);
   base.SetPath("C:\\MSG\\AREA");
   EXPECT_FALSE(base.Exists());
-  ASSERT_EQ(base.Create(0, 0), 0);
+  ASSERT_EQ(base.Create(0, 0).code(), 0);
   EXPECT_TRUE(base.Exists());
   std::string want = "JAM\0"s + Le32(jamtest::kClockUnix) + Le32(0) + Le32(0) + Le32(0xFFFFFFFF) +
                      Le32(1) + std::string(1000, '\0');
@@ -89,7 +89,7 @@ TEST(JamWrite, FirstComposerMessageGoldenBytes) {
   auto base = g.OpenArea();
   ASSERT_NE(base, nullptr);
   ASSERT_EQ(PostLikeComposer(*base, Post{}), 0);
-  ASSERT_EQ(base->Close(), 0);
+  ASSERT_EQ(base->Close().code(), 0);
 
   const std::string text = "Hello Test User,\rthank you for the uploads.\r\r--- Orvane v1.00\r";
   EXPECT_EQ(g.Bytes("MSG/AREA.JDT"), text);
@@ -166,7 +166,7 @@ TEST(JamWrite, LongTextsThroughTheOverflowFile) {
     base->StartMessage();
     base->WriteText(text);
     base->SetTo("All");
-    ASSERT_EQ(base->WriteMessage(), 0);
+    ASSERT_EQ(base->WriteMessage().code(), 0);
     EXPECT_EQ(g.Bytes("MSG/AREA.JDT"), text) << c.length;
     EXPECT_EQ(g.platform->temps_created, c.temps) << c.length;
     EXPECT_EQ(HostFiles(g.root()), std::vector<std::string>{"MSG"}) << c.length;
@@ -181,13 +181,13 @@ TEST(JamWrite, OverflowFileDeletedWhenTheWriteFails) {
     Ground g;
     auto base = g.OpenArea();
     ASSERT_EQ(PostLikeComposer(*base, Post{}), 0);
-    base->Close();
+    (void)base->Close();
     g.platform->fault_suffix = c.failing;
     g.platform->fault_writes = 0;
     base = g.OpenArea(false);
     base->StartMessage();
     base->WriteText(std::string(9000, 'x'));
-    EXPECT_EQ(base->WriteMessage(), dos::kDiskFull) << c.failing;
+    EXPECT_EQ(base->WriteMessage().code(), dos::kDiskFull) << c.failing;
     EXPECT_EQ(HostFiles(g.root()), std::vector<std::string>{"MSG"}) << c.failing;
     EXPECT_EQ(base->BaseHeader().ActiveMsgs(), 1u);
     // The lock was released: another handle takes it at once.
@@ -218,18 +218,18 @@ TEST(JamLock, CountedAndWritesBaseHeaderAtTheLastUnlock) {
   auto base = g.OpenArea();
   std::unique_ptr<File> other;
   ASSERT_TRUE(g.platform->Open("C:\\MSG\\AREA.JHR", OpenMode::kReadWrite, &other).ok());
-  ASSERT_TRUE(base->Lock());
-  ASSERT_TRUE(base->Lock());
+  ASSERT_TRUE(base->Lock().ok());
+  ASSERT_TRUE(base->Lock().ok());
   ASSERT_EQ(PostLikeComposer(*base, Post{}), 0);  // a third level inside
   EXPECT_EQ(At32(g.Bytes("MSG/AREA.JHR"), 12), 0u);
   EXPECT_TRUE(other->Lock(0, 1).Is(dos::kLockViolation));
-  EXPECT_TRUE(base->Unlock());
+  EXPECT_TRUE(base->Unlock().ok());
   EXPECT_EQ(At32(g.Bytes("MSG/AREA.JHR"), 12), 0u);
-  EXPECT_TRUE(base->Unlock());
+  EXPECT_TRUE(base->Unlock().ok());
   EXPECT_EQ(At32(g.Bytes("MSG/AREA.JHR"), 12), 1u);
   EXPECT_TRUE(other->Lock(0, 1).ok());
   EXPECT_TRUE(other->Unlock(0, 1).ok());
-  EXPECT_TRUE(base->Unlock());  // nothing held: nothing written
+  EXPECT_TRUE(base->Unlock().ok());  // nothing held: nothing written
 }
 
 TEST(JamLock, ReReadsTheBaseHeaderOthersChanged) {
@@ -271,7 +271,7 @@ TEST(JamKludge, ControlLinesBecomeSubfields) {
     auto base = g.OpenArea();
     base->StartMessage();
     base->WriteKludge(c.line);
-    ASSERT_EQ(base->WriteMessage(), 0);
+    ASSERT_EQ(base->WriteMessage().code(), 0);
     std::string jhr = g.Bytes("MSG/AREA.JHR");
     EXPECT_EQ(g.Bytes("MSG/AREA.JDT"), "") << c.line;
     std::string want =
@@ -298,7 +298,7 @@ TEST(JamKludge, SubfieldAreaOverflowDropsButStores) {
     base->WriteKludge(std::string(c.first_len, 'k'));
     base->WriteKludge("\x01PID: Orvane 1.00+");
     base->WriteLine("body");
-    ASSERT_EQ(base->WriteMessage(), 0);
+    ASSERT_EQ(base->WriteMessage().code(), 0);
     std::string jhr = g.Bytes("MSG/AREA.JHR");
     uint32_t expect_len = (c.first_len + 8 < 4000 ? c.first_len + 8 : 0) + (c.pid_kept ? 20 : 0);
     EXPECT_EQ(At32(jhr, 1024 + 8), expect_len) << c.first_len;

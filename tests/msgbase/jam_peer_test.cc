@@ -174,7 +174,7 @@ TEST(JamPeer, OurAreaReadsAsWritten) {
   Ground g;
   auto base = g.OpenArea();
   for (const Post& p : OurPosts()) ASSERT_EQ(PostLikeComposer(*base, p), 0);
-  ASSERT_EQ(base->Close(), 0);
+  ASSERT_EQ(base->Close().code(), 0);
   PeerRun dump = Jamdump({g.Host("MSG/AREA")});
   ASSERT_EQ(dump.exit_code, 0) << dump.out;
   EXPECT_EQ(dump.out, std::string("List: high=2 low=1\nGroup: count=2 low=1 high=2\n=== #1\n") +
@@ -197,9 +197,9 @@ TEST(JamPeer, DeletedMessagesKeepTheirNumbers) {
   for (int n : {1, 3}) {
     base->SeekFirst(n);
     base->ReadHeader();
-    ASSERT_EQ(base->DeleteMessage(), 0);
+    ASSERT_EQ(base->DeleteMessage().code(), 0);
   }
-  ASSERT_EQ(base->Close(), 0);
+  ASSERT_EQ(base->Close().code(), 0);
   PeerRun dump = Jamdump({g.Host("MSG/AREA")});
   ASSERT_EQ(dump.exit_code, 0) << dump.out;
   std::map<int, std::string> got = Articles(dump.out);
@@ -274,7 +274,7 @@ void ExpectReadsAsDumped(JamMessageBase& base, int number, const DumpArticle& wa
   base.SeekFirst(number);
   ASSERT_TRUE(base.SeekFound());
   base.ReadHeader();
-  ASSERT_EQ(base.Error(), 0);
+  ASSERT_EQ(base.Error().code(), 0);
   ASSERT_EQ(base.IsDeleted(), want.deleted);
   if (want.deleted) return;
   auto [from, orig] = NameAndAddress(want.fields.at("X-JAM-From"));
@@ -334,7 +334,7 @@ TEST_P(JamPeerSample, ReadsAsDumpedAndTakesOurMessages) {
     ExpectReadsAsDumped(*base, number, ParseArticle(block));
   const int32_t first_new = base->GetHighMsgNumber() + 1;
   for (const Post& p : OurPosts()) ASSERT_EQ(PostLikeComposer(*base, p), 0);
-  ASSERT_EQ(base->Close(), 0);
+  ASSERT_EQ(base->Close().code(), 0);
 
   PeerRun dump = Jamdump({g.Host("MSG/" + stem)});
   ASSERT_EQ(dump.exit_code, 0) << dump.out;

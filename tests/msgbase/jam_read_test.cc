@@ -47,12 +47,12 @@ TEST(JamRead, HeadersAndTextsReadBack) {
   base->SetCrash(true);
   base->SetMailType(2);
   base->WriteText("open line");
-  ASSERT_EQ(base->WriteMessage(), 0);
+  ASSERT_EQ(base->WriteMessage().code(), 0);
 
   base->SeekFirst(1);
   ASSERT_TRUE(base->SeekFound());
   base->ReadHeader();
-  EXPECT_EQ(base->Error(), 0);
+  EXPECT_EQ(base->Error().code(), 0);
   EXPECT_EQ(base->GetMsgNumber(), 1);
   EXPECT_EQ(base->GetFrom(), "Orvane");
   EXPECT_EQ(base->GetTo(), "Test User");
@@ -95,7 +95,7 @@ TEST(JamRead, IndexWindowReloads) {
   for (int i = 1; i <= kCount; ++i) {
     base->StartMessage();
     base->SetSubject("S" + std::to_string(i));
-    ASSERT_EQ(base->WriteMessage(), 0);
+    ASSERT_EQ(base->WriteMessage().code(), 0);
   }
   int seen = 0;
   for (base->SeekFirst(1); base->SeekFound(); base->SeekNext()) {
@@ -130,7 +130,7 @@ TEST(JamRead, WrappedLines) {
     auto base = g.OpenArea();
     base->StartMessage();
     base->WriteText(c.text);
-    ASSERT_EQ(base->WriteMessage(), 0);
+    ASSERT_EQ(base->WriteMessage().code(), 0);
     base->SeekFirst(1);
     base->ReadHeader();
     base->StartText();
@@ -154,7 +154,7 @@ TEST(JamRead, SearchByRecipient) {
   base->SeekFirst(4);
   base->ReadHeader();
   base->SetReceived(true);
-  ASSERT_EQ(base->RewriteHeader(), 0);
+  ASSERT_EQ(base->RewriteHeader().code(), 0);
 
   std::vector<int32_t> found;
   for (base->SeekFirstTo("alice", "carol"); base->SeekToFound(); base->SeekNextTo()) {
@@ -173,7 +173,7 @@ TEST(JamRead, RewriteHeaderKeepsTheRest) {
   base->SeekFirst(1);
   base->ReadHeader();
   base->SetReceived(true);
-  ASSERT_EQ(base->RewriteHeader(), 0);
+  ASSERT_EQ(base->RewriteHeader().code(), 0);
   std::string after = g.Bytes("MSG/AREA.JHR");
   before[1024 + 52] |= 0x08;
   EXPECT_EQ(after, before);
@@ -189,7 +189,7 @@ TEST(JamRead, DeleteKeepsNumbers) {
   for (int n : {1, 3, 1}) {  // the second delete of 1 changes nothing
     base->SeekFirst(n);
     base->ReadHeader();
-    ASSERT_EQ(base->DeleteMessage(), 0);
+    ASSERT_EQ(base->DeleteMessage().code(), 0);
     EXPECT_TRUE(base->IsDeleted());
   }
   std::string jhr = g.Bytes("MSG/AREA.JHR");

@@ -100,8 +100,8 @@ class Ground {
                                            const std::string& path = "C:\\MSG\\AREA") {
     auto base = std::make_unique<JamMessageBase>(*platform);
     base->SetPath(path);
-    if (create && base->Create(0, 0) != 0) return nullptr;
-    if (base->Open() != 0) return nullptr;
+    if (create && !base->Create(0, 0).ok()) return nullptr;
+    if (!base->Open().ok()) return nullptr;
     return base;
   }
 

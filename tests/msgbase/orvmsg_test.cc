@@ -37,13 +37,13 @@ class OrvmsgTest : public ::testing::Test {
     if (access((std::string(ORV_BUILD_DIR) + "/orvmsg").c_str(), X_OK) != 0)
       GTEST_SKIP() << "orvmsg not built";
     std::unique_ptr<MessageBase> area;
-    ASSERT_TRUE(OpenArea(*g.platform, &area, kBoard1));
+    ASSERT_TRUE(OpenArea(*g.platform, &area, kBoard1).ok());
     Post post;
     post.from = "Ren\x82 \x07";  // é and a bell in a name
     post.body = {"\x1B[1;31mRed\x1B[0m plain", "bell\x07 esc\x1B tab\t \x80"};
     ASSERT_EQ(PostLikeComposer(*area, post), 0);
     ASSERT_EQ(PostLikeComposer(*area, Post{}), 0);
-    ASSERT_TRUE(CloseArea(&area));
+    ASSERT_TRUE(CloseArea(&area).ok());
   }
   Ground g;
 };

@@ -59,8 +59,8 @@ std::unique_ptr<MessageBase> OpenExisting(Platform& platform, const std::string&
     fprintf(stderr, "orvmsg: %s: no such area\n", FieldText(id).c_str());
     return nullptr;
   }
-  if (uint16_t st = base->Open(); st != 0) {
-    fprintf(stderr, "orvmsg: %s: cannot open (status %u)\n", FieldText(id).c_str(), st);
+  if (Status st = base->Open(); !st.ok()) {
+    fprintf(stderr, "orvmsg: %s: cannot open (status %u)\n", FieldText(id).c_str(), st.code());
     return nullptr;
   }
   return base;
@@ -165,10 +165,10 @@ int Create(Platform& platform, const std::string& id) {
     fprintf(stderr, "orvmsg: %s: area exists already; left as it is\n", FieldText(id).c_str());
     return kExitDamaged;
   }
-  uint16_t st = base->Create(0, 0);
-  if (st == 0) st = base->Open();
-  if (st != 0) {
-    fprintf(stderr, "orvmsg: %s: cannot create (status %u)\n", FieldText(id).c_str(), st);
+  Status st = base->Create(0, 0);
+  if (st.ok()) st = base->Open();
+  if (!st.ok()) {
+    fprintf(stderr, "orvmsg: %s: cannot create (status %u)\n", FieldText(id).c_str(), st.code());
     return kExitUnreadable;
   }
   (void)base->Close();
