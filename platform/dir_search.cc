@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
 
 #include "platform/drive_map.h"
+#include "platform/name_choice.h"
 #include "platform/wildcard.h"
 
 namespace orv {
@@ -45,16 +47,23 @@ int SearchHostDirectory(const std::string& host_dir, std::string_view mask, uint
                         std::vector<DirEntry>* out) {
   DIR* d = opendir(host_dir.c_str());
   if (d == nullptr) return errno;
-  std::vector<Candidate> found;
+  // One host name per DOS name: the one an open of the DOS name takes.
+  std::map<std::string, std::string> chosen;  // DOS name -> host name
   while (const dirent* e = readdir(d)) {
     std::string name = e->d_name;
     if (name == "." || name == ".." || !WildcardMatch(mask, name)) continue;
-    Candidate c{name, {}};
-    if (!Inspect(host_dir, name, &c.entry)) continue;
+    std::string dos_name = UpperDos(name);
+    auto [at, fresh] = chosen.try_emplace(dos_name, name);
+    if (!fresh && ChosenBefore(dos_name, name, at->second)) at->second = name;
+  }
+  closedir(d);
+  std::vector<Candidate> found;
+  for (auto& [dos_name, host_name] : chosen) {
+    Candidate c{host_name, {}};
+    if (!Inspect(host_dir, host_name, &c.entry)) continue;
     if ((c.entry.attributes & attr::kDirectory) && !(attr_mask & attr::kDirectory)) continue;
     found.push_back(std::move(c));
   }
-  closedir(d);
   std::sort(found.begin(), found.end(),
             [](const Candidate& a, const Candidate& b) { return a.host_name < b.host_name; });
   for (Candidate& c : found) out->push_back(std::move(c.entry));

@@ -13,7 +13,9 @@
 namespace orv {
 
 // Appends to *out the entries of `host_dir` whose names match `mask` (DOS wildcards,
-// no case), in byte order of the host names, with names upper-cased. A directory has
+// no case), in byte order of the host names, with names upper-cased. Of several host
+// names with one DOS name only the one an open of that name takes is reported (see
+// name_choice.h); when it is no file or directory (a dangling link), none is. A directory has
 // attribute 0x10 and qualifies only when attr_mask holds 0x10; a regular file has 0x20,
 // plus 0x01 when nobody may write it, and always qualifies. "." and "..", entries that
 // cannot be inspected and entries that are neither files nor directories are left out.

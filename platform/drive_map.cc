@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/ascii.h"
+#include "platform/name_choice.h"
 
 namespace orv {
 
@@ -47,7 +48,7 @@ Lookup FindEntry(const std::string& dir, std::string_view name, std::string* act
   while (const dirent* e = readdir(d)) {
     std::string_view candidate(e->d_name);
     if (!SameIgnoringCase(candidate, name)) continue;
-    if (!found || candidate < std::string_view(*actual)) *actual = std::string(candidate);
+    if (!found || ChosenBefore(name, candidate, *actual)) *actual = std::string(candidate);
     found = true;
   }
   closedir(d);

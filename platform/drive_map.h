@@ -40,7 +40,7 @@ class DriveMap {
 
   // The host path of a full DOS path (as Normalise gives it). Each component is looked
   // up in its host directory without regard to case: an exact match wins, otherwise the
-  // first case-insensitive match in byte order of the host names. A missing last
+  // first case-insensitive match in byte order of the host names (name_choice.h). A missing last
   // component keeps the name as given, unless `last_must_exist`; a missing directory on
   // the way is 3 (path not found).
   Status ToHost(const std::string& full_dos, bool last_must_exist, std::string* host) const;

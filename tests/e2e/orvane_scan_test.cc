@@ -363,5 +363,21 @@ TEST_F(OrvaneScanTest, MixedCaseInstallationPaths) {
   EXPECT_FALSE(fs::exists(inst_.Host("Bbs/ORVANE.LOG")));
 }
 
+// A DOS set unpacked beside edited copies: each template name is one message, from the
+// file spelled as the name, else the first in byte order.
+TEST_F(OrvaneScanTest, TemplateWithTwoHostSpellingsIsOneMessage) {
+  inst_.Write("BBS/filesk.1", "lower\r\n");
+  inst_.Write("BBS/Filesk.2", "first\r\n");
+  inst_.Write("BBS/filesk.2", "second\r\n");
+  Users({{.name = "John Smith", .level = 10, .uploads_k = 100},
+         {.name = "Ann Two", .level = 10, .uploads_k = 100, .language = 2}});
+  Rules("ORVANE.U-L", {{100, 10, 20}});
+  Run();
+  std::vector<StoredMessage> messages = Messages();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0].body.at(1), "Thanks John, 100k");
+  EXPECT_EQ(messages[1].body.at(1), "first");
+}
+
 }  // namespace
 }  // namespace orv::e2e

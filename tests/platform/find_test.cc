@@ -2,6 +2,7 @@
 #include <sys/time.h>
 
 #include <ctime>
+#include <filesystem>
 #include <map>
 
 #include "platform/dir_search.h"
@@ -101,6 +102,46 @@ TEST_F(FindTest, ReportsAttributesSizeAndLocalTime) {
   EXPECT_EQ(by_name["INBOUND.HIS"].packed_time, date << 16 | time);
   EXPECT_EQ(by_name.count("."), 0u);
   EXPECT_EQ(by_name.count(".."), 0u);
+}
+
+// Several host files for one DOS name: the search reports one of them, and opening the
+// name it reports reads the very file it described.
+TEST_F(FindTest, OneEntryPerDosNameAndItOpensTheFileFound) {
+  tree_.File("TWIN/WELCOME.2", "upper");
+  tree_.File("TWIN/welcome.2", "lower!");
+  tree_.File("TWIN/welcome.3", "second");
+  tree_.File("TWIN/Welcome.3", "first");
+  tree_.File("TWIN/bday.1", "b");
+  std::filesystem::create_symlink("nowhere", tree_.Host("TWIN/BDAY.1"));
+  std::filesystem::create_symlink("nowhere", tree_.Host("TWIN/LOST.1"));
+  struct Case {
+    const char* mask;
+    std::vector<std::string> names;
+    std::vector<std::string> contents;
+  } cases[] = {
+      {"C:\\TWIN\\WELCOME.*", {"WELCOME.2", "WELCOME.3"}, {"upper", "first"}},
+      {"C:\\TWIN\\welcome.2", {"WELCOME.2"}, {"upper"}},
+      {"C:\\TWIN\\BDAY.1", {}, {}},  // the exact spelling is a dangling link
+      {"C:\\TWIN\\LOST.*", {}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<DirEntry> found;
+    (void)platform_->Find(c.mask, 0x21, &found);
+    std::vector<std::string> names, contents;
+    for (const DirEntry& e : found) {
+      names.push_back(e.name);
+      std::unique_ptr<File> file;
+      ASSERT_TRUE(platform_->Open("C:\\TWIN\\" + e.name, OpenMode::kReadOnly, &file).ok())
+          << e.name;
+      std::string bytes(64, '\0');
+      uint32_t got = 0;
+      ASSERT_TRUE(file->Read(bytes.data(), 64, &got).ok());
+      EXPECT_EQ(got, e.size) << e.name;
+      contents.push_back(bytes.substr(0, got));
+    }
+    EXPECT_EQ(names, c.names) << c.mask;
+    EXPECT_EQ(contents, c.contents) << c.mask;
+  }
 }
 
 TEST(PackDosTimeTest, ClampsToTheDosRange) {
