@@ -156,7 +156,10 @@ Status HostArguments(Platform& platform, const std::string& parameters,
       args->push_back(word);
       continue;
     }
-    if (HasWildcard(word) && ExpandMask(platform, word, args)) continue;
+    // A plain name of the current directory is given as the host file's own spelling,
+    // as a mask is: the compressor looks it up as it stands.
+    const bool plain_name = word.find_first_of("\\/:") == std::string::npos && word != "..";
+    if ((HasWildcard(word) || plain_name) && ExpandMask(platform, word, args)) continue;
     // A word naming a directory by "/" or ".." is a DOS path too: passed on as it stands,
     // the program would take "/" for the host's separator and ".." past the drive's root.
     if (word.find_first_of("\\/") != std::string::npos || StartsWithDrive(word) || word == "..") {

@@ -243,12 +243,12 @@ class PosixPlatform : public Platform {
     size_t sep = dos_mask.find_last_of("\\/");
     size_t name_at = sep == std::string::npos || sep < start ? start : sep + 1;
     std::string pattern = dos_mask.substr(name_at);
-    if (pattern.empty() || pattern == "." || pattern == "..") {
-      return Status::Error(dos::kNoMoreFiles, dos_mask);
-    }
+    if (pattern.empty()) return Status::Error(dos::kNoMoreFiles, dos_mask);
     std::string full, host;
     Status s = Resolve(dos_mask.substr(0, name_at), true, dos_mask, &full, &host);
     if (!s.ok()) return s;
+    if (pattern == "." || pattern == "..")
+      return FindDotEntry(dos_mask, full, host, pattern, attr_mask, out);
     int err = SearchHostDirectory(host, pattern, attr_mask, out);
     if (err != 0) return HostError(err, HostOp::kDirectory, dos_mask);
     if (out->empty()) return Status::Error(dos::kNoMoreFiles, dos_mask);
@@ -341,6 +341,22 @@ class PosixPlatform : public Platform {
   static std::string Env(const char* name) {
     const char* v = getenv(name);
     return v == nullptr ? std::string() : std::string(v);
+  }
+
+  // Every DOS directory but a drive's root holds the entries "." and "..", which a search
+  // for exactly that name finds; the host's own are never listed.
+  static Status FindDotEntry(const std::string& dos_mask, const std::string& full_dir,
+                             const std::string& host_dir, const std::string& name,
+                             uint8_t attr_mask, std::vector<DirEntry>* out) {
+    struct stat st;
+    if (stat(host_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      return Status::Error(dos::kPathNotFound, dos_mask);
+    }
+    if (full_dir.size() <= 3 || !(attr_mask & attr::kDirectory)) {  // a root: "C:\"
+      return Status::Error(dos::kNoMoreFiles, dos_mask);
+    }
+    out->push_back(DirEntry{name, attr::kDirectory, 0, PackDosTime(st.st_mtime)});
+    return Status::Ok();
   }
 
   // The full DOS path (case kept) against the current directory. Errors name

@@ -136,6 +136,29 @@ TEST_F(OrvaneBackupTest, EveryLineIsArchivedOrReportedInTurn) {
   EXPECT_EQ(ZipEntries(inst.Read("BACKUP/PROGS.THU")), std::vector<std::string>{"PROG.COM"});
 }
 
+// A line naming one file gives the compressor the file as the disk spells it; a
+// directory written with "." or ".." is the directory DOS finds.
+TEST_F(OrvaneBackupTest, SingleFilesAndDotDirectories) {
+  Installation inst;  // a Thursday
+  Prepare(inst, "ZIP.EXE",
+          "ONE C:\\BBS\\DOCS\\NEWS.TXT\r\n"
+          "HERE C:\\BBS\\DOCS\\.\\*.TXT\r\n"
+          "UP C:\\BBS\\DOCS\\SUB\\..\\*.COM\r\n"
+          "TOP C:\\.\\*.*\r\n");
+  inst.Write("BBS/DOCS/SUB/INNER.COM", "inner\r\n");
+  ProgramResult r = Run(inst);
+  EXPECT_EQ(BackupLines(r), (std::vector<std::string>{
+                                Utf8(" \xFA Creating Archive: ONE.THU"),
+                                Utf8(" \xFA Creating Archive: HERE.THU"),
+                                Utf8(" \xFA Creating Archive: UP.THU"),
+                                Utf8(" \xFA Backup of C:\\.\\*.* failed."),
+                            }));
+  EXPECT_EQ(ZipEntries(inst.Read("BACKUP/ONE.THU")), std::vector<std::string>{"news.txt"});
+  EXPECT_EQ(ZipEntries(inst.Read("BACKUP/HERE.THU")),
+            (std::vector<std::string>{"RULES.TXT", "news.txt"}));
+  EXPECT_EQ(ZipEntries(inst.Read("BACKUP/UP.THU")), std::vector<std::string>{"PROG.COM"});
+}
+
 TEST_F(OrvaneBackupTest, TheCompressorsOptionsAndAMissingCompressor) {
   struct Case {
     std::string compressor;

@@ -143,6 +143,8 @@ TEST_F(LauncherTest, ParametersBecomeHostArguments) {
       {"C:\\WORK\\*.EXE", {C("WORK/HERE.EXE")}},
       {"C:*.EXE", {C("WORK/HERE.EXE")}},
       {"*.ZZZ", {"*.ZZZ"}},
+      {"B.TXT", {"b.txt"}},
+      {"NEW.WED", {"NEW.WED"}},
       {"C:\\WORK\\*.ZZZ", {C("WORK/*.ZZZ")}},
       {"plain  a\tb ", {"plain", "a", "b"}},
       {"-q C:\\BACKUP\\X.WED *.EXE", {"-q", C("BACKUP/X.WED"), "HERE.EXE"}},

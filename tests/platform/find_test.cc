@@ -65,6 +65,13 @@ TEST_F(FindTest, MatchesMasksAndFiltersAttributesInHostNameOrder) {
       {"C:\\BBS\\SUB", 0x21, {}, dos::kNoMoreFiles},
       {"C:\\BBS\\NOPE.*", 0x21, {}, dos::kNoMoreFiles},
       {"C:\\BBS\\", 0x3F, {}, dos::kNoMoreFiles},
+      // "." and ".." are entries of every directory but a root, found by their names.
+      {"C:\\BBS\\Sub\\.", 0x10, {"."}, 0},
+      {"C:\\BBS\\SUB\\..", 0x10, {".."}, 0},
+      {"C:\\BBS\\.", 0x21, {}, dos::kNoMoreFiles},
+      {"C:\\.", 0x10, {}, dos::kNoMoreFiles},
+      {"C:\\BBS\\ORVANE.CFG\\.", 0x10, {}, dos::kPathNotFound},
+      {"C:\\BBS\\*.", 0x10, {"SUB"}, 0},
       {"C:", 0x3F, {}, dos::kNoMoreFiles},
       {"C:\\NOPE\\*.*", 0x21, {}, dos::kPathNotFound},
       {"C:\\BBS\\ORVANE.CFG\\*.*", 0x21, {}, dos::kPathNotFound},
