@@ -119,6 +119,20 @@ bool TerminalSession::Start(std::string* why_not) {
     return false;
   }
   set_term(term_);
+  // A terminal that cannot place the cursor (TERM=dumb) would draw the screen as one
+  // long line: refused like a small one, before anything is drawn.
+  const char* cup = tigetstr(const_cast<char*>("cup"));
+  if (cup == nullptr || cup == reinterpret_cast<const char*>(-1)) {
+    std::string type = getenv("TERM") != nullptr ? getenv("TERM") : "";
+    for (char& c : type) {
+      if (c < 0x20 || c > 0x7E) c = '?';
+    }
+    *why_not = "needs a terminal that can address the cursor; TERM=" + type + " cannot";
+    endwin();
+    delscreen(term_);
+    term_ = nullptr;
+    return false;
+  }
   cbreak();
   noecho();
   nonl();

@@ -11,6 +11,7 @@
 #include "common/user_record.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/e2e/tmux_session.h"
+#include "tests/platform/pty_run.h"
 #include "tools/fixture/installation.h"
 #include "tools/fixture/temp_dir.h"
 
@@ -136,6 +137,30 @@ TEST(OrvsetupProgramTest, HelpVersionAndNoTerminal) {
   EXPECT_EQ(plain.exit_code, 1);
   EXPECT_FALSE(plain.err.empty());
   EXPECT_EQ(fixture::ReadHostFile(home + "/ORVANE.CFG"), "");
+}
+
+// A terminal of 80 x 25 that cannot place the cursor, or of a type not described, is
+// refused as a small one is: exit 1, a line saying why, no file made.
+TEST(OrvsetupProgramTest, RefusesATerminalItCannotDrawOn) {
+  const struct {
+    const char* term;
+    const char* why;
+  } cases[] = {
+      {"TERM=dumb", "needs a terminal that can address the cursor; TERM=dumb cannot"},
+      {"TERM=no-such-terminal", "the terminal type is not known"},
+  };
+  for (const auto& c : cases) {
+    fixture::TempDir dir;
+    const std::string home = dir.path() + "/c/BBS";
+    fixture::MakeHostDirs(home);
+    const ptytest::PtyResult run = ptytest::RunProgramOnPty(
+        std::string(ORV_BUILD_DIR) + "/orvsetup", {},
+        {"ORVN_DRIVES=C=" + dir.path() + "/c", "ORVN_PAUSE=0", c.term}, home);
+    EXPECT_EQ(run.exit_code, 1) << c.term;
+    EXPECT_NE(run.bytes.find(std::string("orvsetup: ") + c.why), std::string::npos)
+        << c.term << ": " << testing::PrintToString(run.bytes);
+    EXPECT_NE(access((home + "/ORVANE.CFG").c_str(), F_OK), 0) << c.term;
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -135,7 +136,8 @@ inline PtyResult RunOnPty(const std::function<void()>& child, const std::vector<
   return result;
 }
 
-// Runs a program with exactly the given environment (TERM added) in the directory.
+// Runs a program with exactly the given environment (TERM added unless it has one) in
+// the directory.
 inline PtyResult RunProgramOnPty(const std::string& program, const std::vector<std::string>& args,
                                  const std::vector<std::string>& env, const std::string& cwd,
                                  const std::vector<PtyStep>& steps = {}) {
@@ -146,7 +148,10 @@ inline PtyResult RunProgramOnPty(const std::string& program, const std::vector<s
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         std::vector<std::string> all = env;
-        all.push_back("TERM=xterm-256color");
+        if (std::none_of(all.begin(), all.end(),
+                         [](const std::string& e) { return e.rfind("TERM=", 0) == 0; })) {
+          all.push_back("TERM=xterm-256color");
+        }
         std::vector<char*> envp;
         for (std::string& e : all) envp.push_back(e.data());
         envp.push_back(nullptr);
