@@ -37,7 +37,7 @@
 namespace {
 
 using orv::fixture::NodeLogBuilder;
-using orv::fixture::UserSpec;
+using orv::fixture::User;
 
 struct Options {
   std::string dir;
@@ -188,7 +188,7 @@ class Maker {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) std::perror(path.c_str()), std::exit(1);
     for (unsigned k = 0; k < o_.users; ++k) {
-      UserSpec u;
+      User u;
       u.name = k == 0 ? std::string(kSysOp) : UserName(k);
       const unsigned r = Random(100);
       u.level = k == 0   ? 255
@@ -213,14 +213,14 @@ class Maker {
     }
     // The chosen upgrades and birthdays, on users spread over the file.
     for (unsigned i = 0; i < o_.upgrades && o_.users > 1; ++i) {
-      UserSpec& u = people_[1 + Random(o_.users - 1)];
+      User& u = people_[1 + Random(o_.users - 1)];
       u.level = 10;
       levels_[&u - people_.data()] = 10;
       u.uploads_k = static_cast<int32_t>(i % 2 == 0 ? 100 + Random(500) : Random(100));
       u.posts = static_cast<uint16_t>(i % 2 == 0 ? Random(50) : 50 + Random(100));
     }
     for (unsigned i = 0; i < birthdays && o_.users > 1; ++i) {
-      UserSpec& u = people_[1 + Random(o_.users - 1)];
+      User& u = people_[1 + Random(o_.users - 1)];
       u.birth_date = TwoDigits(kMonth) + "-" + TwoDigits(kDay) + "-" +
                      TwoDigits(40 + static_cast<int>(Random(50)));
     }
@@ -409,8 +409,8 @@ class Maker {
   std::mt19937 rng_;
   std::vector<std::string> names_;
   std::vector<uint16_t> levels_;
-  std::vector<UserSpec> people_;
-  std::vector<orv::fixture::OffenderSpec> offender_list_;
+  std::vector<User> people_;
+  std::vector<orv::fixture::Offender> offender_list_;
   std::vector<std::string> offenders_;
   std::vector<std::string> inputs_;
 };

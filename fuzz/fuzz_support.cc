@@ -154,7 +154,7 @@ std::vector<std::string> LogLines(const std::string& text) {
 
 std::string SampleUsers() {
   static const std::string users = [] {
-    const fixture::UserSpec sample[] = {
+    const fixture::User sample[] = {
         {.name = "John Smith",
          .level = 50,
          .uploads_k = 900,
@@ -167,7 +167,7 @@ std::string SampleUsers() {
     };
     std::string bytes;
     uint32_t k = 0;
-    for (const fixture::UserSpec& user : sample) {
+    for (const fixture::User& user : sample) {
       UserRecord r = fixture::MakeUser(user, k++);
       bytes.append(r.bytes().begin(), r.bytes().end());
     }

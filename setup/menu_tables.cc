@@ -39,16 +39,16 @@ MenuEntry Plain(std::string_view label, std::string_view help, Action action, in
   return {.label = label, .help = help, .action = action, .sub_menu = sub};
 }
 
-std::vector<MenuSpec> BuildMenus() {
-  std::vector<MenuSpec> m;
-  m.push_back({"File",
-               1,
-               3,
-               1,
-               23,
-               19,
-               0,
-               {
+std::vector<MenuTable> BuildMenus() {
+  std::vector<MenuTable> m;
+  m.push_back({.name = "File",
+               .bar_column = 1,
+               .frame_row = 3,
+               .frame_column = 1,
+               .frame_width = 23,
+               .highlight_width = 19,
+               .number_box_column = 0,
+               .entries = {
                    Plain("Save & Exit", "Save Current Settings And Exit", Action::kSaveAndExit),
                    Plain("Save Without Exit", "Save Current Settings And Continue Configuration",
                          Action::kSaveWithoutExit),
@@ -60,14 +60,14 @@ std::vector<MenuSpec> BuildMenus() {
                          Action::kTwitList),
                }});
   m.push_back(
-      {"Access",
-       10,
-       3,
-       10,
-       20,
-       16,
-       27,
-       {
+      {.name = "Access",
+       .bar_column = 10,
+       .frame_row = 3,
+       .frame_column = 10,
+       .frame_width = 20,
+       .highlight_width = 16,
+       .number_box_column = 27,
+       .entries = {
            Plain("Uploads (k)", "Access Upgrade Configuration (Uploads in Kbytes)",
                  Action::kUploadTable),
            Plain("Msgs Posted", "Access Upgrade Configuration (Messages Posted)",
@@ -83,14 +83,14 @@ std::vector<MenuSpec> BuildMenus() {
                   "Enter new security for users who exceed carrier drop limit"),
        }});
   m.push_back(
-      {"Toggles",
-       21,
-       3,
-       21,
-       26,
-       22,
-       0,
-       {
+      {.name = "Toggles",
+       .bar_column = 21,
+       .frame_row = 3,
+       .frame_column = 21,
+       .frame_width = 26,
+       .highlight_width = 22,
+       .number_box_column = 0,
+       .entries = {
            Toggle("Welcome Message    ", "Should Orvane Post Newuser Welcome Messages?",
                   C::kWelcomeMessagesOffset),
            Toggle("Access/Uploads (k) ",
@@ -121,14 +121,14 @@ std::vector<MenuSpec> BuildMenus() {
                   C::kMaintenanceReportOffset),
        }});
   m.push_back(
-      {"Names",
-       33,
-       3,
-       33,
-       15,
-       11,
-       0,
-       {
+      {.name = "Names",
+       .bar_column = 33,
+       .frame_row = 3,
+       .frame_column = 33,
+       .frame_width = 15,
+       .highlight_width = 11,
+       .number_box_column = 0,
+       .entries = {
            Text("BBS Name", "The Name Of This BBS", C::kBbsNameOffset,
                 "Enter the name of your Bulletin Board System", "BBS Name", PathRule::kAsTyped),
            Text("SysOp Name", "The Name Of The System Operator (Same As RaConfig)",
@@ -136,14 +136,14 @@ std::vector<MenuSpec> BuildMenus() {
            Text("Sender Name", "Name Of The Message Sender", C::kSenderNameOffset,
                 "Enter the \"Sender\" Name", "Sender Name", PathRule::kAsTyped),
        }});
-  m.push_back({"System",
-               43,
-               3,
-               43,
-               21,
-               17,
-               37,
-               {
+  m.push_back({.name = "System",
+               .bar_column = 43,
+               .frame_row = 3,
+               .frame_column = 43,
+               .frame_width = 21,
+               .highlight_width = 17,
+               .number_box_column = 37,
+               .entries = {
                    Plain("Directory Setup", "Configure System Paths & Filenames", Action::kSubMenu,
                          kDirectorySetupMenu),
                    Text("Compression Setup", "Utility Used To Compress & Store Backup Files",
@@ -156,14 +156,14 @@ std::vector<MenuSpec> BuildMenus() {
                           "Enter Number Of System Nodes"),
                }});
   m.push_back(
-      {"Caller Setup",
-       54,
-       3,
-       54,
-       24,
-       20,
-       42,
-       {
+      {.name = "Caller Setup",
+       .bar_column = 54,
+       .frame_row = 3,
+       .frame_column = 54,
+       .frame_width = 24,
+       .highlight_width = 20,
+       .number_box_column = 42,
+       .entries = {
            Text("Today's Caller ANSi", "Full Path & Filename Of ANSi Today's Caller Listing",
                 C::kCallerAnsiFileOffset,
                 "Enter Full Path & Filename Of Today's Caller ANSi Bulletin", "ANSi File",
@@ -187,14 +187,14 @@ std::vector<MenuSpec> BuildMenus() {
                  Action::kSubMenu, kListingTogglesMenu),
        }});
   m.push_back(
-      {"Directory Setup",
-       0,
-       7,
-       33,
-       21,
-       17,
-       0,
-       {
+      {.name = "Directory Setup",
+       .bar_column = 0,
+       .frame_row = 7,
+       .frame_column = 33,
+       .frame_width = 21,
+       .highlight_width = 17,
+       .number_box_column = 0,
+       .entries = {
            Text("System Log(s)", "Full Path & Filename To RA Logs", C::kSystemLogPathOffset,
                 "Enter full path and filename to your RA.LOG ( *N represents node number)",
                 "Log Path", PathRule::kUpper),
@@ -215,14 +215,14 @@ std::vector<MenuSpec> BuildMenus() {
                 PathRule::kBackupDir),
        }});
   m.push_back(
-      {"Listing Toggles",
-       0,
-       7,
-       33,
-       25,
-       21,
-       0,
-       {
+      {.name = "Listing Toggles",
+       .bar_column = 0,
+       .frame_row = 7,
+       .frame_column = 33,
+       .frame_width = 25,
+       .highlight_width = 21,
+       .number_box_column = 0,
+       .entries = {
            Toggle("Create RA ANSi    ", "Should An ANSi Caller Listing Be Generated?",
                   C::kCreateCallerAnsiOffset),
            Toggle("Create RA ASCii   ", "Should An ASCii Caller Listing Be Generated?",
@@ -246,8 +246,8 @@ std::vector<MenuSpec> BuildMenus() {
 
 }  // namespace
 
-const MenuSpec& Menu(int number) {
-  static const std::vector<MenuSpec> menus = BuildMenus();
+const MenuTable& Menu(int number) {
+  static const std::vector<MenuTable> menus = BuildMenus();
   return menus.at(number - 1);
 }
 

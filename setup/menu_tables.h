@@ -37,11 +37,12 @@ struct MenuEntry {
   int sub_menu = 0;
 };
 
-struct MenuSpec {
-  std::string_view name;  // bar text (top-level menus)
-  int bar_column;
-  int frame_row, frame_column, frame_width, highlight_width;
-  int number_box_column;
+struct MenuTable {
+  std::string_view name;                                 // bar text (top-level menus)
+  int bar_column = 0;                                    // of the name in the bar (top-level menus)
+  int frame_row = 0, frame_column = 0, frame_width = 0;  // the pull-down's frame
+  int highlight_width = 0;
+  int number_box_column = 0;  // of the number entry box (menus with number fields)
   std::vector<MenuEntry> entries;
 };
 
@@ -49,7 +50,7 @@ struct MenuSpec {
 // (under Caller Setup).
 inline constexpr int kDirectorySetupMenu = 7;
 inline constexpr int kListingTogglesMenu = 8;
-const MenuSpec& Menu(int number);
+const MenuTable& Menu(int number);
 
 // A toggle label padded to its width and followed by "YES" or "NO ".
 std::string ToggleLabel(std::string_view label, bool on);

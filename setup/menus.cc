@@ -12,10 +12,10 @@ namespace orv::setup {
 void Editor::DrawMenuBar(int current) {
   prim_.FillChars(2, 1, 1, Screen::kColumns, ' ', colour::kBar);
   for (int m = 1; m <= kMenuCount; ++m) {
-    const MenuSpec& layout = Menu(m);
+    const MenuTable& layout = Menu(m);
     prim_.WriteAt(2, layout.bar_column, colour::kBar, layout.name);
   }
-  const MenuSpec& sel = Menu(current);
+  const MenuTable& sel = Menu(current);
   prim_.FillAttr(2, sel.bar_column, 1, static_cast<int>(sel.name.size()), colour::kBarSelected);
 }
 
@@ -105,7 +105,7 @@ bool Editor::SavePrompt() {
 }
 
 int Editor::OpenPullDown(int menu) {
-  const MenuSpec& layout = Menu(menu);
+  const MenuTable& layout = Menu(menu);
   RestoreScreen(screen_, menu_background_);
   const int items = static_cast<int>(layout.entries.size());
   prim_.ShadowedFrame(layout.frame_row, layout.frame_column, items + 2, layout.frame_width);
@@ -116,7 +116,7 @@ int Editor::OpenPullDown(int menu) {
 }
 
 void Editor::RunSubMenu(int which) {
-  const MenuSpec& layout = Menu(which);
+  const MenuTable& layout = Menu(which);
   prim_.DimFrame();
   ScreenBuffer parent;
   SaveScreen(screen_, &parent);
@@ -137,7 +137,7 @@ void Editor::RunSubMenu(int which) {
 }
 
 void Editor::PerformEntry(int menu, int item) {
-  const MenuSpec& layout = Menu(menu);
+  const MenuTable& layout = Menu(menu);
   const MenuEntry& e = layout.entries.at(item - 1);
   switch (e.action) {
     case Action::kSaveAndExit:

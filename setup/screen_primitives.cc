@@ -128,7 +128,7 @@ void Primitives::SetTextMode() {
 
 namespace {
 
-void DrawListRow(Primitives& prim, const std::vector<std::string>& items, const ListSpec& list,
+void DrawListRow(Primitives& prim, const std::vector<std::string>& items, const ListLayout& list,
                  int item, bool highlighted) {
   int row = list.first_row + item - 1;
   Screen& screen = prim.screen();
@@ -145,7 +145,7 @@ void DrawListRow(Primitives& prim, const std::vector<std::string>& items, const 
 }  // namespace
 
 int RunList(Primitives& prim, Keyboard& keyboard, int highlighted,
-            const std::vector<std::string>& items, const ListSpec& list) {
+            const std::vector<std::string>& items, const ListLayout& list) {
   int count = static_cast<int>(items.size());
   if (count == 0) return 0;
   if (highlighted < 1 || highlighted > count) highlighted = 1;

@@ -107,7 +107,7 @@ class Primitives {
   FrameBox last_frame_;
 };
 
-struct ListSpec {
+struct ListLayout {
   int column = 1, first_row = 1;
   int highlight_column = 1, highlight_width = 1;
   uint8_t normal_attr = colour::kInside, highlight_attr = colour::kHighlight;
@@ -117,6 +117,6 @@ struct ListSpec {
 // Space returns the highlighted item (1-based), Esc returns 0. Keys are read directly,
 // without the colour pulse.
 int RunList(Primitives& prim, Keyboard& keyboard, int highlighted,
-            const std::vector<std::string>& items, const ListSpec& list);
+            const std::vector<std::string>& items, const ListLayout& list);
 
 }  // namespace orv::setup

@@ -95,7 +95,7 @@ TEST(RuleAppliesTest, RulesChainInFileOrder) {
 class OffenderFileTest : public ::testing::Test {
  protected:
   std::vector<std::pair<std::string, uint16_t>> Sorted(
-      const std::vector<fixture::OffenderSpec>& offenders) {
+      const std::vector<fixture::Offender>& offenders) {
     fixture::WriteOffenders(drive_.Host("BBS/HANGMGR.DAT"), offenders);
     RecordFile f;
     EXPECT_TRUE(f.Open(drive_.platform(), "C:\\BBS\\HANGMGR.DAT", OffenderRecord::kSize).ok());
@@ -138,7 +138,7 @@ std::vector<std::pair<std::string, uint16_t>> BubbleSorted(
 TEST_F(OffenderFileTest, SortLeavesTheFileAsBubblePassesWould) {
   std::mt19937 rng(7);
   for (size_t n : {2u, 3u, 50u, 1200u}) {
-    std::vector<fixture::OffenderSpec> offenders;
+    std::vector<fixture::Offender> offenders;
     std::vector<std::pair<std::string, uint16_t>> plain;
     for (size_t k = 0; k < n; ++k) {
       const uint16_t total = static_cast<uint16_t>(rng() % (k % 2 ? 5 : 40));

@@ -42,15 +42,15 @@ TEST(CallRecordTest, Golden) {
   EXPECT_EQ(r.CallLogOff(), "08:40");
   EXPECT_EQ(r.CallFlags(), 1);
 
-  fixture::CallSpec given{.name = "John Smith",
-                          .node = 2,
-                          .handle = "Jack",
-                          .city = "Amsterdam",
-                          .baud = 28800,
-                          .count = 70003,
-                          .log_on = "08:15",
-                          .log_off = "08:40",
-                          .flags = 1};
+  fixture::Call given{.name = "John Smith",
+                      .node = 2,
+                      .handle = "Jack",
+                      .city = "Amsterdam",
+                      .baud = 28800,
+                      .count = 70003,
+                      .log_on = "08:15",
+                      .log_off = "08:40",
+                      .flags = 1};
   CallRecord made = fixture::MakeCall(given);
   EXPECT_EQ(std::string(made.bytes().begin(), made.bytes().end()), b);
 
@@ -91,20 +91,20 @@ TEST(InboundRecordTest, Golden) {
   EXPECT_EQ(r.HistNumber100(), 7);
   EXPECT_EQ(ArrivalTime(r), "09:05");
 
-  fixture::InboundSpec given{.name = "Fido Hub Europe",
-                             .year = 1996,
-                             .month = 3,
-                             .day = 5,
-                             .hour = 9,
-                             .minute = 5,
-                             .zone = 2,
-                             .net = 280,
-                             .node = 12,
-                             .text = "ARCmail",
-                             .number90 = 1,
-                             .received = 131072,
-                             .sent = 1024,
-                             .number100 = 7};
+  fixture::Inbound given{.name = "Fido Hub Europe",
+                         .year = 1996,
+                         .month = 3,
+                         .day = 5,
+                         .hour = 9,
+                         .minute = 5,
+                         .zone = 2,
+                         .net = 280,
+                         .node = 12,
+                         .text = "ARCmail",
+                         .number90 = 1,
+                         .received = 131072,
+                         .sent = 1024,
+                         .number100 = 7};
   InboundRecord made = fixture::MakeInbound(given);
   made.bytes()[10] = 0xAA;
   made.bytes()[11] = 0xBB;

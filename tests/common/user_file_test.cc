@@ -150,7 +150,7 @@ class LargeUserFileTest : public ::testing::Test {
     return int64_t{users_.Position()} - 1;
   }
   fixture::DriveC drive_;
-  std::vector<fixture::UserSpec> people_;
+  std::vector<fixture::User> people_;
   UserFile users_;
 };
 

@@ -11,7 +11,7 @@
 namespace orv::e2e {
 namespace {
 
-using fixture::UserSpec;
+using fixture::User;
 
 const std::string kEsc = "\x1B";
 const std::string kFooter = "\r\n\x1B[0;30;1m --- Orvane 1.00";
@@ -22,7 +22,7 @@ struct Day {
 
 class BirthdayRun {
  public:
-  BirthdayRun(const Day& d, const std::vector<UserSpec>& users)
+  BirthdayRun(const Day& d, const std::vector<User>& users)
       : inst_(LocalTime{d.year, d.month, d.day, 9, 7, 3, 0, 0}) {
     inst_.QuietConfig();
     ConfigRecord c = inst_.Config();

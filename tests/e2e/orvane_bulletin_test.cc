@@ -15,8 +15,8 @@
 namespace orv::e2e {
 namespace {
 
-using fixture::CallSpec;
-using fixture::InboundSpec;
+using fixture::Call;
+using fixture::Inbound;
 
 const std::string kK = "\x0B";
 const std::string kTop = "Today at " + kK + "K\r\n";
@@ -45,20 +45,20 @@ void AnsiFormsOnly(const Installation& inst, const std::function<void(ConfigReco
 struct CallerCase {
   const char* what;
   std::string middle;
-  std::vector<CallSpec> calls;
+  std::vector<Call> calls;
   std::string listed;  // the bulletin between its top and bottom parts
   int next;            // ListNumber in the bottom part
   std::function<void(ConfigRecord&)> config = nullptr;
 };
 
-const CallSpec kAnn{.name = "Ann Jansen",
-                    .node = 2,
-                    .city = "Hoogezand-Sappemeer North",
-                    .baud = 28800,
-                    .count = 70123};
+const Call kAnn{.name = "Ann Jansen",
+                .node = 2,
+                .city = "Hoogezand-Sappemeer North",
+                .baud = 28800,
+                .count = 70123};
 // The sysop in another case (local), a listed call, a hidden one, a local log-in, a
 // second listed call and a record without a name.
-const std::vector<CallSpec> kDay = {
+const std::vector<Call> kDay = {
     {.name = "gerrit VANDENBERG", .baud = 0},
     {.name = "John Smith", .baud = 28800},
     {.name = "Mary Jones", .baud = 14400, .flags = 1},

@@ -12,7 +12,7 @@
 namespace orv::e2e {
 namespace {
 
-using fixture::UserSpec;
+using fixture::User;
 
 const std::string kPid = "\x01PID: Orvane 1.00+";
 const std::string kTear = "--- Orvane v1.00";
@@ -29,7 +29,7 @@ class OrvaneScanTest : public ::testing::Test {
     for (const char* t : {"BBS/FILESK.2", "BBS/MSGS.1", "BBS/MSGS.2"}) inst_.Remove(t);
     inst_.Write("BBS/FILESK.1", "Thanks %FIRSTNAME%, %KBYTES%k\r\n");
   }
-  void Users(const std::vector<UserSpec>& users) {
+  void Users(const std::vector<User>& users) {
     fixture::WriteUsers(inst_.Host("RA/MSGBASE/USERS.BBS"), users);
   }
   void Rules(const char* table, const std::vector<UpgradeRule>& rules) {
@@ -103,7 +103,7 @@ TEST_F(OrvaneScanTest, EachUserGetsWhatTheRulesGiveAndRecordsStayByteForByte) {
   Rules("ORVANE.MSG", {{50, 20, 25}});
   fixture::WriteTwits(inst_.Host("BBS/TWITLIST.DAT"), {"dee twit"});
   const std::string kUploads = "Higher access granted for uploading kbytes";
-  const std::vector<UserSpec> before = {
+  const std::vector<User> before = {
       {.name = "Ann Equal", .level = 10, .uploads_k = 100},
       {.name = "Bob Short", .level = 10, .uploads_k = 99},
       {.name = "Cy Comment", .level = 10, .uploads_k = 150, .comment = "Keep me"},
@@ -112,7 +112,7 @@ TEST_F(OrvaneScanTest, EachUserGetsWhatTheRulesGiveAndRecordsStayByteForByte) {
       {.name = "Fay Both", .level = 10, .uploads_k = 150, .posts = 60},
       {.name = "Zed Zero", .level = 0, .uploads_k = 900, .posts = 900},
   };
-  std::vector<UserSpec> after = before;
+  std::vector<User> after = before;
   after[0].level = 20, after[0].comment = kUploads;
   after[2].level = 20;
   after[4].level = 20, after[4].comment = kUploads;

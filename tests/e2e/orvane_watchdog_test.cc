@@ -231,7 +231,7 @@ TEST_F(WatchdogTest, TopTenBulletinByteForByte) {
   c.SetHangupTracking(0);
   c.SetPasswordWatchdog(0);
   inst_.SetConfig(c);
-  std::vector<fixture::OffenderSpec> offenders;
+  std::vector<fixture::Offender> offenders;
   const uint16_t totals[] = {4, 12, 1, 9, 7, 30, 2, 7, 15, 3, 11, 5};
   for (int k = 0; k < 12; ++k) {
     offenders.push_back({"Caller " + std::string(1, static_cast<char>('A' + k)), 1, totals[k]});

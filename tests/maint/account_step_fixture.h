@@ -71,7 +71,7 @@ class AccountStepTest : public ::testing::Test {
   }
 
   void Today(int year, int month, int day) { platform_->now = LocalTime{year, month, day}; }
-  void Users(const std::vector<fixture::UserSpec>& users) {
+  void Users(const std::vector<fixture::User>& users) {
     fixture::WriteUsers(Host("RA/USERS.BBS"), users);
     ASSERT_TRUE(run_->users.Open(*platform_, "C:\\RA\\USERS.BBS").ok());
   }

@@ -5,7 +5,7 @@
 namespace orv::account_test {
 namespace {
 
-using fixture::UserSpec;
+using fixture::User;
 
 const std::string kEsc = "\x1B";
 const std::string kFooter = "\r\n\x1B[0;30;1m --- Orvane 1.00";

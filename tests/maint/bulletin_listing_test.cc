@@ -7,7 +7,7 @@
 namespace orv {
 namespace {
 
-using fixture::CallSpec;
+using fixture::Call;
 
 struct Toggles {
   bool hide_sysop = false, hide_local = false, honour_hidden = false, mask = false;
@@ -16,15 +16,15 @@ struct Toggles {
 struct CallCase {
   const char* what;
   Toggles toggles;
-  CallSpec call;
+  Call call;
   bool listed;
   uint16_t baud_after;  // CallBaud of the record in memory afterwards
 };
 
 TEST(BulletinListingTest, CallsByTheHidingRules) {
-  const CallSpec sysop{.name = "gERRIT vANDENBERG", .baud = 28800};
-  const CallSpec local{.name = "Peter Brown", .baud = 0};
-  const CallSpec hidden{.name = "Mary Jones", .baud = 14400, .flags = 0x80};
+  const Call sysop{.name = "gERRIT vANDENBERG", .baud = 28800};
+  const Call local{.name = "Peter Brown", .baud = 0};
+  const Call hidden{.name = "Mary Jones", .baud = 14400, .flags = 0x80};
   const CallCase cases[] = {
       {"sysop in another case", {.hide_sysop = true}, sysop, false, 28800},
       {"sysop shown", {}, sysop, true, 28800},
@@ -54,7 +54,7 @@ TEST(BulletinListingTest, CallsByTheHidingRules) {
 TEST(BulletinListingTest, InboundEntriesOfTodayWithAName) {
   const LocalTime just_after_midnight{1996, 3, 1, 0, 1, 0, 0, 5};
   struct Case {
-    fixture::InboundSpec entry;
+    fixture::Inbound entry;
     bool listed;
   } cases[] = {
       {{.name = "Hub", .year = 1996, .month = 3, .day = 1, .hour = 0, .minute = 0}, true},

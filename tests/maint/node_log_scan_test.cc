@@ -8,11 +8,10 @@ namespace orv::account_test {
 namespace {
 
 using fixture::NodeLogBuilder;
-using fixture::OffenderSpec;
-using fixture::UserSpec;
+using fixture::User;
 
-const UserSpec kJohn{.name = "John Smith", .level = 50, .language = 1, .comment = "Old hand"};
-const UserSpec kMary{.name = "Mary Jones", .level = 20, .language = 3};
+const User kJohn{.name = "John Smith", .level = 50, .language = 1, .comment = "Old hand"};
+const User kMary{.name = "Mary Jones", .level = 20, .language = 3};
 
 OffenderRecord Offender(const std::string& name, uint8_t times, uint16_t total) {
   OffenderRecord r;
@@ -203,7 +202,7 @@ TEST_F(NodeLogScanTest, CountingAgainstTheLimit) {
       {6, 10, 5, 7, 11, kCount}, {255, 65535, 50, 0, 0, kWarn},  // both counters wrap
   };
   for (const Case& c : cases) {
-    UserSpec john = kJohn;
+    User john = kJohn;
     john.level = c.level;
     Users({kMary, john});
     fixture::WriteOffenders(Host("BBS/HANGMGR.DAT"),

@@ -5,7 +5,7 @@
 namespace orv::account_test {
 namespace {
 
-using fixture::OffenderSpec;
+using fixture::Offender;
 
 const std::string kFooter = "\x1B[0;30;1m --- Orvane 1.00\r\n";
 
@@ -35,7 +35,7 @@ class OffenderListTest : public AccountStepTest {
 };
 
 TEST_F(OffenderListTest, TenNamesHighestTotalFirstAndFileSorted) {
-  std::vector<OffenderSpec> offenders;
+  std::vector<Offender> offenders;
   for (int k = 0; k < 12; ++k) {
     offenders.push_back({"Offender " + std::string(1, static_cast<char>('A' + k)),
                          static_cast<uint8_t>(k + 1), static_cast<uint16_t>((k * 7) % 12 + 1)});

@@ -10,7 +10,7 @@
 namespace orv {
 namespace {
 
-using fixture::UserSpec;
+using fixture::User;
 using runtest::RunHarness;
 
 constexpr char kLog[] = "C:\\BBS\\ORVANE.LOG";
@@ -33,7 +33,7 @@ class UserScanTest : public ::testing::Test {
     (void)h_.run.users.Close();
   }
 
-  void Users(const std::vector<UserSpec>& users) {
+  void Users(const std::vector<User>& users) {
     fixture::WriteUsers(h_.Host("RA/USERS.BBS"), users);
   }
   UserRecord UserAt(uint32_t k) {

@@ -111,7 +111,12 @@ TEST(RunListTest, KeysMoveWrapChooseAndLeave) {
     for (uint8_t scan : c.scans) keys.Ext(scan);
     keys.Key(c.last);
     std::vector<std::string> items = {"one", "two", "three"};
-    ListSpec list{5, 4, 5, 8, 0x0F, 0x1B};
+    ListLayout list{.column = 5,
+                    .first_row = 4,
+                    .highlight_column = 5,
+                    .highlight_width = 8,
+                    .normal_attr = 0x0F,
+                    .highlight_attr = 0x1B};
     EXPECT_EQ(RunList(p, keys, c.start, items, list), c.want);
     if (c.want > 0) {
       EXPECT_EQ(s.AttrAt(3 + c.want, 12), 0x1B);
