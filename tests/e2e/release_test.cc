@@ -1,7 +1,9 @@
-// What a sysop installs: the manual pages render without groff warnings, and the
-// install rule puts the programs and pages under DESTDIR + PREFIX.
+// What a sysop installs: the manual pages render without groff warnings, the install
+// rule puts the programs and pages under DESTDIR + PREFIX, and the Debian package's
+// units run the programs as the README says.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/e2e/e2e_support.h"
@@ -44,6 +46,42 @@ TEST(ReleaseTest, InstallHonoursDestdirAndPrefix) {
   }
   for (const char* page : kPages) {
     EXPECT_TRUE(fs::exists(root + "/share/man/man1/" + page)) << page;
+  }
+}
+
+std::vector<std::string> UnitLines(const std::string& name) {
+  return SplitLines(fixture::ReadHostFile(std::string(ORV_SOURCE_DIR) + "/debian/" + name));
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST(ReleaseTest, PackageUnitsRunTheProgramsHardenedAndOnTime) {
+  const struct {
+    const char* file;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"orvane.service",
+       {"Type=oneshot", "EnvironmentFile=/etc/default/orvane", "ExecStart=/usr/bin/orvane",
+        "NoNewPrivileges=yes", "PrivateTmp=yes", "ProtectSystem=full", "ProtectHome=yes"}},
+      {"orvane.timer", {"OnCalendar=*-*-* 04:30:00", "Persistent=true"}},
+      {"orvane.orvane-bulletins.timer", {"OnCalendar=*:0/10"}},
+      {"orvane.default", {"ORVN_DRIVES='C=/srv/bbs/c'", "ORVN='C:\\BBS'", "ORVN_PAUSE=0"}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> lines = UnitLines(c.file);
+    for (const std::string& line : c.lines) EXPECT_TRUE(Has(lines, line)) << c.file << ": " << line;
+  }
+  // The bulletin service is the maintenance service but for what it is and runs.
+  std::vector<std::string> maintenance = UnitLines("orvane.service");
+  std::vector<std::string> bulletins = UnitLines("orvane.orvane-bulletins.service");
+  ASSERT_EQ(bulletins.size(), maintenance.size());
+  for (size_t i = 0; i < maintenance.size(); ++i) {
+    if (maintenance[i].rfind("Description=", 0) == 0) continue;
+    const std::string expected =
+        maintenance[i] == "ExecStart=/usr/bin/orvane" ? maintenance[i] + " /C /I" : maintenance[i];
+    EXPECT_EQ(bulletins[i], expected);
   }
 }
 
