@@ -45,14 +45,14 @@ fuzz:
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	@fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
 
-# The Debian package, built with debhelper from debian/ on a copy of the tracked and new
-# files, so that the tree stays clean: $(DEB_BUILD)/orvane_<version>_<arch>.deb.
+# The Debian package, built with debhelper from debian/ on a copy of the source tree, so
+# that the tree stays clean: $(DEB_BUILD)/orvane_<version>_<arch>.deb.
 deb:
 	@rm -rf $(DEB_BUILD) && mkdir -p $(DEB_BUILD)/orvane
-	@git ls-files -z --cached --others --exclude-standard | \
-	  xargs -0 sh -c 'for f; do [ -e "$$f" ] && printf "%s\0" "$$f"; done' sh | \
-	  tar --null -T - -cf - | tar -C $(DEB_BUILD)/orvane -xf -
-	@cd $(DEB_BUILD)/orvane && dpkg-checkbuilddeps || { echo "make deb needs: apt-get install debhelper cmake ninja-build libncurses-dev" >&2; exit 1; }
+	@tar --exclude=./.git --exclude=./$(DEB_BUILD) --exclude='./build' --exclude='./build-*' \
+	  -cf - . | tar -C $(DEB_BUILD)/orvane -xf -
+	@cd $(DEB_BUILD)/orvane && dpkg-checkbuilddeps || \
+	  { echo "make deb needs: apt-get install debhelper cmake ninja-build libncurses-dev" >&2; exit 1; }
 	cd $(DEB_BUILD)/orvane && dpkg-buildpackage -b -us -uc
 	@ls $(DEB_BUILD)/*.deb
 	@if command -v lintian >/dev/null; then lintian --fail-on error $(DEB_BUILD)/*.changes; fi
