@@ -6,7 +6,6 @@
 #include "common/file_routines.h"
 #include "common/text_routines.h"
 #include "platform/ascii.h"
-#include "platform/program_launch.h"
 
 namespace orv {
 namespace {
@@ -127,7 +126,7 @@ bool LocateProgram(Platform& platform, std::string* program, std::string* host_p
   const std::string host_path = GetEnvVar(platform, "PATH");
   for (std::string_view dir : SplitAt(host_path, ":")) {
     for (const std::string& name : names) {
-      std::string found = FindHostFile(std::string(dir), name);
+      std::string found = platform.FindHostFile(std::string(dir), name);
       if (found.empty()) continue;
       *program = *host_program = found;
       return true;

@@ -126,6 +126,11 @@ class Platform {
   // another signal; 0x0200 not found; 0x0300 + DOS error when it cannot be started.
   virtual uint16_t Execute(const std::string& host_program,
                            const std::vector<std::string>& args) = 0;
+  // The host path of the regular file `name` in the host directory `host_dir` (one of
+  // the host PATH's; relative to the working directory when not absolute), looked up as
+  // drive paths are: an exact match wins, otherwise the first name in byte order that
+  // matches without regard to case. Empty when there is none.
+  virtual std::string FindHostFile(const std::string& host_dir, const std::string& name) = 0;
 
   // --- clock and delay ---
   virtual LocalTime Now() = 0;
@@ -193,6 +198,9 @@ class PlatformWrapper : public Platform {
   std::string ProgramName() override { return target_->ProgramName(); }
   uint16_t Execute(const std::string& p, const std::vector<std::string>& a) override {
     return target_->Execute(p, a);
+  }
+  std::string FindHostFile(const std::string& d, const std::string& n) override {
+    return target_->FindHostFile(d, n);
   }
   LocalTime Now() override { return target_->Now(); }
   void Delay(uint32_t ms) override { target_->Delay(ms); }

@@ -308,6 +308,10 @@ class PosixPlatform : public Platform {
     return RunHostProgram(host_program, args);
   }
 
+  std::string FindHostFile(const std::string& host_dir, const std::string& name) override {
+    return orv::FindHostFile(host_dir, name);
+  }
+
   LocalTime Now() override {
     struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);

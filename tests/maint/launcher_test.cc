@@ -30,7 +30,16 @@ class LauncherTest : public ::testing::Test {
       args = a;
       return 0x0007;
     }
+    // The host's files, unless host_files fakes them ("DIR/NAME" -> what is found).
+    std::string FindHostFile(const std::string& dir, const std::string& name) override {
+      sought.push_back(dir + "/" + name);
+      if (host_files.empty()) return PlatformWrapper::FindHostFile(dir, name);
+      auto it = host_files.find(dir + "/" + name);
+      return it == host_files.end() ? "" : it->second;
+    }
     std::map<std::string, std::string> env;
+    std::map<std::string, std::string> host_files;
+    std::vector<std::string> sought;
     std::vector<std::string> started;
     std::vector<std::string> args;
   };
@@ -95,6 +104,17 @@ TEST_F(LauncherTest, ProgramsAreSoughtOnTheDrivesThenOnTheHostPath) {
     EXPECT_EQ(name, c.name) << c.program;
     EXPECT_EQ(host, c.host) << c.program;
   }
+}
+
+TEST_F(LauncherTest, TheHostPathIsSearchedThroughThePlatform) {
+  p_.env = {{"PATH", "/faked/a::/faked/b"}};
+  p_.host_files = {{"/faked/b/ZIP", "/faked/b/zip"}};
+  std::string name = "ZIP.EXE", host;
+  ASSERT_TRUE(LocateProgram(p_, &name, &host));
+  EXPECT_EQ(name, "/faked/b/zip");
+  EXPECT_EQ(host, "/faked/b/zip");
+  EXPECT_EQ(p_.sought, (std::vector<std::string>{"/faked/a/ZIP.EXE", "/faked/a/ZIP",
+                                                 "/faked/b/ZIP.EXE", "/faked/b/ZIP"}));
 }
 
 TEST_F(LauncherTest, SwapDirectoryFromTmpOrTemp) {
