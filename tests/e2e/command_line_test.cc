@@ -126,7 +126,9 @@ TEST(CommandLineTest, OrvsetupRefusesEveryOtherArgumentAndCreatesNothing) {
   for (const RefusedCase& c : cases) {
     ProgramResult r = RunProgram(Tool("orvsetup"), c.args, Env(inst), inst.Host("BBS"));
     EXPECT_EQ(r.exit_code, c.exit_code) << c.args[0];
-    if (!c.out_has.empty()) EXPECT_NE(r.out.find(c.out_has), std::string::npos) << c.args[0];
+    if (!c.out_has.empty()) {
+      EXPECT_NE(r.out.find(c.out_has), std::string::npos) << c.args[0];
+    }
     if (!c.err_has.empty()) {
       EXPECT_EQ(r.err.rfind(c.err_has, 0), 0u) << c.args[0] << r.err;
       EXPECT_NE(r.err.find("Usage: orvsetup"), std::string::npos) << c.args[0];
