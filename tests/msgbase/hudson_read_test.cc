@@ -183,6 +183,36 @@ TEST(HudsonReadTest, LastRead) {
   EXPECT_EQ(record, (std::array<uint8_t, hudson::kLastReadSize>{}));
 }
 
+// A user's record starts at user * 400. Numbers whose record would end beyond a 32-bit
+// file offset have no record: in 32 bits the offset wraps onto another user's record.
+TEST(HudsonReadTest, LastReadOfAUserOutOfOffsetRangeIsRefused) {
+  Ground g;
+  auto three = Board(g, 3);
+  three->SetLastRead(0, 11);
+  three->SetLastRead(1, 12);
+  const std::string before = g.Bytes("MSGBASE/LASTREAD.BBS");
+  const struct {
+    int32_t user;
+    bool set;  // also SetLastRead (the first case would grow the file to 2 GB if taken)
+  } cases[] = {
+      {5368709, false},   // (user + 1) * 400 is just above 2^31 - 1
+      {10737419, true},   // user * 400 wraps to 304, inside user 0's record
+      {10737420, true},   // wraps to 704, inside user 1's record
+      {INT32_MAX, true},  // the record's end wraps to 0
+  };
+  for (const auto& c : cases) {
+    if (c.set) three->SetLastRead(c.user, 99);
+    EXPECT_EQ(g.Bytes("MSGBASE/LASTREAD.BBS"), before) << c.user;
+    EXPECT_EQ(three->GetLastRead(c.user), 0) << c.user;
+    std::array<uint8_t, hudson::kLastReadSize> record;
+    record.fill(0x55);
+    EXPECT_EQ(three->ReadLastReadRecord(c.user, &record).code(), dos::kReadPastEnd) << c.user;
+    EXPECT_EQ(record, (std::array<uint8_t, hudson::kLastReadSize>{})) << c.user;
+  }
+  EXPECT_EQ(three->GetLastRead(0), 11);
+  EXPECT_EQ(three->GetLastRead(1), 12);
+}
+
 // Byte surgery on the header of message 1 of a one-message base.
 void SetHeaderU16(Ground& g, size_t offset, uint16_t value) {
   std::string hdr = g.Bytes("MSGBASE/MSGHDR.BBS");
