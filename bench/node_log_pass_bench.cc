@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "maint/fatal.h"
+#include "common/fatal_error.h"
 #include "maint/node_log_scan.h"
 #include "maint/run.h"
 #include "maint/start_up.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "common/fatal_error.h"
 #include "fuzz/fuzz_support.h"
 #include "maint/backup_control.h"
 #include "maint/backups.h"
-#include "maint/fatal.h"
 
 using namespace orv;
 

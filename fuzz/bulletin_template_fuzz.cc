@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "common/fatal_error.h"
 #include "common/history_records.h"
 #include "fuzz/fuzz_support.h"
 #include "maint/bulletin_template.h"
 #include "maint/bulletins.h"
-#include "maint/fatal.h"
 #include "platform/coding.h"
 
 using namespace orv;

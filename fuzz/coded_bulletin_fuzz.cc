@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "common/data_records.h"
+#include "common/fatal_error.h"
 #include "common/text_routines.h"
 #include "fuzz/fuzz_support.h"
 #include "maint/birthdays.h"
 #include "maint/coded_bulletin.h"
-#include "maint/fatal.h"
 #include "maint/offender_list.h"
 
 using namespace orv;

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "common/fatal_error.h"
 #include "common/text_routines.h"
 #include "fuzz/fuzz_support.h"
 #include "maint/composer.h"
-#include "maint/fatal.h"
 #include "msgbase/hudson_check.h"
 #include "msgbase/message_base.h"
 #include "msgbase/text_reader.h"

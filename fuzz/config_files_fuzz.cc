@@ -8,9 +8,9 @@
 #include <string>
 
 #include "common/config_record.h"
+#include "common/fatal_error.h"
 #include "common/ra_config.h"
 #include "fuzz/fuzz_support.h"
-#include "maint/fatal.h"
 #include "maint/start_up.h"
 
 using namespace orv;

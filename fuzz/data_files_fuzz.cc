@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "common/data_records.h"
+#include "common/fatal_error.h"
 #include "common/record_file.h"
 #include "common/text_routines.h"
 #include "fuzz/fuzz_support.h"
 #include "maint/carrier_check.h"
-#include "maint/fatal.h"
 #include "maint/new_user.h"
 #include "platform/coding.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "maint/fatal.h"
+#include "common/fatal_error.h"
 #include "tools/fixture/installation.h"
 #include "tools/fixture/temp_dir.h"
 

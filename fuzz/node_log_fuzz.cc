@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "common/data_records.h"
+#include "common/fatal_error.h"
 #include "common/node_log.h"
 #include "common/user_record.h"
 #include "fuzz/fuzz_support.h"
-#include "maint/fatal.h"
 #include "maint/node_log_scan.h"
 #include "msgbase/hudson_check.h"
 

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "common/config_record.h"
+#include "common/fatal_error.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "setup/editor.h"
-#include "setup/fatal_error.h"
 
 using namespace orv;
 
@@ -55,8 +55,8 @@ void RunEditor(fuzz::ScratchDrive& drive, const std::string& keys) {
     setup::Editor editor(drive.platform(), screen, keyboard);
     (void)editor.Run();
   } catch (const KeysUsedUp&) {
-  } catch (const setup::FatalError& e) {
-    std::fprintf(stderr, "unexpected failure: %s\n", setup::FatalReport(e.status).c_str());
+  } catch (const FatalError& e) {
+    std::fprintf(stderr, "unexpected failure: %s\n", FatalReportLine(e.status).c_str());
     FUZZ_CHECK(false);
   }
   FUZZ_CHECK(chdir(here) == 0);

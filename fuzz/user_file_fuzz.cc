@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <string>
 
+#include "common/fatal_error.h"
 #include "common/text_routines.h"
 #include "common/user_record.h"
 #include "fuzz/fuzz_support.h"
-#include "maint/fatal.h"
 #include "maint/user_scan.h"
 #include "msgbase/hudson_check.h"
 

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "common/console_routines.h"
+#include "common/fatal_error.h"
 #include "common/file_routines.h"
 #include "common/node_log.h"
 #include "maint/backup_control.h"
-#include "maint/fatal.h"
 #include "maint/launcher.h"
 #include "maint/progress.h"
 #include "maint/splash.h"

@@ -1,10 +1,10 @@
 #include "maint/birthdays.h"
 
+#include "common/fatal_error.h"
 #include "common/file_routines.h"
 #include "common/text_routines.h"
 #include "maint/coded_bulletin.h"
 #include "maint/composer.h"
-#include "maint/fatal.h"
 #include "maint/progress.h"
 
 namespace orv {

@@ -2,9 +2,9 @@
 
 #include <initializer_list>
 
+#include "common/fatal_error.h"
 #include "common/file_routines.h"
 #include "common/text_routines.h"
-#include "maint/fatal.h"
 #include "maint/progress.h"
 
 namespace orv {

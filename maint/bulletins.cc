@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
+#include "common/fatal_error.h"
 #include "maint/bulletin_files.h"
 #include "maint/bulletin_listing.h"
 #include "maint/bulletin_template.h"
-#include "maint/fatal.h"
 #include "maint/progress.h"
 
 namespace orv {

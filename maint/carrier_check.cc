@@ -1,12 +1,12 @@
 #include "maint/carrier_check.h"
 
 #include "common/data_records.h"
+#include "common/fatal_error.h"
 #include "common/file_routines.h"
 #include "common/node_log.h"
 #include "common/record_file.h"
 #include "common/text_routines.h"
 #include "maint/composer.h"
-#include "maint/fatal.h"
 #include "maint/progress.h"
 
 namespace orv {

@@ -1,7 +1,7 @@
 #include "maint/coded_bulletin.h"
 
+#include "common/fatal_error.h"
 #include "common/text_routines.h"
-#include "maint/fatal.h"
 #include "maint/progress.h"
 #include "platform/ascii.h"
 

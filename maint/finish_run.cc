@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "common/fatal_error.h"
 #include "common/text_routines.h"
 #include "maint/composer.h"
-#include "maint/fatal.h"
 #include "maint/progress.h"
 #include "maint/run_lock.h"
 

@@ -3,11 +3,11 @@
 #include <array>
 #include <optional>
 
+#include "common/fatal_error.h"
 #include "common/file_routines.h"
 #include "common/record_file.h"
 #include "common/text_routines.h"
 #include "maint/composer.h"
-#include "maint/fatal.h"
 #include "maint/progress.h"
 #include "platform/coding.h"
 

@@ -3,11 +3,11 @@
 #include <string>
 #include <utility>
 
+#include "common/fatal_error.h"
 #include "common/file_routines.h"
 #include "common/node_log.h"
 #include "common/text_routines.h"
 #include "maint/carrier_check.h"
-#include "maint/fatal.h"
 #include "maint/new_user.h"
 #include "maint/password_check.h"
 #include "maint/progress.h"

@@ -1,11 +1,11 @@
 #include "maint/offender_list.h"
 
 #include "common/data_records.h"
+#include "common/fatal_error.h"
 #include "common/file_routines.h"
 #include "common/record_file.h"
 #include "common/text_routines.h"
 #include "maint/coded_bulletin.h"
-#include "maint/fatal.h"
 #include "maint/progress.h"
 
 namespace orv {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "common/fatal_error.h"
 #include "common/text_routines.h"
 #include "maint/command_line.h"
-#include "maint/fatal.h"
 #include "maint/run.h"
 #include "maint/start_up.h"
 #include "maint/user_scan.h"
@@ -19,13 +19,11 @@ namespace {
 
 // The one run-time error report: the console finished first, so that the line is the
 // last thing shown, then the line on the console record and on standard error.
-int ReportFatal(orv::Run& run, const orv::Status& status) {
-  std::string line = orv::FatalReportLine(status);
+void ReportFatal(orv::Run& run, const std::string& line) {
   if (run.screen.WhereX() != 1) run.screen.WriteLn();
   run.screen.WriteLn(line);
   if (run.console) run.console->Finish();
   std::fprintf(stderr, "%s\n", orv::Cp437ToUtf8(line).c_str());
-  return orv::FatalExitCode(status);
 }
 
 }  // namespace
@@ -51,20 +49,20 @@ int main(int argc, char** argv) {
   orv::Screen screen;
   std::unique_ptr<orv::ConsoleSession> console = orv::AttachConsole(&screen);
   orv::Run run(*platform, screen, console.get());
-  try {
-    switch (orv::StartUp(run, params)) {
-      case orv::StartUpResult::kMaintenance:
-        orv::RunUserScan(run);
-        break;
-      case orv::StartUpResult::kBulletin:
-        orv::RunBulletinSequence(run);
-        break;
-      case orv::StartUpResult::kAborted:
-        break;
-    }
-  } catch (const orv::FatalError& e) {
-    return ReportFatal(run, e.status);
-  }
-  console->Finish();
-  return 0;
+  return orv::RunToEnd(
+      [&] {
+        switch (orv::StartUp(run, params)) {
+          case orv::StartUpResult::kMaintenance:
+            orv::RunUserScan(run);
+            break;
+          case orv::StartUpResult::kBulletin:
+            orv::RunBulletinSequence(run);
+            break;
+          case orv::StartUpResult::kAborted:
+            break;
+        }
+        console->Finish();
+        return 0;
+      },
+      [&](const std::string& line) { ReportFatal(run, line); });
 }

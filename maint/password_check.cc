@@ -1,9 +1,9 @@
 #include "maint/password_check.h"
 
+#include "common/fatal_error.h"
 #include "common/file_routines.h"
 #include "common/text_routines.h"
 #include "maint/composer.h"
-#include "maint/fatal.h"
 #include "maint/progress.h"
 
 namespace orv {

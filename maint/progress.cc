@@ -1,7 +1,7 @@
 #include "maint/progress.h"
 
 #include "common/console_routines.h"
-#include "maint/fatal.h"
+#include "common/fatal_error.h"
 
 namespace orv {
 

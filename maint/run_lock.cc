@@ -1,6 +1,6 @@
 #include "maint/run_lock.h"
 
-#include "maint/fatal.h"
+#include "common/fatal_error.h"
 
 namespace orv {
 namespace {

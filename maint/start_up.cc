@@ -1,10 +1,10 @@
 #include "maint/start_up.h"
 
+#include "common/fatal_error.h"
 #include "common/file_routines.h"
 #include "common/ra_config.h"
 #include "common/text_routines.h"
 #include "maint/bulletins.h"
-#include "maint/fatal.h"
 #include "maint/progress.h"
 #include "maint/run_lock.h"
 #include "maint/run_mode.h"

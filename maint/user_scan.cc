@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "common/data_records.h"
+#include "common/fatal_error.h"
 #include "common/file_routines.h"
 #include "common/record_file.h"
 #include "common/text_routines.h"
 #include "maint/backups.h"
 #include "maint/birthdays.h"
 #include "maint/composer.h"
-#include "maint/fatal.h"
 #include "maint/finish_run.h"
 #include "maint/node_log_scan.h"
 #include "maint/offender_list.h"

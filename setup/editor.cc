@@ -1,17 +1,10 @@
 #include "setup/editor.h"
 
 #include "common/console_routines.h"
+#include "common/fatal_error.h"
 #include "common/text_routines.h"
-#include "setup/fatal_error.h"
 
 namespace orv::setup {
-
-std::string FatalReport(const Status& status) {
-  std::string line =
-      "Run-time error " + std::to_string(status.code()) + ": " + DosErrorText(status.code());
-  if (!status.path().empty()) line += ", " + status.path();
-  return line;
-}
 
 Editor::Editor(Platform& platform, Screen& screen, Keyboard& keyboard)
     : platform_(platform),

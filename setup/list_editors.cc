@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "common/console_routines.h"
+#include "common/fatal_error.h"
 #include "common/text_routines.h"
 #include "setup/dialogs.h"
-#include "setup/fatal_error.h"
 #include "setup/line_edit.h"
 
 namespace orv::setup {

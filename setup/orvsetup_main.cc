@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
+#include "common/fatal_error.h"
 #include "common/text_routines.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
 #include "setup/editor.h"
-#include "setup/fatal_error.h"
 
 namespace {
 
@@ -68,17 +68,18 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::unique_ptr<orv::Platform> platform = orv::NewPosixPlatform();
-  try {
-    orv::setup::Editor editor(*platform, screen, *session->keyboard());
-    int code = editor.Run();
-    session->Finish();
-    PrintFinalScreen(screen);
-    return code;
-  } catch (const orv::setup::FatalError& e) {
-    session->Finish();
-    orv::RestoreTerminalNow();
-    // The path may hold any byte of a directory name: shown as glyphs, like the screen.
-    std::fprintf(stderr, "%s\n", orv::Cp437ToUtf8(orv::setup::FatalReport(e.status)).c_str());
-    return e.status.code();
-  }
+  return orv::RunToEnd(
+      [&] {
+        orv::setup::Editor editor(*platform, screen, *session->keyboard());
+        int code = editor.Run();
+        session->Finish();
+        PrintFinalScreen(screen);
+        return code;
+      },
+      [&](const std::string& line) {
+        session->Finish();
+        orv::RestoreTerminalNow();
+        // The path may hold any byte of a directory name: shown as glyphs, like the screen.
+        std::fprintf(stderr, "%s\n", orv::Cp437ToUtf8(line).c_str());
+      });
 }

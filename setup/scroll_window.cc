@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "setup/fatal_error.h"
+#include "common/fatal_error.h"
 #include "setup/list_editors.h"
 
 namespace orv::setup {

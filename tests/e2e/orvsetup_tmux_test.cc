@@ -58,6 +58,23 @@ TEST(OrvsetupTmuxTest, CreatesTheConfigurationAndSavesATypedBbsName) {
             "C:\\BBS\\");
 }
 
+// A file error ends the editor as it ends orvane: the run-time error line on standard
+// error and its number as the exit code.
+TEST(OrvsetupTmuxTest, AFileErrorEndsWithTheRunTimeReportAndItsNumber) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  fixture::TempDir dir;
+  const std::string home = dir.path() + "/c/BBS";
+  fixture::MakeHostDirs(home + "/ORVANE.CFG");  // a directory cannot be opened as the file
+  TmuxSession tmux("orvsetup-e2e",
+                   "cd '" + home + "' && ORVN_DRIVES='C=" + dir.path() + "/c' ORVN_PAUSE=0 '" +
+                       std::string(ORV_BUILD_DIR) + "/orvsetup' 2>'" + dir.path() + "/err.txt'",
+                   dir.path() + "/orvsetup.rc");
+  ASSERT_TRUE(tmux.started());
+  EXPECT_EQ(tmux.WaitForExit(), 5) << tmux.Screen();
+  EXPECT_EQ(fixture::ReadHostFile(dir.path() + "/err.txt"),
+            "Run-time error 5: access denied, C:\\BBS\\ORVANE.CFG\n");
+}
+
 // The rule typed into the editor is the one the next maintenance run applies.
 TEST(OrvsetupTmuxTest, AnUploadRuleEditedInTheEditorIsAppliedByOrvane) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";

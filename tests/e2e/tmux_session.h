@@ -23,7 +23,9 @@ class TmuxSession {
   TmuxSession(const std::string& name, const std::string& command, const std::string& rc_file)
       : socket_(name + "-" + std::to_string(getpid())), rc_file_(rc_file) {
     std::remove(rc_file_.c_str());
-    const std::string inner = command + "; echo $? > '" + rc_file_ + "'";
+    // The shell that starts tmux would expand $? inside the double quotes at once;
+    // escaped, it is the status of the command in the pane.
+    const std::string inner = command + "; echo \\$? > '" + rc_file_ + "'";
     started_ = Tmux("new-session -d -x 80 -y 25 -s orv \"" + inner + "\"") == 0;
   }
   ~TmuxSession() { Tmux("kill-server"); }

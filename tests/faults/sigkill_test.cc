@@ -20,8 +20,8 @@
 #include <set>
 
 #include "common/data_records.h"
+#include "common/fatal_error.h"
 #include "common/user_record.h"
-#include "maint/fatal.h"
 #include "maint/start_up.h"
 #include "maint/user_scan.h"
 #include "platform/screen.h"

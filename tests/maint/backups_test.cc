@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "maint/fatal.h"
+#include "common/fatal_error.h"
 #include "maint/splash.h"
 #include "tests/maint/run_test_support.h"
 #include "tools/fixture/installation.h"

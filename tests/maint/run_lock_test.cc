@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "maint/fatal.h"
+#include "common/fatal_error.h"
 #include "tests/maint/run_test_support.h"
 
 namespace orv {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/fatal_error.h"
 #include "common/text_routines.h"
-#include "maint/fatal.h"
 #include "tests/maint/run_test_support.h"
 #include "tools/fixture/installation.h"
 

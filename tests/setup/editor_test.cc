@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/config_record.h"
-#include "setup/fatal_error.h"
+#include "common/fatal_error.h"
 #include "tests/setup/setup_test_support.h"
 #include "tools/fixture/installation.h"
 
@@ -339,7 +339,7 @@ TEST_F(EditorTest, FailureToCreateTheFileIsAFatalErrorNamingIt) {
     FAIL() << "no fatal error";
   } catch (const FatalError& e) {
     EXPECT_EQ(e.status.code(), 5);
-    EXPECT_EQ(FatalReport(e.status),
+    EXPECT_EQ(FatalReportLine(e.status),
               std::string("Run-time error 5: ") + DosErrorText(5) + ", C:\\BBS\\ORVANE.CFG");
   }
   EXPECT_EQ(HomeFile("ORVANE.CFG"), "");

@@ -1,4 +1,4 @@
-#include "maint/fatal.h"
+#include "common/fatal_error.h"
 
 namespace orv {
 
@@ -15,6 +15,16 @@ std::string FatalReportLine(const Status& s) {
 int FatalExitCode(const Status& s) {
   int code = s.code() > 255 ? (s.code() & 255) : s.code();
   return code == 0 ? 255 : code;
+}
+
+int RunToEnd(const std::function<int()>& body,
+             const std::function<void(const std::string& line)>& report) {
+  try {
+    return body();
+  } catch (const FatalError& e) {
+    report(FatalReportLine(e.status));
+    return FatalExitCode(e.status);
+  }
 }
 
 }  // namespace orv

@@ -1,0 +1,32 @@
+// The one way an unexpected file failure ends ORVANE or ORVSETUP: the step that meets it
+// throws FatalError with the failed Status, and main catches it once, at the top, to
+// give the run-time error report and exit with the error number. Nothing is rolled back.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/status.h"
+
+namespace orv {
+
+struct FatalError {
+  Status status;
+};
+
+// Throws FatalError when the status is not OK.
+void Check(Status s);
+
+// "Run-time error N: <description>, <DOS path>" (the path part only when known).
+std::string FatalReportLine(const Status& s);
+
+// The process exit code of a fatal error: the error number, its low 8 bits when above
+// 255, and 255 when those bits are all zero, so that a failure never exits 0.
+int FatalExitCode(const Status& s);
+
+// Runs a program's body and returns its exit code. A FatalError ending it is handed to
+// `report` as the run-time error line, and its FatalExitCode is returned instead.
+int RunToEnd(const std::function<int()>& body,
+             const std::function<void(const std::string& line)>& report);
+
+}  // namespace orv
