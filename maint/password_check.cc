@@ -50,7 +50,8 @@ void CheckPasswordFailures(Run& run, LogReader& log, const std::string& caller,
   AppendPassword(list, PasswordText(*current));
   for (;;) {
     *current = NextLine(log);
-    if (!IsExceededMaximum(*current)) AppendPassword(list, PasswordText(*current));
+    // The line that ends the run, and any other line inside it, is no password tried.
+    if (IsIncorrectPassword(*current)) AppendPassword(list, PasswordText(*current));
     if (IsExceededMaximum(*current) || current->empty() || IsSecurityLevel(*current)) break;
   }
   if (IsExceededMaximum(*current)) WarnOwner(run, caller, *left);

@@ -85,6 +85,14 @@ TEST_F(NodeLogScanTest, PasswordRunsThatSendNothing) {
       {"ended by the security level",
        NodeLogBuilder().Call("John Smith").PasswordFailure("a").SecurityLevel(10).End(),
        {}},
+      {"a line inside the run",
+       NodeLogBuilder()
+           .Call("John Smith")
+           .PasswordFailure("a")
+           .Line("Displaying the logon warning text now")
+           .SecurityLevel(10)
+           .End(),
+       {}},
       {"ended by the end of the call",
        NodeLogBuilder().Call("John Smith").PasswordFailure("a").End(),
        {}},
@@ -100,6 +108,7 @@ TEST_F(NodeLogScanTest, PasswordRunsThatSendNothing) {
     EXPECT_EQ(LogText(), "") << c.what;
     EXPECT_EQ(Pauses(), c.pauses) << c.what;
     EXPECT_EQ(EventLines(), std::vector<std::string>{}) << c.what;
+    EXPECT_EQ(left_.password_list, "a;") << c.what;  // the line that ended the run is none
   }
 }
 
