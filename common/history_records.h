@@ -39,7 +39,6 @@ class CallRecord {
   std::string CallCity() const;
   uint16_t CallBaud() const;
   uint32_t CallCount() const;
-  uint16_t CallCountLow() const { return static_cast<uint16_t>(CallCount()); }
   std::string CallLogOn() const;
   std::string CallLogOff() const;
   uint8_t CallFlags() const { return bytes_[kCallFlagsOffset]; }

@@ -35,7 +35,6 @@ void CheckCall(const CallRecord& r) {
   FUZZ_CHECK(r.CallName().size() <= 35 && r.CallHandle().size() <= 35);
   FUZZ_CHECK(r.CallCity().size() <= 25);
   FUZZ_CHECK(r.CallLogOn().size() <= 5 && r.CallLogOff().size() <= 5);
-  FUZZ_CHECK(r.CallCountLow() == (r.CallCount() & 0xFFFF));
 }
 
 std::string Two(uint16_t v) { return v < 10 ? "0" + std::to_string(v) : std::to_string(v); }

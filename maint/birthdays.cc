@@ -65,6 +65,13 @@ uint16_t UserAge(int year, const std::string& birth_date) {
   return static_cast<uint16_t>(age);
 }
 
+std::string OrdinalText(uint16_t value) {
+  static const char* const kEndings[] = {"th", "st", "nd", "rd"};
+  const unsigned last = value % 10;
+  const bool teen = value % 100 >= 11 && value % 100 <= 13;
+  return WordToText(value) + (teen || last > 3 ? "th" : kEndings[last]);
+}
+
 uint16_t BirthdayStep(Run& run, const MacroContext& left) {
   LocalTime now = run.platform.Now();
   const UserRecord& user = run.users.record();
@@ -75,7 +82,7 @@ uint16_t BirthdayStep(Run& run, const MacroContext& left) {
   std::string name = user.UserName();
   std::string language = WordToText(user.Language());
   EndLine(run);
-  Show(run, " \xF9 Today is " + name + "'s " + WordToText(age) + "th Birthday!");
+  Show(run, " \xF9 Today is " + name + "'s " + OrdinalText(age) + " Birthday!");
   Show(run, " \xFA Sending Happy Birthday Message (BDAY." + language + ").");
   Log(run, "\xFA Happy birthday message has been sent to " + name + ".");
   Show(run, "");

@@ -16,6 +16,10 @@ namespace orv {
 // two-digit year counts as 100).
 uint16_t UserAge(int year, const std::string& birth_date);
 
+// The number with its English ordinal ending: "1st", "2nd", "3rd", "4th", "11th",
+// "12th", "13th", "21st", "111th".
+std::string OrdinalText(uint16_t value);
+
 // For the user in the record buffer: computes the age and, when the birthday is today,
 // shows and logs it and posts BDAY.<language> (%AGE% that age, the other macros from
 // `left`). Returns the age, which later messages show. The caller checks

@@ -24,7 +24,7 @@ FieldCode CallerField(BulletinKind kind, char code, const CallRecord& call,
       *value = callers ? call.CallLogOn() : ArrivalTime(inbound);
       return FieldCode::kValue;
     case 'H':
-      *value = WordToText(call.CallCountLow());
+      *value = std::to_string(call.CallCount());
       break;
     default:
       return FieldCode::kUnknown;

@@ -37,7 +37,6 @@ TEST(CallRecordTest, Golden) {
   EXPECT_EQ(r.CallCity(), "Amsterdam");
   EXPECT_EQ(r.CallBaud(), 28800);
   EXPECT_EQ(r.CallCount(), 70003u);
-  EXPECT_EQ(r.CallCountLow(), 70003 % 65536);
   EXPECT_EQ(r.CallLogOn(), "08:15");
   EXPECT_EQ(r.CallLogOff(), "08:40");
   EXPECT_EQ(r.CallFlags(), 1);

@@ -58,14 +58,16 @@ TEST(OrvaneBirthdayTest, MessageWithTheAgeAcrossTheCentury) {
   struct Case {
     Day day;
     const char* age;
-  } cases[] = {{{1996, 7, 18}, "26"}, {{2000, 7, 18}, "30"}};
+    const char* ordinal;
+  } cases[] = {
+      {{1996, 7, 18}, "26", "26th"}, {{2000, 7, 18}, "30", "30th"}, {{1991, 7, 18}, "21", "21st"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.day.year);
     BirthdayRun run(c.day, {{.name = "John Smith", .birth_date = "07-18-70"},
                             {.name = "Mary Jones", .birth_date = "07-19-70"}});
     EXPECT_EQ(run.Messages(), std::vector<std::string>{"John Smith|Happy Birthday!|Happy " +
                                                        std::string(c.age) + "th birthday, John!"});
-    EXPECT_TRUE(run.Shown(" \xF9 Today is John Smith's " + std::string(c.age) + "th Birthday!"));
+    EXPECT_TRUE(run.Shown(" \xF9 Today is John Smith's " + std::string(c.ordinal) + " Birthday!"));
     EXPECT_TRUE(run.Shown(" \xFA Sending Happy Birthday Message (BDAY.1)."));
   }
 }

@@ -85,7 +85,7 @@ TEST(OrvaneBulletinTest, CallerBulletinsByteForByte) {
       {"lower-case codes, and codes without a pad run",
        kK + "b" + Pads('/', 12) + "." + kK + "dX" + kK + "g" + kK + "h" + kK + "i\r\n",
        {kAnn},
-       "    Ann Jansen.Hoogezand-Sappemeer NorthX2880045872\r\n",
+       "    Ann Jansen.Hoogezand-Sappemeer NorthX28800701232\r\n",
        2},
       {"unknown codes with pad characters, J empty to its width",
        kK + "P|||" + kK + "z\\/" + kK + "J" + Pads('\\', 3) + "." + kK + "j.\r\n",
@@ -223,7 +223,7 @@ TEST(OrvaneBulletinTest, SampleTemplatesListTheSampleDay) {
   ProgramResult r = inst.Orvane({"/C", "/I"}, {"ORVN=C:\\BBS"});
   EXPECT_EQ(r.exit_code, 0);
   const std::string calls =
-      "   1  John Smith             Amsterdam         28800  08:15-08:40   2    4587\r\n"
+      "   1  John Smith             Amsterdam         28800  08:15-08:40   2   70123\r\n"
       "   2  Peter Brown            Leiden            14400  10:00-10:12   2       9\r\n";
   const std::string mail =
       "   1  07:05  Fido Hub Europe        2:280/1      ARCmail       20480     1024\r\n"

@@ -35,6 +35,16 @@ class BirthdaysTest : public AccountStepTest {
   }
 };
 
+TEST(OrdinalTextTest, EndingsByTheLastDigitsTeensApart) {
+  const std::pair<uint16_t, const char*> cases[] = {
+      {0, "0th"},     {1, "1st"},     {2, "2nd"},     {3, "3rd"},     {4, "4th"},
+      {11, "11th"},   {12, "12th"},   {13, "13th"},   {21, "21st"},   {22, "22nd"},
+      {23, "23rd"},   {30, "30th"},   {100, "100th"}, {101, "101st"}, {111, "111th"},
+      {112, "112th"}, {113, "113th"}, {122, "122nd"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(OrdinalText(value), text) << value;
+}
+
 TEST_F(BirthdaysTest, StepOnTheBirthdayShowsLogsAndPauses) {
   Users({{.name = "John Smith", .birth_date = "07-18-70", .language = 2}});
   ASSERT_TRUE(run().users.Read(0).ok());

@@ -93,7 +93,7 @@ TEST_F(BulletinTemplateTest, EveryCodeOfBothKinds) {
   std::string tmpl;
   for (char code = 'A'; code <= 'T'; ++code) tmpl += std::string(1, code) + "=" + kK + code + ";";
   EXPECT_EQ(Expand(BulletinKind::kCallers, tmpl),
-            "A=7;B=Ann Jansen;C=AJ;D=Hoogezand-Sappemeer North;E=08:15;F=08:40;G=28800;H=4587;"
+            "A=7;B=Ann Jansen;C=AJ;D=Hoogezand-Sappemeer North;E=08:15;F=08:40;G=28800;H=70123;"
             "I=3;J=;K=Harbour Light BBS;L=Gerrit Vandenberg;M=Fido Hub Europe;N=ARCmail;"
             "O=2:280/12;P=\x0BP;Q=3;R=1234567;S=70000;T=65535;");
   EXPECT_EQ(Expand(BulletinKind::kInbound, tmpl),
