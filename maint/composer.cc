@@ -69,16 +69,30 @@ struct Posting {
   const MacroContext& macros;
 };
 
-void ComposeMessage(Run& run, const std::string& path, Posting& posting) {
+// A message that was not stored is named on the console and in the run log with its
+// template and recipient, so that the sysop can send it by hand: the steps' own lines
+// say it was sent.
+void NotSent(Run& run, const std::string& path, const Posting& posting, const std::string& cause) {
+  const std::string what =
+      "\xFA Message not sent: " + path + " to " + ProperName(posting.recipient);
+  Show(run, what);
+  if (run.log.is_open()) Log(run, what + " (" + cause + ")");
+}
+
+// True when the message was stored.
+bool ComposeMessage(Run& run, const std::string& path, Posting& posting) {
   std::unique_ptr<TextReader> reader = NewTextReader(run.platform);
   if (!OpenText(*reader, path).ok()) {
     Show(run, "\xFA Unable to open msg text file: " + path);
     FreeTextReader(&reader);
-    return;
+    NotSent(run, path, posting, "template cannot be read");
+    return false;
   }
+  bool stored = false;
   std::unique_ptr<MessageBase> area;
   if (!OpenArea(run.platform, &area, posting.area_id).ok()) {
     Show(run, "\xFA Unable to open msg base: " + posting.area_id);
+    NotSent(run, path, posting, "msg base " + posting.area_id + " cannot be opened");
   } else {
     area->StartMessage();
     std::string line = ReadTextLine(*reader);
@@ -102,14 +116,26 @@ void ComposeMessage(Run& run, const std::string& path, Posting& posting) {
     area->SetUnsent(true);
     // A message that was not stored is said on the console: the run log and the
     // report would otherwise tell the sysop it was sent.
-    if (Status stored = area->WriteMessage(); !stored.ok()) {
-      Show(run, "\xFA Unable to store message in msg base: " + posting.area_id + " (error " +
-                    WordToText(stored.code()) + ")");
+    const Status status = area->WriteMessage();
+    stored = status.ok();
+    if (!stored) {
+      // The cause on a line of its own: it names a file, which would not fit beside.
+      const std::string& cause = area->FailureCause();
+      if (cause.empty()) {
+        Show(run, "\xFA Unable to store message in msg base: " + posting.area_id + " (error " +
+                      WordToText(status.code()) + ")");
+        NotSent(run, path, posting, "error " + WordToText(status.code()));
+      } else {
+        Show(run, "\xFA Unable to store message in msg base: " + posting.area_id);
+        Show(run, "  " + cause);
+        NotSent(run, path, posting, cause);
+      }
     }
     (void)CloseArea(&area);
   }
   (void)CloseText(*reader);
   FreeTextReader(&reader);
+  return stored;
 }
 
 }  // namespace
@@ -191,18 +217,20 @@ void ExpandTemplateLine(Run& run, const MacroContext& macros, const std::string&
   body->push_back(PipeColours(line));
 }
 
-void PostTemplateMessage(Run& run, const std::string& template_path, const std::string& subject,
+bool PostTemplateMessage(Run& run, const std::string& template_path, const std::string& subject,
                          const std::string& sender, const std::string& recipient, uint16_t board,
                          const MacroContext& macros) {
   Posting posting{subject.substr(0, kSubjectCapacity), sender.substr(0, kNameCapacity),
                   recipient.substr(0, kNameCapacity), AreaId(run.config, board), macros};
   std::unique_ptr<FileFinder> finder = NewFileFinder(run.platform);
   StartFind(*finder, CutText(template_path));
+  bool all_stored = true;
   while (FoundAny(*finder)) {
-    ComposeMessage(run, FoundPath(*finder), posting);
+    if (!ComposeMessage(run, FoundPath(*finder), posting)) all_stored = false;
     FindNext(*finder);
   }
   FreeFileFinder(&finder);
+  return all_stored;
 }
 
 }  // namespace orv

@@ -14,8 +14,9 @@ namespace orv {
 
 // Posts one message for every ordinary file matching the template path, in the order
 // the directory search returns them, with the macros expanding to `macros` (and to the
-// configuration's names and today's date).
-void PostTemplateMessage(Run& run, const std::string& template_path, const std::string& subject,
+// configuration's names and today's date). A message that cannot be stored is named on
+// the console and in the run log (while it is open); false when one was not stored.
+bool PostTemplateMessage(Run& run, const std::string& template_path, const std::string& subject,
                          const std::string& sender, const std::string& recipient, uint16_t board,
                          const MacroContext& macros);
 

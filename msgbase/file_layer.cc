@@ -118,15 +118,15 @@ Status DosFile::TruncateAt(uint32_t records) {
 
 uint32_t DosFile::FilePos() const { return file_ ? file_->Tell() / record_size_ : 0; }
 
-Status DosFile::LockRegion(uint32_t offset, uint32_t length) {
+Status DosFile::LockRegion(uint32_t offset, uint32_t length, int attempts) {
   if (!file_) return Status::Error(kFileNotOpen, name_, "lock");
   Status st;
-  for (int attempt = 0; attempt < kRetryCount; ++attempt) {
+  for (int attempt = 0; attempt < attempts; ++attempt) {
     st = file_->Lock(offset, length);
     if (!st.Is(dos::kLockViolation)) break;
     platform_->Delay(kLockRetryDelay);
   }
-  return st.Is(dos::kInvalidFunction) ? Status::Ok() : std::move(st).In("lock");
+  return std::move(st).In("lock");
 }
 
 Status DosFile::UnlockRegion(uint32_t offset, uint32_t length) {

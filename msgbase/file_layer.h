@@ -63,10 +63,12 @@ class DosFile {
   uint32_t FilePos() const;
   // Cuts the file after `records` records.
   Status TruncateAt(uint32_t records);
-  // Locks a byte range, retrying a lock violation (33) up to kRetryCount times with a
-  // kLockRetryDelay pause after each failing attempt (the last one too). Status 1 (no
-  // sharing support) counts as success.
-  Status LockRegion(uint32_t offset, uint32_t length);
+  // Locks a byte range, retrying a lock violation (33) up to `attempts` times with a
+  // kLockRetryDelay pause after each failing attempt (the last one too). Any other
+  // failure is returned at once: on the host every file system the programs share has
+  // record locks, so a refused lock (1 invalid function, ...) never means "go ahead
+  // unlocked".
+  Status LockRegion(uint32_t offset, uint32_t length, int attempts = kRetryCount);
   // One unlock attempt; status 1 counts as success.
   Status UnlockRegion(uint32_t offset, uint32_t length);
   // Forces the written data to disk; the file stays open. Errors are ignored.

@@ -183,8 +183,11 @@ Status HudsonMessageBase::Create(uint16_t, uint16_t) {
 Status HudsonMessageBase::Lock() {
   if (is_locked_) return Status::Ok();
   if (!is_open_) return Failure(kNotOpen, kInfoName, "lock");
-  Status st = info_file_.LockRegion(kLockOffset, kLockLength);
-  if (!st.ok()) return st;
+  Status st = info_file_.LockRegion(kLockOffset, kLockLength, lock_attempts_);
+  if (!st.ok()) {
+    LockFailed(info_file_.Name(), st.code());
+    return st;
+  }
   st = info_file_.Seek(0);
   if (st.ok()) st = info_file_.ReadBlock(info_.data(), 1);
   if (!st.ok()) {
@@ -327,6 +330,8 @@ void HudsonMessageBase::ApplyMailType() {
 }
 
 Status HudsonMessageBase::WriteMessage() {
+  failure_cause_.clear();
+  lock_held_ = false;
   if (!is_open_) return Failure(kNotOpen, kInfoName, "write");
   uint32_t text_records = 0;
   Status status = txt_.FileSize(&text_records);

@@ -79,8 +79,11 @@ Status JamMessageBase::Lock() {
     ++lock_count_;
     return Status::Ok();
   }
-  Status st = jhr_.LockRegion(kLockOffset, kLockLength);
-  if (!st.ok()) return st;
+  Status st = jhr_.LockRegion(kLockOffset, kLockLength, lock_attempts_);
+  if (!st.ok()) {
+    LockFailed(jhr_.Name(), st.code());
+    return st;
+  }
   // The base header as the other writers left it. When it cannot be read (or is no
   // longer a JAM header) the range is released again rather than held for good.
   st = jhr_.Seek(0);
@@ -229,6 +232,8 @@ void JamMessageBase::AddHeaderSubfields() {
 }
 
 Status JamMessageBase::WriteMessage() {
+  failure_cause_.clear();
+  lock_held_ = false;
   if (line_open_) {
     WriteChar('\r');
     WriteChar('\n');

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "msgbase/file_layer.h"
 #include "msgbase/net_address.h"
 #include "platform/platform.h"
 
@@ -186,8 +187,23 @@ class MessageBase {
   virtual int32_t GetTextPosition() = 0;
   virtual void SetTextPosition(int32_t position) = 0;
 
+  // --- the store's lock and its failures ---
+  // Lock attempts of the stores that follow (kRetryCount, some 15 s, by default).
+  void SetLockAttempts(int attempts) { lock_attempts_ = attempts < 1 ? 1 : attempts; }
+  // Why the last WriteMessage stored nothing, naming the lock or the damage; empty after
+  // a success and where the status alone tells.
+  const std::string& FailureCause() const { return failure_cause_; }
+  // The last WriteMessage gave up because another program kept the base's lock.
+  bool LockWasHeld() const { return lock_held_; }
+
  protected:
+  // Records the cause of a lock that could not be taken on the DOS file `path`.
+  void LockFailed(const std::string& path, uint16_t code);
+
   bool line_open_ = false;
+  int lock_attempts_ = kRetryCount;
+  std::string failure_cause_;
+  bool lock_held_ = false;
 };
 
 // The two formats. Never null (allocation failure ends the program on the host).

@@ -182,7 +182,9 @@ TEST(PostTemplateMessageTest, FailuresAreShownAndNothingIsStored) {
   PostTemplateMessage(h.run, "C:\\BBS\\T1.TXT", "s", "a", "b", 1, {});
   EXPECT_EQ(h.recorder.lines,
             (std::vector<std::string>{"\xFA Unable to open msg base: H001C:\\MISSING\\DIR\\",
-                                      "\xFA Unable to open msg text file: C:\\BBS\\T1.TXT"}));
+                                      "\xFA Message not sent: C:\\BBS\\T1.TXT to B",
+                                      "\xFA Unable to open msg text file: C:\\BBS\\T1.TXT",
+                                      "\xFA Message not sent: C:\\BBS\\T1.TXT to B"}));
   EXPECT_NE(access(h.Host("MB/MSGINFO.BBS").c_str(), F_OK), 0);
 }
 
@@ -204,9 +206,11 @@ TEST(PostTemplateMessageTest, AMessageThatCannotBeStoredIsShown) {
   PostTemplateMessage(h.run, "C:\\BBS\\T1.TXT", "s", "a", "b", 1, {});
   close(fd);
   EXPECT_FALSE(h.platform.delays.empty());
-  ASSERT_EQ(h.recorder.lines.size(), 1u);
-  EXPECT_EQ(h.recorder.lines[0],
-            "\xFA Unable to store message in msg base: H001C:\\MB\\ (error 5)");
+  EXPECT_EQ(h.recorder.lines,
+            (std::vector<std::string>{
+                "\xFA Unable to store message in msg base: H001C:\\MB\\",
+                "  base lock on C:\\MB\\MSGINFO.BBS held by another program; gave up after 15 s",
+                "\xFA Message not sent: C:\\BBS\\T1.TXT to B"}));
 }
 
 }  // namespace

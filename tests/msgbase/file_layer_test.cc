@@ -44,7 +44,8 @@ TEST(FileLayerTest, LockRetriesLockViolationWithDelays) {
       {0, dos::kLockViolation, 0, 1},
       {3, dos::kLockViolation, 0, 4},
       {1000, dos::kLockViolation, dos::kLockViolation, 150},
-      {1, dos::kInvalidFunction, 0, 1},  // no sharing support: counts as locked
+      {1, dos::kInvalidFunction, dos::kInvalidFunction, 1},  // refused, never "no locking"
+      {1, 31, 31, 1},
       {1, dos::kInvalidHandle, dos::kInvalidHandle, 1},
   };
   Ground g;
