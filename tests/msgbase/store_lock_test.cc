@@ -34,10 +34,10 @@ std::unique_ptr<MessageBase> AreaWithOneMessage(Ground& g, const Format& f) {
   if (f.area_id[0] == 'J') {
     JamMessageBase jam(*g.platform);
     jam.SetPath("C:\\MSGBASE\\AREA");
-    if (jam.Create(0, 0) != 0) return nullptr;
+    if (!jam.Create(0, 0).ok()) return nullptr;
   }
   std::unique_ptr<MessageBase> area;
-  if (!OpenArea(*g.platform, &area, f.area_id) || PostLikeComposer(*area, Post{}) != 0) {
+  if (!OpenArea(*g.platform, &area, f.area_id).ok() || PostLikeComposer(*area, Post{}) != 0) {
     return nullptr;
   }
   return area;
