@@ -3,6 +3,16 @@
 #include "common/file_routines.h"
 
 namespace orv {
+namespace {
+
+// Runs that append to one log take turns from finding its end to writing the line: a
+// lock on a byte far beyond any log's end. A log on a file system without locks is
+// written as before.
+constexpr uint32_t kAppendLockOffset = 0x7FFFFFF0;
+constexpr int kAppendLockAttempts = 100;
+constexpr uint32_t kAppendLockDelay = 10;
+
+}  // namespace
 
 std::string RunLog::HeaderLine(const std::string& clock_text) {
   return "\xFE Orvane Log - Created at " + clock_text;
@@ -30,6 +40,7 @@ Status RunLog::Open(Platform& platform, const std::string& dos_path) {
   if (!s.ok()) return s;
   file_ = std::move(file);
   path_ = dos_path;
+  platform_ = &platform;
   return Status::Ok();
 }
 
@@ -37,13 +48,24 @@ Status RunLog::WriteLine(std::string_view text) {
   if (!file_) return Status::Error(dos::kInvalidHandle, path_);
   // Other runs append to the same log (one that gives up, a bulletin run), so each line
   // goes at the end as it stands now.
+  bool locked = false;
+  for (int attempt = 0; attempt < kAppendLockAttempts; ++attempt) {
+    Status lock = file_->Lock(kAppendLockOffset, 1);
+    locked = lock.ok();
+    if (!lock.Is(dos::kLockViolation)) break;
+    platform_->Delay(kAppendLockDelay);
+  }
   uint32_t size = 0;
   Status s = file_->Size(&size);
   if (s.ok()) s = file_->Seek(size);
-  if (!s.ok()) return s;
   std::string line(text);
   line += "\r\n";
-  return file_->Write(line.data(), static_cast<uint32_t>(line.size()));
+  if (s.ok()) s = file_->Write(line.data(), static_cast<uint32_t>(line.size()));
+  if (locked) {
+    Status unlock = file_->Unlock(kAppendLockOffset, 1);
+    if (s.ok()) s = unlock;
+  }
+  return s;
 }
 
 Status RunLog::Close() {

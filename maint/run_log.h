@@ -34,6 +34,7 @@ class RunLog {
  private:
   std::unique_ptr<File> file_;
   std::string path_;
+  Platform* platform_ = nullptr;
 };
 
 }  // namespace orv
