@@ -161,7 +161,10 @@ inline constexpr uint16_t kPid = 7;
 inline constexpr uint16_t kEnclosedFile = 9;
 inline constexpr uint16_t kFileRequest = 11;
 inline constexpr uint16_t kFtsKludge = 2000;
+inline constexpr uint16_t kSeenBy2D = 2001;
 inline constexpr uint16_t kPath2D = 2002;
+inline constexpr uint16_t kFlags = 2003;
+inline constexpr uint16_t kTzUtcInfo = 2004;
 }  // namespace jam_sub
 
 // Index record of the .JDX file, one per message number from BaseMsgNum on.

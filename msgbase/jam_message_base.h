@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "msgbase/file_layer.h"
@@ -138,6 +139,11 @@ class JamMessageBase : public MessageBase {
   // The status of the last secondary step that failed (overflow file, header read).
   const Status& Error() const { return error_; }
   const JamBaseHeader& BaseHeader() const { return base_; }
+  // The fixed header and the subfields (as far as read) of the message read last.
+  const JamMsgHeader& Header() const { return header_; }
+  std::string_view Subfields() const {
+    return {reinterpret_cast<const char*>(subfields_.data()), subfields_read_};
+  }
 
   static constexpr size_t kNameLen = 65;
   static constexpr size_t kSubjectLen = 100;
@@ -192,6 +198,7 @@ class JamMessageBase : public MessageBase {
 
   JamMsgHeader header_;
   std::array<uint8_t, jam_sub::kAreaSize> subfields_{};
+  uint32_t subfields_read_ = 0;
   std::vector<uint8_t> text_buf_;
   std::vector<JamIndexRecord> index_buf_;
 };

@@ -79,6 +79,7 @@ void JamMessageBase::ClearReadFields() {
   dest_ = NetAddress{};
   date_text_.clear();
   time_text_.clear();
+  subfields_read_ = 0;
 }
 
 void JamMessageBase::ReadHeader() {
@@ -123,6 +124,7 @@ Status JamMessageBase::ReadHeaderAt(uint32_t offset) {
   if (available > 0) {
     if (status = jhr_.ReadBlock(subfields_.data(), available); !status.ok()) return status;
   }
+  subfields_read_ = available;
   header_loaded_ = true;
   hdr_offset_ = offset;
   return TakeSubfields(available);
