@@ -92,8 +92,14 @@ void Checker::Headers(const Files& f) {
   r_->messages = static_cast<int>(n);
 }
 
+// " and N with the deleted" when the deleted messages make a difference.
+std::string WithDeleted(int active, int all) {
+  return all == active ? "" : ", " + std::to_string(all) + " with the deleted";
+}
+
 // Counters may count deleted messages (a deletion here leaves them alone) or not (other
-// programs lower them): either agreement is sound.
+// programs lower them): either agreement is sound, but a counter that counts deleted
+// messages is named beside the count of those that are not.
 void Checker::Counters(const Files& f) {
   MsgInfo info;
   std::copy_n(f.info.data(), kInfoSize, info.data());
@@ -104,15 +110,26 @@ void Checker::Counters(const Files& f) {
   }
   if (info.TotalMsgs() != total && info.TotalMsgs() != active_total_) {
     Damage("MSGINFO.BBS: TotalMsgs " + std::to_string(info.TotalMsgs()) + " but MSGIDX.BBS holds " +
-           std::to_string(active_total_) + " messages");
+           std::to_string(active_total_) + " messages" + WithDeleted(active_total_, total));
+  } else if (info.TotalMsgs() != active_total_) {
+    r_->notes.push_back("MSGINFO.BBS: TotalMsgs " + std::to_string(info.TotalMsgs()) +
+                        " counts deleted messages; not deleted: " + std::to_string(active_total_));
   }
   for (int board = 1; board <= kMaxBoards; ++board) {
     const int counted = info.ActiveMsgs(board);
+    const std::string named = "MSGINFO.BBS: ActiveMsgs of board " + std::to_string(board) + " is " +
+                              std::to_string(counted);
     if (counted != active_[board] && counted != all_[board]) {
-      Damage("MSGINFO.BBS: ActiveMsgs of board " + std::to_string(board) + " is " +
-             std::to_string(counted) + " but MSGIDX.BBS holds " + std::to_string(active_[board]));
+      Damage(named + " but MSGIDX.BBS holds " + std::to_string(active_[board]) +
+             WithDeleted(active_[board], all_[board]));
+    } else if (counted != active_[board]) {
+      r_->notes.push_back(
+          named + ", counting deleted messages; not deleted: " + std::to_string(active_[board]));
     }
+    r_->board_messages[board] = active_[board];
+    r_->board_deleted[board] = all_[board] - active_[board];
   }
+  r_->deleted = total - active_total_;
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 
+#include "msgbase/hudson_message_base.h"
 #include "platform/coding.h"
 #include "tests/msgbase/msgbase_ground.h"
 
@@ -14,22 +16,33 @@ namespace {
 
 struct ToolRun {
   int rc = -1;
-  std::string out;
+  std::string out, err;
 };
 
-// Runs orvmsg with the arguments (single-quoted for the shell; none holds a quote).
+// Runs orvmsg with the arguments (single-quoted for the shell; none holds a quote) in
+// the current directory, its standard error kept apart.
 ToolRun Orvmsg(const std::string& args) {
   const std::string program = std::string(ORV_BUILD_DIR) + "/orvmsg";
+  const std::string err_file = "orvmsg.err";
   ToolRun r;
-  FILE* p = popen((program + " " + args + " 2>/dev/null").c_str(), "r");
+  FILE* p = popen((program + " " + args + " 2>" + err_file).c_str(), "r");
   if (!p) return r;
   char buf[4096];
   size_t n;
   while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
   int st = pclose(p);
   r.rc = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  r.err = fixture::ReadHostFile(err_file);
+  std::remove(err_file.c_str());
   return r;
 }
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The lines of the output without the header lines of `read` (from the subject on).
+std::string FromSubject(const std::string& out) { return out.substr(out.find("Subj: ")); }
 
 class OrvmsgTest : public ::testing::Test {
  protected:
@@ -116,6 +129,169 @@ TEST_F(OrvmsgTest, CreateLeavesAnExistingAreaAlone) {
   EXPECT_EQ(r.rc, 0);
   EXPECT_EQ(g.Bytes("NEW/MSGINFO.BBS").size(), 406u);
   EXPECT_EQ(Orvmsg("check 'H002C:\\NEW\\'").rc, 0);
+}
+
+// A JAM area that a tosser has purged and packed starts above message 1: list, check
+// and read walk it from BaseMsgNum, and its emptied index entry reads as deleted.
+TEST_F(OrvmsgTest, APackedJamAreaIsWalkedFromItsBaseNumber) {
+  for (const char* ext : {".jhr", ".jdx", ".jdt", ".jlr"}) {
+    std::filesystem::copy_file(
+        std::string(ORV_SOURCE_DIR) + "/tests/msgbase/data/aged-packed/aged" + ext,
+        g.Host(std::string("MSGBASE/aged") + ext));
+  }
+  const std::string area = "'JC:\\MSGBASE\\AGED'";
+  ToolRun list = Orvmsg("list " + area);
+  EXPECT_EQ(list.rc, 0);
+  EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 2) << list.out;
+  EXPECT_TRUE(Has(list.out, "     2  12-22-26 10:18  Alice Sender")) << list.out;
+  EXPECT_TRUE(Has(list.out, "Aged 4  [Snt]")) << list.out;
+  ToolRun all = Orvmsg("list --deleted " + area);
+  EXPECT_EQ(std::count(all.out.begin(), all.out.end(), '\n'), 3) << all.out;
+  EXPECT_TRUE(Has(all.out, "     3  ")) << all.out;
+  EXPECT_TRUE(Has(all.out, "[Del]")) << all.out;
+
+  ToolRun check = Orvmsg("check " + area);
+  EXPECT_EQ(check.rc, 0) << check.out;
+  EXPECT_EQ(check.out, "JC:\\MSGBASE\\AGED: sound, 2 messages (1 deleted)\n");
+  ToolRun read = Orvmsg("read " + area + " 4");
+  EXPECT_EQ(read.rc, 0) << read.err;
+  EXPECT_TRUE(Has(read.out, "Subj: Aged 4\n\n^AMSGID: 2:999/2.0 2a4e5f00\nAged message 4.\n"))
+      << read.out;
+  EXPECT_TRUE(Has(read.out, "SEEN-BY: 999/1 2\n^APATH: 999/1\n")) << read.out;
+  const struct {
+    const char* number;
+    const char* says;
+  } gone[] = {{"3", "message 3 is deleted"}, {"1", "message 1 not found"}};
+  for (const auto& c : gone) {
+    ToolRun r = Orvmsg("read " + area + " " + c.number);
+    EXPECT_EQ(r.rc, 1) << c.number;
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(Has(r.err, c.says)) << r.err;
+  }
+}
+
+// The same message, read from a Hudson board and from a JAM area, looks the same: the
+// JAM control subfields show as the ^A lines the Hudson text carries.
+TEST_F(OrvmsgTest, AMessageReadsAlikeFromBothFormats) {
+  ASSERT_EQ(Orvmsg("create 'JC:\\MSGBASE\\AUTO'").rc, 0);
+  std::unique_ptr<MessageBase> jam;
+  ASSERT_TRUE(OpenArea(*g.platform, &jam, "JC:\\MSGBASE\\AUTO").ok());
+  ASSERT_EQ(PostLikeComposer(*jam, Post{}), 0);
+  ASSERT_TRUE(CloseArea(&jam).ok());
+  ToolRun hudson = Orvmsg("read 'H001C:\\MSGBASE\\' 2");
+  ToolRun from_jam = Orvmsg("read 'JC:\\MSGBASE\\AUTO' 1");
+  ASSERT_EQ(hudson.rc, 0);
+  ASSERT_EQ(from_jam.rc, 0) << from_jam.err;
+  EXPECT_EQ(FromSubject(from_jam.out), FromSubject(hudson.out));
+  EXPECT_TRUE(Has(from_jam.out, "\n\n^APID: Orvane 1.00+\nHello John,\n")) << from_jam.out;
+}
+
+// Deleted messages in both formats: left out of the list unless asked for, and a read
+// says the message is deleted.
+TEST_F(OrvmsgTest, DeletedMessagesAreAlikeInBothFormats) {
+  ASSERT_EQ(Orvmsg("create 'JC:\\MSGBASE\\AUTO'").rc, 0);
+  std::unique_ptr<MessageBase> jam;
+  ASSERT_TRUE(OpenArea(*g.platform, &jam, "JC:\\MSGBASE\\AUTO").ok());
+  ASSERT_EQ(PostLikeComposer(*jam, Post{}), 0);
+  ASSERT_EQ(PostLikeComposer(*jam, Post{}), 0);
+  ASSERT_TRUE(CloseArea(&jam).ok());
+  for (const char* area : {kBoard1, "JC:\\MSGBASE\\AUTO"}) {
+    std::unique_ptr<MessageBase> base;
+    ASSERT_TRUE(OpenArea(*g.platform, &base, area).ok());
+    base->SeekFirst(1);
+    ASSERT_TRUE(base->SeekFound());
+    base->ReadHeader();
+    ASSERT_EQ(base->DeleteMessage().code(), 0) << area;
+    ASSERT_TRUE(CloseArea(&base).ok());
+    const std::string id = std::string("'") + area + "'";
+    ToolRun list = Orvmsg("list " + id);
+    EXPECT_EQ(list.rc, 0);
+    EXPECT_FALSE(Has(list.out, "     1  ")) << area << "\n" << list.out;
+    EXPECT_TRUE(Has(list.out, "     2  ")) << area << "\n" << list.out;
+    ToolRun all = Orvmsg("list --deleted " + id);
+    EXPECT_TRUE(Has(all.out, "     1  07-18-96 ")) << area << "\n" << all.out;
+    EXPECT_TRUE(Has(all.out, "[Pvt Loc Del]")) << area << "\n" << all.out;
+    ToolRun read = Orvmsg("read " + id + " 1");
+    EXPECT_EQ(read.rc, 1) << area;
+    EXPECT_EQ(read.err, "orvmsg: message 1 is deleted\n") << area;
+    EXPECT_EQ(Orvmsg("check " + id).rc, 0) << area;
+  }
+}
+
+// A header whose text lies beyond the data file is damage for check, and read says the
+// text is missing, in both formats.
+TEST_F(OrvmsgTest, TextBeyondTheDataFileIsNamed) {
+  ASSERT_EQ(Orvmsg("create 'JC:\\MSGBASE\\AUTO'").rc, 0);
+  std::unique_ptr<MessageBase> jam;
+  ASSERT_TRUE(OpenArea(*g.platform, &jam, "JC:\\MSGBASE\\AUTO").ok());
+  ASSERT_EQ(PostLikeComposer(*jam, Post{}), 0);
+  ASSERT_TRUE(CloseArea(&jam).ok());
+  const struct {
+    const char* area;
+    const char* data_file;
+    const char* named;
+  } cases[] = {
+      {kBoard1, "MSGBASE/MSGTXT.BBS",
+       "message 2: text records 1+1 lie beyond the end of C:\\MSGBASE\\MSGTXT.BBS (1 records)"},
+      {"JC:\\MSGBASE\\AUTO", "MSGBASE/AUTO.JDT",
+       "message 1: text of 54 bytes at offset 0 lies beyond the end of C:\\MSGBASE\\AUTO.JDT (0 "
+       "bytes)"},
+  };
+  for (const auto& c : cases) {
+    const std::string id = std::string("'") + c.area + "'";
+    const std::string number = c.area[0] == 'H' ? "2" : "1";
+    EXPECT_EQ(Orvmsg("check " + id).rc, 0) << c.area;
+    const std::string whole = g.Bytes(c.data_file);
+    g.Put(c.data_file, whole.substr(0, c.area[0] == 'H' ? 256 : 0));
+    ToolRun check = Orvmsg("check " + id);
+    EXPECT_EQ(check.rc, 1) << c.area;
+    EXPECT_TRUE(Has(check.out, c.area[0] == 'H'
+                                   ? "text records 1+1 lie beyond the end of MSGTXT.BBS"
+                                   : c.named))
+        << check.out;
+    ToolRun read = Orvmsg("read " + id + " " + number);
+    EXPECT_EQ(read.rc, 1) << c.area;
+    EXPECT_TRUE(Has(read.out, "Subj: Thanks For Uploading Files!")) << read.out;
+    EXPECT_EQ(read.err, std::string("orvmsg: ") + c.named + ": the text is missing\n");
+    g.Put(c.data_file, whole);
+  }
+}
+
+// Check on a Hudson board names the board's count beside the base's, and a counter of
+// MSGINFO.BBS that counts deleted messages beside the count of those that are not.
+TEST_F(OrvmsgTest, CheckCountsTheBoardBesideTheBase) {
+  std::unique_ptr<MessageBase> board2;
+  ASSERT_TRUE(OpenArea(*g.platform, &board2, "H002C:\\MSGBASE\\").ok());
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(PostLikeComposer(*board2, Post{}), 0);
+  board2->SeekFirst(1);
+  board2->ReadHeader();
+  ASSERT_EQ(board2->DeleteMessage().code(), 0);
+  ASSERT_TRUE(CloseArea(&board2).ok());
+  const struct {
+    const char* area;
+    const char* counts;
+  } cases[] = {
+      {"H002C:\\MSGBASE\\", "sound, 2 messages on board 2 (1 deleted), 4 in the base (1 deleted)"},
+      {kBoard1, "sound, 2 messages on board 1, 4 in the base (1 deleted)"},
+  };
+  for (const auto& c : cases) {
+    ToolRun r = Orvmsg(std::string("check '") + c.area + "'");
+    EXPECT_EQ(r.rc, 0) << r.out;
+    EXPECT_EQ(r.out,
+              "MSGINFO.BBS: TotalMsgs 5 counts deleted messages; not deleted: 4\n"
+              "MSGINFO.BBS: ActiveMsgs of board 2 is 3, counting deleted messages; not "
+              "deleted: 2\n" +
+                  std::string(c.area) + ": " + c.counts + "\n");
+  }
+  const std::string info = g.Bytes("MSGBASE/MSGINFO.BBS");
+  std::string bytes = info;
+  EncodeFixed16(reinterpret_cast<uint8_t*>(bytes.data()) + 4, 9);
+  g.Put("MSGBASE/MSGINFO.BBS", bytes);
+  ToolRun r = Orvmsg("check 'H002C:\\MSGBASE\\'");
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_TRUE(
+      Has(r.out, "MSGINFO.BBS: TotalMsgs 9 but MSGIDX.BBS holds 4 messages, 5 with the deleted"))
+      << r.out;
 }
 
 }  // namespace
