@@ -94,8 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   c.SetCreateMailAnsi(1);
   c.SetCreateMailAscii(1);
   try {
-    FUZZ_CHECK(MakeCallerBulletin(run));
-    FUZZ_CHECK(MakeInboundBulletin(run));
+    BulletinRecords left;
+    FUZZ_CHECK(MakeCallerBulletin(run, &left));
+    FUZZ_CHECK(MakeInboundBulletin(run, &left));
   } catch (const FatalError& e) {
     std::fprintf(stderr, "unexpected failure: %s\n", FatalReportLine(e.status).c_str());
     FUZZ_CHECK(false);

@@ -23,57 +23,59 @@ struct BulletinSetup {
   std::string ansi_file, ascii_file;
 };
 
-void Expand(Run& run, BulletinKind kind, const std::string& template_bytes, BulletinWriter& out) {
+void Expand(Run& run, BulletinKind kind, const std::string& template_bytes,
+            const BulletinRecords& left, BulletinWriter& out) {
   std::string text;
-  ExpandTemplate(kind, template_bytes, {run.config, run.call, run.inbound, run.list_number}, &text);
+  ExpandTemplate(kind, template_bytes, {run.config, left.call, left.inbound, left.list_number},
+                 &text);
   out.Write(text);
 }
 
-// Reads the history file from its first record into the run's record of its kind and
-// writes the middle template for each entry listed.
+// Reads the history file from its first record into the record of its kind and writes
+// the middle template for each entry listed.
 void ListEntries(Run& run, BulletinKind kind, HistoryFile& history, const std::string& middle,
-                 BulletinWriter& out) {
-  run.list_number = 1;
+                 BulletinWriter& out, BulletinRecords* left) {
+  left->list_number = 1;
   for (uint32_t k = 0; k < history.Count(); ++k) {
     bool listed = false;
     if (kind == BulletinKind::kCallers) {
-      Check(history.Read(k, &run.call));
-      listed = CallListed(run.config, &run.call);
+      Check(history.Read(k, &left->call));
+      listed = CallListed(run.config, &left->call);
     } else {
-      Check(history.Read(k, &run.inbound));
-      listed = InboundListed(run.inbound, run.platform.Now());
+      Check(history.Read(k, &left->inbound));
+      listed = InboundListed(left->inbound, run.platform.Now());
     }
     if (!listed) continue;
-    Expand(run, kind, middle, out);
-    ++run.list_number;
+    Expand(run, kind, middle, *left, out);
+    ++left->list_number;
   }
 }
 
 // One output: top, listed entries, bottom. A stop after the bulletin was created leaves
 // what it holds so far.
 bool MakeOutput(Run& run, const BulletinSetup& setup, const std::string& extension,
-                const std::string& output, HistoryFile& history) {
+                const std::string& output, HistoryFile& history, BulletinRecords* left) {
   const std::string prefix = setup.prefix;
   std::string template_bytes;
   if (!OpenTemplate(run, prefix + "TOP" + extension, &template_bytes)) return false;
   std::unique_ptr<BulletinWriter> out = CreateBulletin(run, output);
   if (out == nullptr) return false;
-  Expand(run, setup.kind, template_bytes, *out);
+  Expand(run, setup.kind, template_bytes, *left, *out);
   if (!OpenTemplate(run, prefix + "MIDDLE" + extension, &template_bytes)) {
     out->Close();
     return false;
   }
-  ListEntries(run, setup.kind, history, template_bytes, *out);
+  ListEntries(run, setup.kind, history, template_bytes, *out, left);
   if (!OpenTemplate(run, prefix + "BOTTOM" + extension, &template_bytes)) {
     out->Close();
     return false;
   }
-  Expand(run, setup.kind, template_bytes, *out);
+  Expand(run, setup.kind, template_bytes, *left, *out);
   out->Close();
   return true;
 }
 
-bool MakeBulletin(Run& run, const BulletinSetup& setup) {
+bool MakeBulletin(Run& run, const BulletinSetup& setup, BulletinRecords* left) {
   Show(run, setup.title);
   Show(run, setup.opening);
   HistoryFile history;
@@ -81,11 +83,11 @@ bool MakeBulletin(Run& run, const BulletinSetup& setup) {
   Show(run, " \xFA Opening Template Files ... ");
   if (setup.ansi) {
     Show(run, " \xFA Creating ANSi Bulletin ... ");
-    if (!MakeOutput(run, setup, ".ANS", setup.ansi_file, history)) return false;
+    if (!MakeOutput(run, setup, ".ANS", setup.ansi_file, history, left)) return false;
   }
   if (setup.ascii) {
     Show(run, " \xFA Creating ASCii Bulletin ... ");
-    if (!MakeOutput(run, setup, ".ASC", setup.ascii_file, history)) return false;
+    if (!MakeOutput(run, setup, ".ASC", setup.ascii_file, history, left)) return false;
   }
   Show(run, " \xFA Closing Files ... ");
   Check(history.Close());
@@ -95,22 +97,24 @@ bool MakeBulletin(Run& run, const BulletinSetup& setup) {
 
 }  // namespace
 
-bool MakeCallerBulletin(Run& run) {
+bool MakeCallerBulletin(Run& run, BulletinRecords* left) {
   const ConfigRecord& c = run.config;
-  return MakeBulletin(
-      run, {BulletinKind::kCallers, " \xFE Generating Today's Callers Bulletin",
-            " \xFA Opening RemoteAccess Datafiles ... ", c.RaPath() + "LASTCALL.BBS",
-            CallRecord::kSize, "RA", c.CreateCallerAnsi() != 0, c.CreateCallerAscii() != 0,
-            c.CallerAnsiFile(), c.CallerAsciiFile()});
+  return MakeBulletin(run,
+                      {BulletinKind::kCallers, " \xFE Generating Today's Callers Bulletin",
+                       " \xFA Opening RemoteAccess Datafiles ... ", c.RaPath() + "LASTCALL.BBS",
+                       CallRecord::kSize, "RA", c.CreateCallerAnsi() != 0,
+                       c.CreateCallerAscii() != 0, c.CallerAnsiFile(), c.CallerAsciiFile()},
+                      left);
 }
 
-bool MakeInboundBulletin(Run& run) {
+bool MakeInboundBulletin(Run& run, BulletinRecords* left) {
   const ConfigRecord& c = run.config;
-  return MakeBulletin(
-      run, {BulletinKind::kInbound, " \xFE Generating Inbound Mail Bulletin",
-            " \xFA Opening FrontDoor Datafiles ... ", c.MailerPath() + "INBOUND.HIS",
-            InboundRecord::kSize, "FD", c.CreateMailAnsi() != 0, c.CreateMailAscii() != 0,
-            c.MailAnsiFile(), c.MailAsciiFile()});
+  return MakeBulletin(run,
+                      {BulletinKind::kInbound, " \xFE Generating Inbound Mail Bulletin",
+                       " \xFA Opening FrontDoor Datafiles ... ", c.MailerPath() + "INBOUND.HIS",
+                       InboundRecord::kSize, "FD", c.CreateMailAnsi() != 0,
+                       c.CreateMailAscii() != 0, c.MailAnsiFile(), c.MailAsciiFile()},
+                      left);
 }
 
 }  // namespace orv

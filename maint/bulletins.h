@@ -5,15 +5,26 @@
 // configured bulletin file.
 #pragma once
 
+#include <cstdint>
+
+#include "common/history_records.h"
 #include "maint/run.h"
 
 namespace orv {
 
+// What the field codes of a template show besides the configuration: the history
+// records read last (all zero before any), whichever output or bulletin read them, and
+// the list counter as the last output left it.
+struct BulletinRecords {
+  CallRecord call;
+  InboundRecord inbound;
+  uint16_t list_number = 0;  // ListNumber
+};
+
 // Each returns false when a missing template or a bulletin file that cannot be created
 // stopped the bulletin run (reported on the console; the run ends with exit code 0).
-// The history records read last stay in the run, the list counter as the last output
-// left it.
-bool MakeCallerBulletin(Run& run);
-bool MakeInboundBulletin(Run& run);
+// The templates show *left, which each record read and each entry listed changes.
+bool MakeCallerBulletin(Run& run, BulletinRecords* left);
+bool MakeInboundBulletin(Run& run, BulletinRecords* left);
 
 }  // namespace orv

@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
             orv::RunUserScan(run);
             break;
           case orv::StartUpResult::kBulletin:
-            orv::RunBulletinSequence(run);
+            orv::RunBulletinSequence(run, orv::ChooseRunMode(params));
             break;
           case orv::StartUpResult::kAborted:
             break;

@@ -1,16 +1,13 @@
-// The state of one ORVANE run, shared by every maintenance step: the platform and
-// console, the configuration read at start-up, the home directory, the open run log and
-// USERS.BBS with its single record buffer. What a step hands on to the next goes
-// through their arguments.
+// The state of one ORVANE run, shared by every step: the platform and console, the
+// configuration read at start-up, the home directory, the open run log, the run lock and
+// USERS.BBS with its single record buffer. What a step hands on to the steps after it
+// goes through their arguments.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "common/config_record.h"
-#include "common/data_records.h"
-#include "common/history_records.h"
 #include "common/user_file.h"
 #include "maint/run_log.h"
 #include "platform/platform.h"
@@ -33,13 +30,6 @@ struct Run {
 
   std::string user_file_dir;  // UserFileDir, from CONFIG.RA, ending in a backslash
   UserFile users;             // USERS.BBS with its single record buffer
-
-  // Bulletin mode: the history records read last (zero until read) and the list counter.
-  CallRecord call;
-  InboundRecord inbound;
-  uint16_t list_number = 0;  // ListNumber
-  bool caller_option = false;
-  bool inbound_option = false;
 };
 
 }  // namespace orv

@@ -122,20 +122,16 @@ StartUpResult StartUp(Run& run, const std::vector<std::string>& params) {
     Log(run, "  - Program terminated.");
     return AbortRun(run);
   }
-  if (mode.bulletin) {
-    run.caller_option = mode.callers;
-    run.inbound_option = mode.inbound;
-    return StartUpResult::kBulletin;
-  }
+  if (mode.bulletin) return StartUpResult::kBulletin;
   StartUpResult abort = StartUpResult::kAborted;
   if (!MaintenanceChecks(run, &abort)) return abort;
   return StartUpResult::kMaintenance;
 }
 
-void RunBulletinSequence(Run& run) {
+void RunBulletinSequence(Run& run, const RunModeChoice& mode) {
   const ConfigRecord& c = run.config;
-  bool callers = (c.CreateCallerAnsi() || c.CreateCallerAscii()) && run.caller_option;
-  bool inbound = (c.CreateMailAnsi() || c.CreateMailAscii()) && run.inbound_option;
+  bool callers = (c.CreateCallerAnsi() || c.CreateCallerAscii()) && mode.callers;
+  bool inbound = (c.CreateMailAnsi() || c.CreateMailAscii()) && mode.inbound;
   if (callers && !FilePresent(run.platform, c.RaPath() + "LASTCALL.BBS")) {
     Show(run, " \xFA " + c.RaPath() + "LASTCALL.BBS Can Not Be Found.");
     Check(run.log.Close());
@@ -148,9 +144,10 @@ void RunBulletinSequence(Run& run) {
   }
   DrawSplash(run.screen);
   // A bulletin stopped by a missing template or bulletin file ends the run as it stands.
-  bool stopped = callers && !MakeCallerBulletin(run);
+  BulletinRecords left;
+  bool stopped = callers && !MakeCallerBulletin(run, &left);
   if (!stopped && inbound) {
-    stopped = !MakeInboundBulletin(run);
+    stopped = !MakeInboundBulletin(run, &left);
   } else if (!stopped) {
     Show(run, " \xFA Inbound History List Doesn't Exist!");
   }

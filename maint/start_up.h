@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "maint/run.h"
+#include "maint/run_mode.h"
 
 namespace orv {
 
@@ -28,9 +29,9 @@ void FindHomeDir(Run& run);
 // parameters without the program name.
 StartUpResult StartUp(Run& run, const std::vector<std::string>& params);
 
-// The bulletin run after start-up: history file checks, splash, the bulletins asked
-// for, and the cleared screen (left as it is when a bulletin stopped the run). The run
-// log is closed and keeps what it holds.
-void RunBulletinSequence(Run& run);
+// The bulletin run after start-up: history file checks, splash, the bulletins the mode
+// asks for, and the cleared screen (left as it is when a bulletin stopped the run). The
+// run log is closed and keeps what it holds.
+void RunBulletinSequence(Run& run, const RunModeChoice& mode);
 
 }  // namespace orv

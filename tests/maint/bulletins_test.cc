@@ -67,6 +67,7 @@ class BulletinsTest : public ::testing::Test {
 
   RunHarness h_;
   ToneCounter tones_;
+  BulletinRecords left_;  // carried from one bulletin to the next, as in one run
 };
 
 TEST_F(BulletinsTest, ListNumberAndRecordsInMemoryCarryAcrossOutputs) {
@@ -77,7 +78,7 @@ TEST_F(BulletinsTest, ListNumberAndRecordsInMemoryCarryAcrossOutputs) {
             kK + "A " + kK + "M\r\n", "bottom " + kK + "A\r\n");
   Templates("FD", "ASC", "", "", "");
 
-  ASSERT_TRUE(MakeCallerBulletin(h_.run));
+  ASSERT_TRUE(MakeCallerBulletin(h_.run, &left_));
   EXPECT_EQ(h_.Read("TXT/OVCALL.ANS"),
             "top 0\r\n"
             "  1 John Smith28800\r\n"
@@ -98,7 +99,7 @@ TEST_F(BulletinsTest, ListNumberAndRecordsInMemoryCarryAcrossOutputs) {
           " \xFA Creating ASCii Bulletin ...", " \xFA Closing Files ...", " \xFA All Done!"}));
 
   size_t before = h_.recorder.lines.size();
-  ASSERT_TRUE(MakeInboundBulletin(h_.run));
+  ASSERT_TRUE(MakeInboundBulletin(h_.run, &left_));
   EXPECT_EQ(h_.Read("TXT/FDCALL.ANS"),
             "top 4, last caller at 9600\r\n"
             "1 Fido Hub\r\n"
@@ -111,7 +112,7 @@ TEST_F(BulletinsTest, ListNumberAndRecordsInMemoryCarryAcrossOutputs) {
           " \xFE Generating Inbound Mail Bulletin", " \xFA Opening FrontDoor Datafiles ...",
           " \xFA Opening Template Files ...", " \xFA Creating ANSi Bulletin ...",
           " \xFA Creating ASCii Bulletin ...", " \xFA Closing Files ...", " \xFA All Done!"}));
-  EXPECT_EQ(h_.run.inbound.HistName(), "Chess Link");
+  EXPECT_EQ(left_.inbound.HistName(), "Chess Link");
   EXPECT_EQ(tones_.sequences, 0);
   EXPECT_TRUE(h_.platform.pauses.empty());
 }
@@ -119,7 +120,7 @@ TEST_F(BulletinsTest, ListNumberAndRecordsInMemoryCarryAcrossOutputs) {
 TEST_F(BulletinsTest, OnlyTheFormsWhoseTogglesAreOn) {
   h_.run.config.SetCreateCallerAnsi(0);
   Templates("RA", "ASC", "", kK + "B\r\n", "");
-  ASSERT_TRUE(MakeCallerBulletin(h_.run));
+  ASSERT_TRUE(MakeCallerBulletin(h_.run, &left_));
   EXPECT_EQ(h_.Read("TXT/OVCALL.ASC"), "John Smith\r\nMary Jones\r\nPeter Brown\r\n");
   EXPECT_FALSE(std::filesystem::exists(h_.Host("TXT/OVCALL.ANS")));
 }
@@ -132,7 +133,7 @@ TEST_F(BulletinsTest, WholeRecordsOnlyAndAnEmptyFileListsNothing) {
   for (const auto& [content, listed] : std::vector<std::pair<std::string, std::string>>{
            {"", ""}, {bytes + bytes.substr(0, 117), "Ann\r\n"}}) {
     h_.Write("RA/LASTCALL.BBS", content);
-    ASSERT_TRUE(MakeCallerBulletin(h_.run));
+    ASSERT_TRUE(MakeCallerBulletin(h_.run, &left_));
     EXPECT_EQ(h_.Read("TXT/OVCALL.ANS"), listed);
   }
 }
@@ -158,7 +159,7 @@ TEST_F(BulletinsTest, MissingTemplateStopsTheRunWithItsTonesAndPause) {
     h_.platform.pauses.clear();
     tones_.sequences = 0;
 
-    EXPECT_FALSE(MakeCallerBulletin(h_.run));
+    EXPECT_FALSE(MakeCallerBulletin(h_.run, &left_));
     std::vector<std::string> last(h_.recorder.lines.end() - 2, h_.recorder.lines.end());
     EXPECT_EQ(last, (std::vector<std::string>{" \xFA C:\\BBS\\" + std::string(c.missing) +
                                                   " Doesn't Exist! Program Aborted.",
@@ -175,7 +176,7 @@ TEST_F(BulletinsTest, MissingTemplateStopsTheRunWithItsTonesAndPause) {
 TEST_F(BulletinsTest, BulletinThatCannotBeCreatedStopsTheRunWithItsTones) {
   Templates("FD", "ANS", "", "", "");
   h_.run.config.SetMailAnsiFile("C:\\NoSuchDir\\fdcall.ans");
-  EXPECT_FALSE(MakeInboundBulletin(h_.run));
+  EXPECT_FALSE(MakeInboundBulletin(h_.run, &left_));
   EXPECT_EQ(h_.recorder.lines.back(),
             " ! Error occured creating C:\\NOSUCHDIR\\FDCALL.ANS. Check path setup!");
   EXPECT_EQ(tones_.sequences, 1);
@@ -185,7 +186,7 @@ TEST_F(BulletinsTest, BulletinThatCannotBeCreatedStopsTheRunWithItsTones) {
 TEST_F(BulletinsTest, InboundHistoryMissingBesideAnotherInboundFileIsFatal) {
   std::filesystem::rename(h_.Host("FD/INBOUND.HIS"), h_.Host("FD/INBOUND.OLD"));
   try {
-    MakeInboundBulletin(h_.run);
+    MakeInboundBulletin(h_.run, &left_);
     FAIL() << "no fatal error";
   } catch (const FatalError& e) {
     EXPECT_EQ(e.status.code(), 2);
