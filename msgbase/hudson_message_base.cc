@@ -218,11 +218,11 @@ void HudsonMessageBase::StartMessage() {
   block_pos_ = 0;
   header_.Clear();
   unsent_ = false;
-  header_.SetText(kPostTimeOffset, 5, "00:00");
-  header_.SetText(kPostDateOffset, 8, "00-00-00");
-  header_.SetText(kWhoToOffset, kNameLength, kBlank);
-  header_.SetText(kWhoFromOffset, kNameLength, kBlank);
-  header_.SetText(kSubjectOffset, kSubjectLength, kBlank);
+  header_.SetPostTime("00:00");
+  header_.SetPostDate("00-00-00");
+  header_.SetWhoTo(kBlank);
+  header_.SetWhoFrom(kBlank);
+  header_.SetSubject(kBlank);
   last_was_cr_ = true;
   line_open_ = false;
   orig_point_ = dest_point_ = 0;
@@ -231,34 +231,24 @@ void HudsonMessageBase::StartMessage() {
   text_.fill(0);
 }
 
-void HudsonMessageBase::SetFrom(const std::string& name) {
-  header_.SetText(kWhoFromOffset, kNameLength, name);
-}
-void HudsonMessageBase::SetTo(const std::string& name) {
-  header_.SetText(kWhoToOffset, kNameLength, name);
-}
-void HudsonMessageBase::SetSubject(const std::string& s) {
-  header_.SetText(kSubjectOffset, kSubjectLength, s);
-}
-void HudsonMessageBase::SetCost(uint16_t cost) { header_.SetU16(kCostOffset, cost); }
-void HudsonMessageBase::SetReplyTo(int32_t n) {
-  header_.SetU16(kPrevReplyOffset, static_cast<uint16_t>(n));
-}
-void HudsonMessageBase::SetNextReply(int32_t n) {
-  header_.SetU16(kNextReplyOffset, static_cast<uint16_t>(n));
-}
+void HudsonMessageBase::SetFrom(const std::string& name) { header_.SetWhoFrom(name); }
+void HudsonMessageBase::SetTo(const std::string& name) { header_.SetWhoTo(name); }
+void HudsonMessageBase::SetSubject(const std::string& s) { header_.SetSubject(s); }
+void HudsonMessageBase::SetCost(uint16_t cost) { header_.SetCost(cost); }
+void HudsonMessageBase::SetReplyTo(int32_t n) { header_.SetPrevReply(static_cast<uint16_t>(n)); }
+void HudsonMessageBase::SetNextReply(int32_t n) { header_.SetNextReply(static_cast<uint16_t>(n)); }
 
 void HudsonMessageBase::SetDate(const std::string& date) {
   std::string d = PadLeft(date, '0', 8);
   d[2] = '-';
   d[5] = '-';
-  header_.SetText(kPostDateOffset, 8, d);
+  header_.SetPostDate(d);
 }
 
 void HudsonMessageBase::SetTime(const std::string& time) {
   std::string t = PadLeft(time, '0', 5);
   t[2] = ':';
-  header_.SetText(kPostTimeOffset, 5, t);
+  header_.SetPostTime(t);
 }
 
 void HudsonMessageBase::WritePointLine(const char* kludge, int16_t point) {
@@ -266,29 +256,29 @@ void HudsonMessageBase::WritePointLine(const char* kludge, int16_t point) {
 }
 
 void HudsonMessageBase::SetDest(const NetAddress& a) {
-  header_.SetU8(kDestZoneOffset, static_cast<uint8_t>(a.Zone));
-  header_.SetU16(kDestNetOffset, static_cast<uint16_t>(a.Net));
-  header_.SetU16(kDestNodeOffset, static_cast<uint16_t>(a.Node));
+  header_.SetDestZone(static_cast<uint8_t>(a.Zone));
+  header_.SetDestNet(static_cast<uint16_t>(a.Net));
+  header_.SetDestNode(static_cast<uint16_t>(a.Node));
   dest_point_ = a.Point;
   WritePointLine("TOPT ", a.Point);
 }
 
 void HudsonMessageBase::SetOrig(const NetAddress& a) {
-  header_.SetU8(kOrigZoneOffset, static_cast<uint8_t>(a.Zone));
-  header_.SetU16(kOrigNetOffset, static_cast<uint16_t>(a.Net));
-  header_.SetU16(kOrigNodeOffset, static_cast<uint16_t>(a.Node));
+  header_.SetOrigZone(static_cast<uint8_t>(a.Zone));
+  header_.SetOrigNet(static_cast<uint16_t>(a.Net));
+  header_.SetOrigNode(static_cast<uint16_t>(a.Node));
   orig_point_ = a.Point;
   WritePointLine("FMPT ", a.Point);
 }
 
 NetAddress HudsonMessageBase::GetOrig() {
-  return {header_.U8(kOrigZoneOffset), static_cast<int16_t>(header_.U16(kOrigNetOffset)),
-          static_cast<int16_t>(header_.U16(kOrigNodeOffset)), orig_point_};
+  return {header_.OrigZone(), static_cast<int16_t>(header_.OrigNet()),
+          static_cast<int16_t>(header_.OrigNode()), orig_point_};
 }
 
 NetAddress HudsonMessageBase::GetDest() {
-  return {header_.U8(kDestZoneOffset), static_cast<int16_t>(header_.U16(kDestNetOffset)),
-          static_cast<int16_t>(header_.U16(kDestNodeOffset)), dest_point_};
+  return {header_.DestZone(), static_cast<int16_t>(header_.DestNet()),
+          static_cast<int16_t>(header_.DestNode()), dest_point_};
 }
 
 void HudsonMessageBase::WriteChar(char ch) {
@@ -310,7 +300,7 @@ void HudsonMessageBase::WriteChar(char ch) {
 }
 
 void HudsonMessageBase::ApplyMailType() {
-  auto attr = [&](uint8_t bit, bool on) { header_.SetFlag(kMsgAttrOffset, bit, on); };
+  auto attr = [&](uint8_t bit, bool on) { header_.SetMsgAttr(bit, on); };
   switch (mail_type_) {
     case 0:
       attr(kAttrNetUnsent | kAttrNetMail | kAttrEchoUnsent, false);
@@ -337,10 +327,10 @@ Status HudsonMessageBase::WriteMessage() {
   Status status = txt_.FileSize(&text_records);
   if (status.ok() && text_records > kMaxTextRecords) status = Failure(kBaseFull, kTxtName, "write");
   if (!last_was_cr_) WriteChar('\r');
-  header_.SetU16(kNumBlocksOffset, block_);
+  header_.SetNumBlocks(block_);
   TextByte(block_, 0) = static_cast<uint8_t>(block_pos_);
   ApplyMailType();
-  header_.SetU8(kBoardOffset, static_cast<uint8_t>(board_num_));
+  header_.SetBoard(static_cast<uint8_t>(board_num_));
   if (!status.ok()) return status;
 
   const bool took_lock = !is_locked_;
@@ -381,9 +371,9 @@ Status HudsonMessageBase::StoreLocked() {
   if (h >= 0xFFFF) return Failure(kBaseFull, kHdrName, "write");
   // 0xFFFF marks deletion
   if (info_.HighMsg() >= kDeletedMsgNum - 1) return Failure(kBaseFull, kInfoName, "write");
-  header_.SetU16(kStartBlockOffset, static_cast<uint16_t>(start_block));
+  header_.SetStartBlock(static_cast<uint16_t>(start_block));
   info_.SetHighMsg(static_cast<uint16_t>(info_.HighMsg() + 1));
-  header_.SetU16(kMsgNumOffset, info_.HighMsg());
+  header_.SetMsgNum(info_.HighMsg());
   info_.SetTotalMsgs(static_cast<uint16_t>(info_.TotalMsgs() + 1));
   const int board = header_.Board();
   info_.SetActiveMsgs(board, static_cast<uint16_t>(info_.ActiveMsgs(board) + 1));

@@ -56,15 +56,9 @@ class HudsonMessageBase : public MessageBase {
   void SetNextReply(int32_t number) override;
   void SetDate(const std::string& date) override;
   void SetTime(const std::string& time) override;
-  void SetLocal(bool on) override {
-    header_.SetFlag(hudson::kMsgAttrOffset, hudson::kAttrLocal, on);
-  }
-  void SetReceived(bool on) override {
-    header_.SetFlag(hudson::kMsgAttrOffset, hudson::kAttrReceived, on);
-  }
-  void SetPrivate(bool on) override {
-    header_.SetFlag(hudson::kMsgAttrOffset, hudson::kAttrPrivate, on);
-  }
+  void SetLocal(bool on) override { header_.SetMsgAttr(hudson::kAttrLocal, on); }
+  void SetReceived(bool on) override { header_.SetMsgAttr(hudson::kAttrReceived, on); }
+  void SetPrivate(bool on) override { header_.SetMsgAttr(hudson::kAttrPrivate, on); }
   void SetCrash(bool on) override { SetNet(hudson::kNetCrash, on); }
   void SetKillSent(bool on) override { SetNet(hudson::kNetKillSent, on); }
   void SetSent(bool on) override { SetNet(hudson::kNetSent, on); }
@@ -83,11 +77,11 @@ class HudsonMessageBase : public MessageBase {
   std::string GetFrom() override { return header_.WhoFrom(); }
   std::string GetTo() override { return header_.WhoTo(); }
   std::string GetSubject() override { return header_.Subject(); }
-  uint16_t GetCost() override { return header_.U16(hudson::kCostOffset); }
-  std::string GetDate() override { return header_.Text(hudson::kPostDateOffset, 8); }
-  std::string GetTime() override { return header_.Text(hudson::kPostTimeOffset, 5); }
-  int32_t GetReplyTo() override { return header_.U16(hudson::kPrevReplyOffset); }
-  int32_t GetNextReply() override { return header_.U16(hudson::kNextReplyOffset); }
+  uint16_t GetCost() override { return header_.Cost(); }
+  std::string GetDate() override { return header_.PostDate(); }
+  std::string GetTime() override { return header_.PostTime(); }
+  int32_t GetReplyTo() override { return header_.PrevReply(); }
+  int32_t GetNextReply() override { return header_.NextReply(); }
   int32_t GetMsgNumber() override { return header_.MsgNum(); }
   NetAddress GetOrig() override;
   NetAddress GetDest() override;
@@ -163,9 +157,9 @@ class HudsonMessageBase : public MessageBase {
   static constexpr uint16_t kIndexChunk = 250;
   static constexpr uint16_t kNameChunk = 100;
 
-  bool Attr(uint8_t bit) const { return header_.Flag(hudson::kMsgAttrOffset, bit); }
-  bool Net(uint8_t bit) const { return header_.Flag(hudson::kNetAttrOffset, bit); }
-  void SetNet(uint8_t bit, bool on) { header_.SetFlag(hudson::kNetAttrOffset, bit, on); }
+  bool Attr(uint8_t bit) const { return header_.HasMsgAttr(bit); }
+  bool Net(uint8_t bit) const { return header_.HasNetAttr(bit); }
+  void SetNet(uint8_t bit, bool on) { header_.SetNetAttr(bit, on); }
   void CloseAll();
   void ApplyMailType();
   Status StoreLocked();

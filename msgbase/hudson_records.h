@@ -102,35 +102,65 @@ inline constexpr uint8_t kNetFileRequest = 0x80;
 
 class MsgHeader {
  public:
-  uint16_t U16(uint32_t off) const { return DecodeFixed16(bytes_.data() + off); }
-  void SetU16(uint32_t off, uint16_t v) { EncodeFixed16(bytes_.data() + off, v); }
-  uint8_t U8(uint32_t off) const { return bytes_[off]; }
-  void SetU8(uint32_t off, uint8_t v) { bytes_[off] = v; }
-  std::string Text(uint32_t off, size_t capacity) const {
-    return GetPascal(bytes_.data() + off, capacity);
-  }
-  void SetText(uint32_t off, size_t capacity, const std::string& text) {
-    PutPascal(bytes_.data() + off, capacity, text);
-  }
-  bool Flag(uint32_t off, uint8_t bit) const { return (bytes_[off] & bit) != 0; }
-  void SetFlag(uint32_t off, uint8_t bit, bool on) {
-    bytes_[off] = static_cast<uint8_t>(on ? bytes_[off] | bit : bytes_[off] & ~bit);
-  }
-
   uint16_t MsgNum() const { return U16(kMsgNumOffset); }
+  void SetMsgNum(uint16_t v) { SetU16(kMsgNumOffset, v); }
+  uint16_t PrevReply() const { return U16(kPrevReplyOffset); }
+  void SetPrevReply(uint16_t v) { SetU16(kPrevReplyOffset, v); }
+  uint16_t NextReply() const { return U16(kNextReplyOffset); }
+  void SetNextReply(uint16_t v) { SetU16(kNextReplyOffset, v); }
   uint16_t StartBlock() const { return U16(kStartBlockOffset); }
+  void SetStartBlock(uint16_t v) { SetU16(kStartBlockOffset, v); }
   uint16_t NumBlocks() const { return U16(kNumBlocksOffset); }
-  uint8_t MsgAttr() const { return U8(kMsgAttrOffset); }
-  uint8_t Board() const { return U8(kBoardOffset); }
+  void SetNumBlocks(uint16_t v) { SetU16(kNumBlocksOffset, v); }
+  uint16_t DestNet() const { return U16(kDestNetOffset); }
+  void SetDestNet(uint16_t v) { SetU16(kDestNetOffset, v); }
+  uint16_t DestNode() const { return U16(kDestNodeOffset); }
+  void SetDestNode(uint16_t v) { SetU16(kDestNodeOffset, v); }
+  uint16_t OrigNet() const { return U16(kOrigNetOffset); }
+  void SetOrigNet(uint16_t v) { SetU16(kOrigNetOffset, v); }
+  uint16_t OrigNode() const { return U16(kOrigNodeOffset); }
+  void SetOrigNode(uint16_t v) { SetU16(kOrigNodeOffset, v); }
+  uint8_t DestZone() const { return bytes_[kDestZoneOffset]; }
+  void SetDestZone(uint8_t v) { bytes_[kDestZoneOffset] = v; }
+  uint8_t OrigZone() const { return bytes_[kOrigZoneOffset]; }
+  void SetOrigZone(uint8_t v) { bytes_[kOrigZoneOffset] = v; }
+  uint16_t Cost() const { return U16(kCostOffset); }
+  void SetCost(uint16_t v) { SetU16(kCostOffset, v); }
+  uint8_t MsgAttr() const { return bytes_[kMsgAttrOffset]; }
+  bool HasMsgAttr(uint8_t bits) const { return Has(kMsgAttrOffset, bits); }
+  void SetMsgAttr(uint8_t bits, bool on) { Set(kMsgAttrOffset, bits, on); }
+  bool HasNetAttr(uint8_t bits) const { return Has(kNetAttrOffset, bits); }
+  void SetNetAttr(uint8_t bits, bool on) { Set(kNetAttrOffset, bits, on); }
+  uint8_t Board() const { return bytes_[kBoardOffset]; }
+  void SetBoard(uint8_t v) { bytes_[kBoardOffset] = v; }
+  std::string PostTime() const { return Text(kPostTimeOffset, 5); }
+  void SetPostTime(const std::string& t) { SetText(kPostTimeOffset, 5, t); }
+  std::string PostDate() const { return Text(kPostDateOffset, 8); }
+  void SetPostDate(const std::string& d) { SetText(kPostDateOffset, 8, d); }
   std::string WhoTo() const { return Text(kWhoToOffset, kNameLength); }
+  void SetWhoTo(const std::string& name) { SetText(kWhoToOffset, kNameLength, name); }
   std::string WhoFrom() const { return Text(kWhoFromOffset, kNameLength); }
+  void SetWhoFrom(const std::string& name) { SetText(kWhoFromOffset, kNameLength, name); }
   std::string Subject() const { return Text(kSubjectOffset, kSubjectLength); }
+  void SetSubject(const std::string& s) { SetText(kSubjectOffset, kSubjectLength, s); }
 
   void Clear() { bytes_.fill(0); }
   uint8_t* data() { return bytes_.data(); }
   const uint8_t* data() const { return bytes_.data(); }
 
  private:
+  uint16_t U16(uint32_t off) const { return DecodeFixed16(bytes_.data() + off); }
+  void SetU16(uint32_t off, uint16_t v) { EncodeFixed16(bytes_.data() + off, v); }
+  std::string Text(uint32_t off, size_t capacity) const {
+    return GetPascal(bytes_.data() + off, capacity);
+  }
+  void SetText(uint32_t off, size_t capacity, const std::string& text) {
+    PutPascal(bytes_.data() + off, capacity, text);
+  }
+  bool Has(uint32_t off, uint8_t bits) const { return (bytes_[off] & bits) != 0; }
+  void Set(uint32_t off, uint8_t bits, bool on) {
+    bytes_[off] = static_cast<uint8_t>(on ? bytes_[off] | bits : bytes_[off] & ~bits);
+  }
   std::array<uint8_t, kHeaderSize> bytes_{};
 };
 

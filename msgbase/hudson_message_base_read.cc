@@ -247,7 +247,7 @@ Status HudsonMessageBase::DeleteMessage() {
   ReadHeader();
   Status status = read_error_;
   if (status.ok()) {
-    header_.SetFlag(kMsgAttrOffset, kAttrDeleted, true);
+    header_.SetMsgAttr(kAttrDeleted, true);
     status = RewriteHeader();
   }
   if (took_lock && !Unlock().ok() && status.ok()) {
