@@ -2,8 +2,11 @@
 // ncursesw and reads keys from standard input in raw mode. It remembers the last frame
 // it sent and sends only the cells that changed; colours are allocated as pairs on
 // demand; palette entries that differ from the VGA defaults are set on the terminal
-// where it allows it. The terminal is restored exactly once: by Finish, at exit, or by
-// a terminating signal.
+// where it allows it. The terminal is restored exactly once: by Finish, at exit, or after
+// a terminating signal. A signal handler may not call curses, so the handler only notes
+// the signal and wakes a key wait; the terminal is restored and the signal taken again
+// at the next key wait or redraw.
+#include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <poll.h>
@@ -38,6 +41,17 @@ constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  CO
 class TerminalSession;
 std::atomic<TerminalSession*> g_active{nullptr};
 volatile sig_atomic_t g_resized = 0;
+// The terminating signal noted while the terminal was in the session's mode (0: none).
+volatile sig_atomic_t g_pending_signal = 0;
+// Whether the terminal is in the session's mode, so that a signal must wait for its
+// restoring; otherwise the handler ends the program at once.
+volatile sig_atomic_t g_curses_mode = 0;
+// Written by the handler, watched by the key wait, so a signal that comes just before
+// the wait still ends it.
+int g_wake[2] = {-1, -1};
+
+// Restores the terminal and ends the program by the noted signal, if there is one.
+void TakePendingSignal();
 
 bool TerminalSize(int* rows, int* cols) {
   winsize ws{};
@@ -196,6 +210,7 @@ cchar_t TerminalSession::CellFor(uint8_t ch, uint8_t attr) {
 }
 
 void TerminalSession::Render() {
+  TakePendingSignal();
   if (suspended_ || ended_) return;
   if (g_resized) HandleResize();
   const uint8_t* video = screen_->Video();
@@ -262,10 +277,14 @@ void TerminalSession::Suspend() {
   def_prog_mode();
   endwin();
   suspended_ = true;
+  g_curses_mode = 0;
+  TakePendingSignal();
 }
 
 void TerminalSession::Resume() {
   if (!suspended_ || ended_) return;
+  TakePendingSignal();
+  g_curses_mode = 1;
   suspended_ = false;
   reset_prog_mode();
   clearok(curscr, TRUE);
@@ -290,6 +309,7 @@ void TerminalSession::EndTerminal() {
     curs_set(1);
     endwin();
   }
+  g_curses_mode = 0;
 }
 
 void TerminalSession::Finish() {
@@ -301,12 +321,14 @@ void TerminalSession::Finish() {
     delscreen(term_);
     term_ = nullptr;
   }
+  TakePendingSignal();
 }
 
 bool TerminalSession::ReadInput(int timeout_ms) {
-  pollfd pfd{STDIN_FILENO, POLLIN, 0};
-  const int ready = poll(&pfd, 1, timeout_ms);
-  if (ready <= 0) return true;
+  pollfd pfds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
+  const int ready = poll(pfds, 2, timeout_ms);
+  TakePendingSignal();
+  if (ready <= 0 || !(pfds[0].revents & (POLLIN | POLLHUP | POLLERR))) return true;
   char bytes[256];
   const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
   if (n < 0) return errno == EINTR || errno == EAGAIN;
@@ -359,7 +381,21 @@ uint8_t TerminalSession::ReadKey() {
 
 void RestoreAtExit() { RestoreTerminalNow(); }
 
-void DieOfSignal(int sig) {
+void NoteSignal(int sig) {
+  if (!g_curses_mode) {
+    signal(sig, SIG_DFL);
+    raise(sig);
+    return;
+  }
+  g_pending_signal = sig;
+  const int saved = errno;
+  if (g_wake[1] >= 0) (void)!write(g_wake[1], "", 1);
+  errno = saved;
+}
+
+void TakePendingSignal() {
+  const int sig = g_pending_signal;
+  if (sig == 0) return;
   RestoreTerminalNow();
   signal(sig, SIG_DFL);
   raise(sig);
@@ -372,12 +408,13 @@ void InstallHandlers() {
   if (installed) return;
   installed = true;
   std::atexit(RestoreAtExit);
+  if (pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
     struct sigaction old {};
     sigaction(sig, nullptr, &old);
     if (old.sa_handler == SIG_IGN) continue;  // keep what the parent asked for
     struct sigaction sa {};
-    sa.sa_handler = DieOfSignal;
+    sa.sa_handler = NoteSignal;
     sigemptyset(&sa.sa_mask);
     sigaction(sig, &sa, nullptr);
   }
@@ -413,6 +450,7 @@ std::unique_ptr<ConsoleSession> StartTerminal(Screen* screen, bool need_keys,
   if (!session->Start(why_not)) return nullptr;
   InstallHandlers();
   g_active.store(session.get());
+  g_curses_mode = 1;
   screen->AddObserver(session.get());
   return session;
 }

@@ -2,35 +2,13 @@
 // options that do not exist, and the DOS run-mode forms, which keep their meaning. Where
 // nothing may be done, the tree must be unchanged to the byte and the modification time.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <filesystem>
-#include <fstream>
 #include <map>
 
 #include "tests/e2e/e2e_support.h"
 
 namespace orv::e2e {
 namespace {
-
-namespace fs = std::filesystem;
-
-// Every file below the installation with its bytes and modification time.
-std::map<std::string, std::string> Snapshot(const std::string& root) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    struct stat st {};
-    if (stat(entry.path().c_str(), &st) != 0) continue;
-    std::string mark = std::to_string(st.st_mtim.tv_sec) + "." +
-                       std::to_string(st.st_mtim.tv_nsec) + " " + std::to_string(st.st_size);
-    if (entry.is_regular_file()) {
-      std::ifstream in(entry.path(), std::ios::binary);
-      mark += " " + std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    files[entry.path().string()] = mark;
-  }
-  return files;
-}
 
 std::vector<std::string> Env(const Installation& inst) {
   return {"ORVN_DRIVES=C=" + inst.root() + "/c", "ORVN=C:\\BBS", "ORVN_PAUSE=0",

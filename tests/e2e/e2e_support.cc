@@ -185,4 +185,17 @@ std::vector<StoredMessage> Installation::Messages(const std::string& area_id) co
   return messages;
 }
 
+std::map<std::string, std::string> Snapshot(const std::string& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    struct stat st {};
+    if (stat(entry.path().c_str(), &st) != 0) continue;
+    std::string mark = std::to_string(st.st_mtim.tv_sec) + "." +
+                       std::to_string(st.st_mtim.tv_nsec) + " " + std::to_string(st.st_size);
+    if (entry.is_regular_file()) mark += " " + fixture::ReadHostFile(entry.path().string());
+    files[entry.path().string()] = mark;
+  }
+  return files;
+}
+
 }  // namespace orv::e2e

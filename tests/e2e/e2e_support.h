@@ -29,6 +29,9 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
 std::vector<std::string> SplitLines(const std::string& text);
 // The UTF-8 form of CP437 text, as the plain console shows it.
 std::string Utf8(const std::string& cp437);
+// Every file below a host directory with its bytes and modification time, so that two
+// snapshots are equal exactly when nothing was written.
+std::map<std::string, std::string> Snapshot(const std::string& root);
 
 // One message read back.
 struct StoredMessage {

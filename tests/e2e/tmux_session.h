@@ -38,9 +38,18 @@ class TmuxSession {
   }
   void Keys(const std::string& keys) const { Tmux("send-keys -t orv " + keys); }
   void Literal(const std::string& text) const { Tmux("send-keys -t orv -l '" + text + "'"); }
-  std::string Screen() const {
+  std::string Screen() const { return Output("capture-pane -p -t orv"); }
+  // The pane with its attributes as escape sequences (capture-pane -e).
+  std::string ScreenWithAttributes() const { return Output("capture-pane -e -p -t orv"); }
+  // The pane's state in a tmux format ("#{alternate_on}").
+  std::string Display(const std::string& format) const {
+    std::string out = Output("display-message -p -t orv '" + format + "'");
+    if (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  }
+  std::string Output(const std::string& args) const {
     std::string out;
-    FILE* p = popen(("tmux -L " + socket_ + " capture-pane -p -t orv 2>/dev/null").c_str(), "r");
+    FILE* p = popen(("tmux -L " + socket_ + " " + args + " 2>/dev/null").c_str(), "r");
     if (!p) return out;
     char buf[4096];
     size_t n;

@@ -1,0 +1,73 @@
+// orvsetup in a tmux pane ended by a signal while a typed name is not saved yet: the
+// terminal comes back as it was (normal screen, cursor shown, colours reset), the program
+// ends by the signal, and no file of the installation is touched.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/e2e/e2e_support.h"
+#include "tests/e2e/tmux_session.h"
+#include "tools/fixture/temp_dir.h"
+
+namespace orv::e2e {
+namespace {
+
+// orvsetup started through a shell that writes its process id first. After it ends, the
+// pane's shell writes its exit code, prints a mark (so that the pane shows what text
+// written after the program looks like) and waits, keeping the pane as it is; the shell
+// survives a SIGINT of the program, as an interactive one would.
+class SignalledSession : public TmuxSession {
+ public:
+  SignalledSession(const Installation& inst, const std::string& scratch, int sig)
+      : TmuxSession("orvsetup-signal" + std::to_string(sig),
+                    "trap : INT; cd '" + inst.Host("BBS") + "' && ORVN_DRIVES='C=" + inst.root() +
+                        "/c' ORVN_PAUSE=0 sh -c 'echo \\$\\$ > " + scratch + "/pid; exec " +
+                        ORV_BUILD_DIR + "/orvsetup'; echo \\$? > " + scratch +
+                        "/orvsetup.rc; printf AFTER; read line",
+                    scratch + "/orvsetup.rc"),
+        pid_file_(scratch + "/pid") {}
+  int Pid() const { return std::atoi(fixture::ReadHostFile(pid_file_).c_str()); }
+
+ private:
+  std::string pid_file_;
+};
+
+TEST(OrvsetupSignalTest, TheTerminalIsRestoredAndNoFileIsWritten) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    Installation inst;
+    fixture::TempDir scratch;
+    SignalledSession tmux(inst, scratch.path(), sig);
+    ASSERT_TRUE(tmux.started());
+    ASSERT_TRUE(tmux.WaitFor("Save Current Settings And Exit")) << tmux.Screen();
+    EXPECT_EQ(tmux.Display("#{alternate_on}"), "1");
+    tmux.Keys("Right Right Right");
+    ASSERT_TRUE(tmux.WaitFor("The Name Of This BBS")) << tmux.Screen();
+    tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.WaitFor(" BBS Name ")) << tmux.Screen();
+    tmux.Keys("C-y");
+    tmux.Literal("Never Saved");
+    ASSERT_TRUE(tmux.WaitFor("Never Saved")) << tmux.Screen();
+    const auto before = Snapshot(inst.root());
+
+    ASSERT_GT(tmux.Pid(), 0);
+    ASSERT_EQ(kill(tmux.Pid(), sig), 0);
+    EXPECT_EQ(tmux.WaitForExit(), 128 + sig) << strsignal(sig) << "\n" << tmux.Screen();
+    ASSERT_TRUE(tmux.WaitFor("AFTER")) << strsignal(sig) << "\n" << tmux.Screen();
+    EXPECT_EQ(tmux.Display("#{alternate_on} #{cursor_flag}"), "0 1") << strsignal(sig);
+    // Text written after the program has the terminal's own colours: no attribute
+    // sequence stands before the mark.
+    const std::string shown = tmux.ScreenWithAttributes();
+    const size_t mark = shown.find("AFTER");
+    ASSERT_NE(mark, std::string::npos) << shown;
+    const size_t begin = shown.rfind('\n', mark) + 1;  // 0 on the first line
+    const std::string line = shown.substr(begin, shown.find('\n', mark) - begin);
+    EXPECT_EQ(line.find('\x1b'), std::string::npos) << strsignal(sig) << "\n" << shown;
+    EXPECT_EQ(Snapshot(inst.root()), before) << strsignal(sig);
+  }
+}
+
+}  // namespace
+}  // namespace orv::e2e
