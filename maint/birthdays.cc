@@ -83,15 +83,19 @@ uint16_t BirthdayStep(Run& run, const MacroContext& left) {
   std::string language = WordToText(user.Language());
   EndLine(run);
   Show(run, " \xF9 Today is " + name + "'s " + OrdinalText(age) + " Birthday!");
-  Show(run, " \xFA Sending Happy Birthday Message (BDAY." + language + ").");
-  Log(run, "\xFA Happy birthday message has been sent to " + name + ".");
-  Show(run, "");
-  std::string template_path = run.home_dir + "BDAY." + language;
-  if (FilePresent(run.platform, template_path)) {
+  const std::string template_name = "BDAY." + language;
+  if (TemplateFound(run, template_name, "birthday message", name)) {
+    Show(run, " \xFA Sending Happy Birthday Message (" + template_name + ").");
+    Show(run, "");
     MacroContext macros = left.For(name);
     macros.age = age;
-    PostTemplateMessage(run, template_path, "Happy Birthday!", run.config.SenderName(), name,
-                        run.config.BoardNumber(), macros);
+    if (PostTemplateMessage(run, run.home_dir + template_name, "Happy Birthday!",
+                            run.config.SenderName(), name, run.config.BoardNumber(), macros)
+            .stored > 0) {
+      Log(run, "\xFA Happy birthday message has been sent to " + name + ".");
+    }
+  } else {
+    Show(run, "");
   }
   run.platform.Pause(1000);
   return age;

@@ -25,32 +25,38 @@ OffenderRecord NewOffender(const std::string& caller) {
   return offender;
 }
 
-// Posts the template of the found user when it exists.
-void PostToUser(Run& run, const std::string& base, const std::string& subject,
-                const MacroContext& left) {
-  std::string template_path = run.home_dir + base + Language(run);
-  if (!FilePresent(run.platform, template_path)) return;
+// Posts the template of the found user when it exists, announced by `sending`; the run
+// log gets `sent` once a message is stored.
+void PostToUser(Run& run, const std::string& base, const std::string& what,
+                const std::string& caller, const std::string& subject, const std::string& sending,
+                const std::string& sent, const MacroContext& left) {
+  const std::string template_name = base + Language(run);
+  if (!TemplateFound(run, template_name, what, caller)) {
+    Show(run, "");
+    return;
+  }
+  Show(run, " \xFA " + sending + " (" + template_name + ").");
+  Show(run, "");
   const std::string name = run.users.record().UserName();
-  PostTemplateMessage(run, template_path, subject, run.config.SenderName(), name,
-                      run.config.BoardNumber(), left.For(name));
+  if (PostTemplateMessage(run, run.home_dir + template_name, subject, run.config.SenderName(), name,
+                          run.config.BoardNumber(), left.For(name))
+          .stored > 0) {
+    Log(run, "\xFA " + sent + " to " + caller + ".");
+  }
 }
 
 void WarnUser(Run& run, const std::string& caller, const std::string& subject,
               const MacroContext& left) {
   ShowNoEnd(run, " \xFA " + caller + " dropped carrier!");
-  Log(run, "\xFA Sent carrier warning message to " + caller + ".");
   EndLine(run);
-  Show(run, " \xFA Sending warning message (CARRIER." + Language(run) + ").");
-  Show(run, "");
-  PostToUser(run, "CARRIER.", subject, left);
+  PostToUser(run, "CARRIER.", "carrier warning message", caller, subject, "Sending warning message",
+             "Sent carrier warning message", left);
 }
 
 void LowerAccess(Run& run, const std::string& caller, const MacroContext& left) {
   Show(run, " \xFA " + caller + "'s access lowered - excessive carrier dropping!");
-  Show(run, " \xFA Sending access drop message (SECDROP." + Language(run) + ").");
-  Show(run, "");
-  Log(run, "\xFA Sent access drop message to " + caller + ".");
-  PostToUser(run, "SECDROP.", "Access Drop!", left);
+  PostToUser(run, "SECDROP.", "access drop message", caller, "Access Drop!",
+             "Sending access drop message", "Sent access drop message", left);
   UserRecord& user = run.users.record();
   user.SetSecurityLevel(run.config.HangupSecurity());
   user.SetUserComment(kLoweredComment);

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/file_routines.h"
 #include "common/text_routines.h"
 #include "maint/progress.h"
 #include "msgbase/date_time.h"
@@ -217,20 +218,30 @@ void ExpandTemplateLine(Run& run, const MacroContext& macros, const std::string&
   body->push_back(PipeColours(line));
 }
 
-bool PostTemplateMessage(Run& run, const std::string& template_path, const std::string& subject,
-                         const std::string& sender, const std::string& recipient, uint16_t board,
-                         const MacroContext& macros) {
+Posted PostTemplateMessage(Run& run, const std::string& template_path, const std::string& subject,
+                           const std::string& sender, const std::string& recipient, uint16_t board,
+                           const MacroContext& macros) {
   Posting posting{subject.substr(0, kSubjectCapacity), sender.substr(0, kNameCapacity),
                   recipient.substr(0, kNameCapacity), AreaId(run.config, board), macros};
   std::unique_ptr<FileFinder> finder = NewFileFinder(run.platform);
   StartFind(*finder, CutText(template_path));
-  bool all_stored = true;
+  Posted posted;
   while (FoundAny(*finder)) {
-    if (!ComposeMessage(run, FoundPath(*finder), posting)) all_stored = false;
+    ++(ComposeMessage(run, FoundPath(*finder), posting) ? posted.stored : posted.failed);
     FindNext(*finder);
   }
   FreeFileFinder(&finder);
-  return all_stored;
+  return posted;
+}
+
+bool TemplateFound(Run& run, const std::string& template_name, const std::string& what,
+                   const std::string& recipient) {
+  if (FilePresent(run.platform, run.home_dir + template_name)) return true;
+  const std::string line =
+      "\xFA No " + what + " sent to " + recipient + ": " + template_name + " not found.";
+  Show(run, " " + line);
+  Log(run, line);
+  return false;
 }
 
 }  // namespace orv

@@ -12,13 +12,26 @@
 
 namespace orv {
 
+// What a posting did: messages stored, and messages not stored.
+struct Posted {
+  uint32_t stored = 0;
+  uint32_t failed = 0;
+};
+
 // Posts one message for every ordinary file matching the template path, in the order
 // the directory search returns them, with the macros expanding to `macros` (and to the
 // configuration's names and today's date). A message that cannot be stored is named on
-// the console and in the run log (while it is open); false when one was not stored.
-bool PostTemplateMessage(Run& run, const std::string& template_path, const std::string& subject,
-                         const std::string& sender, const std::string& recipient, uint16_t board,
-                         const MacroContext& macros);
+// the console and in the run log (while it is open).
+Posted PostTemplateMessage(Run& run, const std::string& template_path, const std::string& subject,
+                           const std::string& sender, const std::string& recipient, uint16_t board,
+                           const MacroContext& macros);
+
+// True when the template (a name in HomeDir, such as "BDAY.0") exists. Otherwise the
+// console and the run log say that no `what` ("birthday message") was sent to the
+// recipient and name the template: leaving a template out sends no such message in
+// that language.
+bool TemplateFound(Run& run, const std::string& template_name, const std::string& what,
+                   const std::string& recipient);
 
 // The area identifier of a posting: "J" + MsgBasePath without its trailing backslash
 // (JAM), or "H" + the board in three digits + MsgBasePath ending in a backslash.

@@ -18,9 +18,11 @@ void FinishRun(Run& run, const MacroContext& left) {
   const std::string log_path = run.home_dir + "ORVANE.LOG";
   bool report_stored = true;
   if (run.config.MaintenanceReport()) {
-    report_stored = PostTemplateMessage(
-        run, log_path, "Maintenance report for " + TodayText(run.platform.Now()), "Orvane",
-        run.config.SysOpName(), run.config.BoardNumber(), left.For(run.users.record().UserName()));
+    report_stored = PostTemplateMessage(run, log_path,
+                                        "Maintenance report for " + TodayText(run.platform.Now()),
+                                        "Orvane", run.config.SysOpName(), run.config.BoardNumber(),
+                                        left.For(run.users.record().UserName()))
+                        .failed == 0;
   }
   // A report that could not be posted stays on disk, with the messages it names as not
   // sent; the next run appends to it.

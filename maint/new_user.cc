@@ -69,15 +69,18 @@ void WelcomeNewUser(Run& run, NewUserIndex& index, const std::string& caller,
   Check(run.users.FindUserByName(caller, &found));
   if (found) {
     const UserRecord& user = run.users.record();
-    std::string language = WordToText(user.Language());
-    Show(run, " \xFA Sending welcome message (WELCOME." + language + ").");
-    Log(run, "\xFA Sent newuser welcome message to " + caller + ".");
-    Show(run, "");
-    std::string template_path = run.home_dir + "WELCOME." + language;
-    if (FilePresent(run.platform, template_path)) {
-      PostTemplateMessage(run, template_path, "Welcome to " + run.config.BbsName() + "!",
-                          run.config.SenderName(), user.UserName(), run.config.BoardNumber(),
-                          left.For(user.UserName()));
+    const std::string template_name = "WELCOME." + WordToText(user.Language());
+    if (TemplateFound(run, template_name, "welcome message", caller)) {
+      Show(run, " \xFA Sending welcome message (" + template_name + ").");
+      Show(run, "");
+      if (PostTemplateMessage(run, run.home_dir + template_name,
+                              "Welcome to " + run.config.BbsName() + "!", run.config.SenderName(),
+                              user.UserName(), run.config.BoardNumber(), left.For(user.UserName()))
+              .stored > 0) {
+        Log(run, "\xFA Sent newuser welcome message to " + caller + ".");
+      }
+    } else {
+      Show(run, "");
     }
   }
   run.platform.Pause(1000);

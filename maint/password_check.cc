@@ -24,14 +24,16 @@ void WarnOwner(Run& run, const std::string& caller, const MacroContext& left) {
   Check(run.users.FindUserByName(caller, &found));
   if (found) {
     const UserRecord& user = run.users.record();
-    std::string language = WordToText(user.Language());
-    Log(run, "\xFA Sending watchdog message to " + caller + ".");
+    const std::string template_name = "PASSWORD." + WordToText(user.Language());
     Show(run, " \xFA " + caller + " exceeded maximum password failures.");
-    Show(run, " \xFA Sending warning message. (PASSWORD." + language + ").");
-    std::string template_path = run.home_dir + "PASSWORD." + language;
-    if (FilePresent(run.platform, template_path)) {
-      PostTemplateMessage(run, template_path, "Password Failure!", run.config.SenderName(), caller,
-                          run.config.BoardNumber(), left.For(user.UserName()));
+    if (TemplateFound(run, template_name, "password warning message", caller)) {
+      Show(run, " \xFA Sending warning message. (" + template_name + ").");
+      if (PostTemplateMessage(run, run.home_dir + template_name, "Password Failure!",
+                              run.config.SenderName(), caller, run.config.BoardNumber(),
+                              left.For(user.UserName()))
+              .stored > 0) {
+        Log(run, "\xFA Sending watchdog message to " + caller + ".");
+      }
     }
   }
   run.platform.Pause(1000);

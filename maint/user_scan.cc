@@ -221,10 +221,10 @@ void ApplyUpgradeRule(Run& run, UpgradeKind kind, const UpgradeRule& rule, uint3
   Log(run, "\xFA " + name + texts.log_tail);
   Show(run, " \xF9 " + name + texts.console_tail);
   const std::string language = WordToText(user.Language());
-  const std::string templ = run.home_dir + texts.template_base + language;
-  if (FilePresent(run.platform, templ)) {
-    Show(run,
-         std::string(" \xFA Sending thank-you message (") + texts.template_base + language + ").");
+  const std::string template_name = texts.template_base + language;
+  const std::string templ = run.home_dir + template_name;
+  if (TemplateFound(run, template_name, "thank-you message", name)) {
+    Show(run, " \xFA Sending thank-you message (" + template_name + ").");
     MacroContext macros = left.For(name);
     macros.target = rule.Target();  // the threshold the user has just passed
     PostTemplateMessage(run, templ, texts.subject, run.config.SenderName(), name,

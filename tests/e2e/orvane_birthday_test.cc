@@ -22,14 +22,17 @@ struct Day {
 
 class BirthdayRun {
  public:
-  BirthdayRun(const Day& d, const std::vector<User>& users)
+  // With `no_language_zero` the sample's BDAY.0 is removed and the run posts its report.
+  BirthdayRun(const Day& d, const std::vector<User>& users, bool no_language_zero = false)
       : inst_(LocalTime{d.year, d.month, d.day, 9, 7, 3, 0, 0}) {
     inst_.QuietConfig();
     ConfigRecord c = inst_.Config();
     c.SetBirthdayMessages(1);
     c.SetBirthdayList(1);
+    c.SetMaintenanceReport(no_language_zero);
     inst_.SetConfig(c);
     fixture::WriteUsers(inst_.Host("RA/MSGBASE/USERS.BBS"), users);
+    if (no_language_zero) inst_.Remove("BBS/BDAY.0");
     inst_.Write("BBS/BDAY.1", "Happy %AGE%th birthday, %FIRSTNAME%!\r\n");
     inst_.Write("BBS/BDAY.TXT", "Birthdays at %b on %D\r\n%T\r\nTomorrow:\r\n%w");
     ProgramResult r = inst_.Orvane({}, {"ORVN=C:\\BBS\\"});
@@ -39,6 +42,13 @@ class BirthdayRun {
   std::string Bulletin() const { return inst_.Read("RA/TXT/BDAY!.ANS"); }
   bool Shown(const std::string& cp437) const {
     return std::find(lines_.begin(), lines_.end(), Utf8(cp437)) != lines_.end();
+  }
+  std::vector<std::string> Bodies() const {
+    std::vector<std::string> out;
+    for (const StoredMessage& m : inst_.Messages(Installation::SampleArea())) {
+      for (const std::string& l : m.body) out.push_back(l);
+    }
+    return out;
   }
   // "to|subject|text" of each message.
   std::vector<std::string> Messages() const {
@@ -70,6 +80,22 @@ TEST(OrvaneBirthdayTest, MessageWithTheAgeAcrossTheCentury) {
     EXPECT_TRUE(run.Shown(" \xF9 Today is John Smith's " + std::string(c.ordinal) + " Birthday!"));
     EXPECT_TRUE(run.Shown(" \xFA Sending Happy Birthday Message (BDAY.1)."));
   }
+}
+
+// A language-0 user (as real user files hold) with only BDAY.1 present: no message, and
+// the console and the report say so instead of claiming one was sent.
+TEST(OrvaneBirthdayTest, NoTemplateForTheLanguageIsSaidNotClaimed) {
+  BirthdayRun run({1996, 7, 18}, {{.name = "John Smith", .birth_date = "07-18-70", .language = 0}},
+                  true);
+  const std::string missing = "\xFA No birthday message sent to John Smith: BDAY.0 not found.";
+  EXPECT_TRUE(run.Shown(" " + missing));
+  EXPECT_FALSE(run.Shown(" \xFA Sending Happy Birthday Message (BDAY.0)."));
+  std::vector<std::string> messages = run.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0].starts_with("Gerrit Vandenberg|Maintenance report")) << messages[0];
+  const std::vector<std::string> report = run.Bodies();
+  EXPECT_NE(std::find(report.begin(), report.end(), missing), report.end());
+  for (const std::string& l : report) EXPECT_EQ(l.find("has been sent"), std::string::npos) << l;
 }
 
 TEST(OrvaneBirthdayTest, BulletinByteForByte) {

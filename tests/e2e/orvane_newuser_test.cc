@@ -29,7 +29,7 @@ class NewUserTest : public ::testing::Test {
     c.SetWelcomeMessages(1);
     c.SetMaintenanceReport(1);
     inst_.SetConfig(c);
-    inst_.Write("BBS/WELCOME.1", "Welcome aboard, %FIRSTNAME%!\r\n");
+    inst_.Write("BBS/WELCOME.0", "Welcome aboard, %FIRSTNAME%!\r\n");  // Alice has language 0
   }
   std::vector<std::string> RunWith(const NodeLogBuilder& node1, const NodeLogBuilder& node2) {
     inst_.Write("RA/NODE1/RA1.LOG", node1.Text());
@@ -78,7 +78,7 @@ TEST_F(NewUserTest, OneWelcomePerNameInAnyCase) {
             std::vector<std::string>{"\xFA Sent newuser welcome message to Alice Newcomer."});
   EXPECT_EQ(std::count(lines.begin(), lines.end(), Utf8(" \xF9 Alice Newcomer is a new user!")), 1);
   EXPECT_NE(
-      std::find(lines.begin(), lines.end(), Utf8(" \xFA Sending welcome message (WELCOME.1).")),
+      std::find(lines.begin(), lines.end(), Utf8(" \xFA Sending welcome message (WELCOME.0).")),
       lines.end());
 
   // A later run over the same logs welcomes nobody again.

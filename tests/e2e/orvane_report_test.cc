@@ -51,7 +51,7 @@ TEST_F(OrvaneReportTest, TheRunLogIsPostedToTheSysOp) {
   EXPECT_EQ(m.subject, "Maintenance report for 07-18-1996");
   EXPECT_TRUE(m.is_private);
   const std::vector<std::string>& b = m.body;
-  ASSERT_EQ(b.size(), 8u);
+  ASSERT_EQ(b.size(), 9u);
   EXPECT_EQ(b[0], "\x01PID: Orvane 1.00+");
   EXPECT_TRUE(StartsWith(b[1], "\xFE Orvane Log - Created at 09:07:0")) << b[1];
   EXPECT_EQ(b[2], "");
@@ -59,10 +59,11 @@ TEST_F(OrvaneReportTest, TheRunLogIsPostedToTheSysOp) {
   EXPECT_EQ(b[3],
             "\xFA Joe \x1b[1;31mRed has exceeded upload (k) expectations, upgrading "
             "security.");
-  EXPECT_EQ(b[4], "");
-  EXPECT_TRUE(StartsWith(b[5], "\xF9 Process Completed at 09:07:0")) << b[5];
-  EXPECT_EQ(b[6], "");
-  EXPECT_EQ(b[7], "--- Orvane v1.00");
+  EXPECT_EQ(b[4], "\xFA No thank-you message sent to Joe \x1b[1;31mRed: FILESK.1 not found.");
+  EXPECT_EQ(b[5], "");
+  EXPECT_TRUE(StartsWith(b[6], "\xF9 Process Completed at 09:07:0")) << b[6];
+  EXPECT_EQ(b[7], "");
+  EXPECT_EQ(b[8], "--- Orvane v1.00");
 }
 
 TEST_F(OrvaneReportTest, AnAbortedRunsLinesReachTheNextReport) {
@@ -76,11 +77,11 @@ TEST_F(OrvaneReportTest, AnAbortedRunsLinesReachTheNextReport) {
   std::vector<StoredMessage> messages = Messages();
   ASSERT_EQ(messages.size(), 1u);
   const std::vector<std::string>& b = messages[0].body;
-  ASSERT_EQ(b.size(), 9u);
+  ASSERT_EQ(b.size(), 10u);
   EXPECT_EQ(b[3], "\xFA C:\\RA\\MSGBASE\\USERS.BBS can't be found.");
   EXPECT_EQ(b[4], "  - Program terminated.");
-  EXPECT_TRUE(StartsWith(b[7], "\xF9 Process Completed at ")) << b[7];
-  EXPECT_EQ(b[8], "");  // no tearline
+  EXPECT_TRUE(StartsWith(b[8], "\xF9 Process Completed at ")) << b[8];
+  EXPECT_EQ(b[9], "");  // no tearline
 }
 
 TEST_F(OrvaneReportTest, WithTheReportOffNothingIsPostedAndTheLogIsStillDeleted) {

@@ -78,6 +78,11 @@ class AccountStepTest : public ::testing::Test {
   std::string Host(const std::string& rel) const { return dir_.path() + "/" + rel; }
   void Write(const std::string& rel, const std::string& bytes) { dir_.Write(rel, bytes); }
   std::string Read(const std::string& rel) const { return dir_.Read(rel); }
+  // A template in HomeDir, and the directory of the Hudson base its messages go to.
+  void Template(const std::string& name, const std::string& text = "Text\r\n") {
+    Write("BBS/" + name, text);
+    fixture::MakeHostDirs(Host("RA/MSGBASE"));
+  }
   bool Exists(const std::string& rel) const { return ::access(Host(rel).c_str(), F_OK) == 0; }
   // The run log lines written by the test, each with its CR LF.
   std::string LogText() const { return Read("BBS/ORVANE.LOG").substr(log_start_); }

@@ -1,5 +1,7 @@
 #include "maint/birthdays.h"
 
+#include <filesystem>
+
 #include "tests/maint/account_step_fixture.h"
 
 namespace orv::account_test {
@@ -47,6 +49,7 @@ TEST(OrdinalTextTest, EndingsByTheLastDigitsTeensApart) {
 
 TEST_F(BirthdaysTest, StepOnTheBirthdayShowsLogsAndPauses) {
   Users({{.name = "John Smith", .birth_date = "07-18-70", .language = 2}});
+  Template("BDAY.2");
   ASSERT_TRUE(run().users.Read(0).ok());
   EXPECT_EQ(BirthdayStep(run(), {}), 26);
   EXPECT_EQ(Lines(), (std::vector<std::string>{
@@ -55,6 +58,27 @@ TEST_F(BirthdaysTest, StepOnTheBirthdayShowsLogsAndPauses) {
                      }));
   EXPECT_EQ(LogText(), "\xFA Happy birthday message has been sent to John Smith.\r\n");
   EXPECT_EQ(Pauses(), std::vector<uint32_t>{1000});
+}
+
+// Without a template for the user's language (a missing file or a link to nothing) no
+// message is sent, and the console and the run log say so.
+TEST_F(BirthdaysTest, StepWithoutTheLanguagesTemplateSaysNoMessageWasSent) {
+  Users({{.name = "John Smith", .birth_date = "07-18-70", .language = 0}});
+  Template("BDAY.1");
+  for (bool dangling : {false, true}) {
+    if (dangling) std::filesystem::create_symlink("GONE.0", Host("BBS/BDAY.0"));
+    const size_t lines_before = Lines().size(), log_before = LogText().size();
+    ASSERT_TRUE(run().users.Read(0).ok());
+    EXPECT_EQ(BirthdayStep(run(), {}), 26);
+    const std::string missing = "\xFA No birthday message sent to John Smith: BDAY.0 not found.";
+    const std::vector<std::string> lines = Lines();
+    EXPECT_EQ(
+        std::vector<std::string>(lines.begin() + lines_before, lines.end()),
+        (std::vector<std::string>{" \xF9 Today is John Smith's 26th Birthday!", " " + missing}))
+        << dangling;
+    EXPECT_EQ(LogText().substr(log_before), missing + "\r\n") << dangling;
+  }
+  EXPECT_FALSE(Exists("RA/MSGBASE/MSGHDR.BBS"));
 }
 
 TEST_F(BirthdaysTest, StepOnAnotherDayOnlySetsTheAge) {

@@ -18,6 +18,8 @@ class NewUserTest : public AccountStepTest {
   void SetUp() override {
     run().config.SetBbsName("RemoteAccess BBS");
     Users({{.name = "Old Timer"}, {.name = "Mary Jones", .language = 3}});
+    Template("WELCOME.1");
+    Template("WELCOME.3");
   }
   void Welcome(const std::string& caller) { WelcomeNewUser(run(), index_, caller, {}); }
   std::string Entries() { return Read("BBS/NEWUSER.DAT"); }

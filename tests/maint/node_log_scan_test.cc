@@ -1,5 +1,7 @@
 #include "maint/node_log_scan.h"
 
+#include <filesystem>
+
 #include "maint/carrier_check.h"
 #include "maint/password_check.h"
 #include "tests/maint/account_step_fixture.h"
@@ -35,6 +37,10 @@ class NodeLogScanTest : public AccountStepTest {
     c.SetHangupLimit(5);
     c.SetHangupSecurity(5);
     Users({kJohn, kMary});
+    for (const char* t : {"PASSWORD.1", "PASSWORD.3", "CARRIER.1", "SECDROP.1", "CARRIER.3",
+                          "SECDROP.3", "WELCOME.1", "WELCOME.3"}) {
+      Template(t);
+    }
   }
   void Scan(const NodeLogBuilder& log) { Scan(log.Text()); }
   void Scan(const std::string& text) {
@@ -246,6 +252,51 @@ TEST_F(NodeLogScanTest, AccessDropLines) {
                               " \xFA Sending access drop message (SECDROP.3).",
                           }));
   EXPECT_EQ(Pauses(), std::vector<uint32_t>{1000});
+}
+
+// A user whose language has no template gets no message, and the console and the run
+// log say so, naming the template; nothing claims a message was sent.
+TEST_F(NodeLogScanTest, MissingTemplatesAreReportedNotClaimed) {
+  Users({kJohn, kMary, {.name = "Zed Zero", .level = 20, .language = 0}});
+  struct Case {
+    const char* what;
+    NodeLogBuilder log;
+    bool offender;  // HANGMGR.DAT holds Zed at the limit
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"password",
+       NodeLogBuilder().Call("Zed Zero").PasswordFailure("x").Exceeded().End(),
+       false,
+       {" \xFA Zed Zero exceeded maximum password failures.",
+        " \xFA No password warning message sent to Zed Zero: PASSWORD.0 not found."}},
+      {"carrier",
+       NodeLogBuilder().Call("Zed Zero").LostCarrier().End(),
+       false,
+       {" \xFA Zed Zero dropped carrier!",
+        " \xFA No carrier warning message sent to Zed Zero: CARRIER.0 not found."}},
+      {"access drop",
+       NodeLogBuilder().Call("Zed Zero").LostCarrier().End(),
+       true,
+       {" \xFA Zed Zero's access lowered - excessive carrier dropping!",
+        " \xFA No access drop message sent to Zed Zero: SECDROP.0 not found."}},
+      {"welcome",
+       NodeLogBuilder().Call("Zed Zero").NewUser().End(),
+       false,
+       {" \xF9 Zed Zero is a new user!",
+        " \xFA No welcome message sent to Zed Zero: WELCOME.0 not found."}},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(Host("BBS/HANGMGR.DAT"));
+    std::filesystem::remove(Host("BBS/NEWUSER.DAT"));
+    if (c.offender) fixture::WriteOffenders(Host("BBS/HANGMGR.DAT"), {{"Zed Zero", 5, 5}});
+    const size_t log_before = LogText().size(), lines_before = EventLines().size();
+    Scan(c.log);
+    const std::vector<std::string> lines = EventLines();
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + lines_before, lines.end()), c.lines)
+        << c.what;
+    EXPECT_EQ(LogText().substr(log_before), c.lines.back().substr(1) + "\r\n") << c.what;
+  }
+  EXPECT_FALSE(Exists("RA/MSGBASE/MSGHDR.BBS"));
 }
 
 TEST_F(NodeLogScanTest, AccessDropOfAUserRemovedMeanwhileWritesNothing) {

@@ -135,7 +135,9 @@ TEST_F(UserScanTest, UpgradeSetsAnEmptyCommentKeepsOthersAndRewritesOnlyThoseFie
   expected += before.substr(2 * UserRecord::kSize);
   EXPECT_EQ(h_.Read("RA/USERS.BBS"), expected);
   EXPECT_NE(log.find("\xFA Ann Empty has exceeded upload (k) expectations, upgrading security.\r\n"
-                     "\xFA Bob Said has exceeded upload (k) expectations, upgrading security.\r\n"),
+                     "\xFA No thank-you message sent to Ann Empty: FILESK.1 not found.\r\n"
+                     "\xFA Bob Said has exceeded upload (k) expectations, upgrading security.\r\n"
+                     "\xFA No thank-you message sent to Bob Said: FILESK.1 not found.\r\n"),
             std::string::npos);
   EXPECT_EQ(h_.platform.pauses, (std::vector<uint32_t>{1000, 1000, 3000}));
 }
