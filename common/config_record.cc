@@ -136,7 +136,9 @@ void SeedFromRemoteAccess(Platform& platform, ConfigRecord* config) {
 
 Status LoadConfigRecord(Platform& platform, const std::string& dos_path, ConfigRecord* config) {
   std::unique_ptr<File> file;
-  Status s = platform.Open(dos_path, OpenMode::kReadWrite, &file);
+  // Read-only: ORVANE never writes the record, and a home on a read-only share or a
+  // write-protected ORVANE.CFG must still do.
+  Status s = platform.Open(dos_path, OpenMode::kReadOnly, &file);
   if (!s.ok()) return Status::Error(s.code(), dos_path);
   uint32_t got = 0;
   s = file->Read(config->bytes().data(), ConfigRecord::kSize, &got);

@@ -27,10 +27,9 @@ JamMessageBase::JamMessageBase(Platform& platform)
       jhr_(platform),
       jdt_(platform),
       jdx_(platform),
-      overflow_(platform),
       text_buf_(kTextBufferSize, 0) {}
 
-JamMessageBase::~JamMessageBase() { DiscardOverflow(); }
+JamMessageBase::~JamMessageBase() = default;
 
 void JamMessageBase::SetPath(const std::string& path) { area_path_ = path.substr(0, kPathLen); }
 
@@ -109,7 +108,7 @@ Status JamMessageBase::UnlockStatus() {
 Status JamMessageBase::Unlock() { return UnlockStatus(); }
 
 void JamMessageBase::StartMessage() {
-  DiscardOverflow();
+  write_text_.clear();
   text_pos_ = 0;
   text_buf_start_ = 0;
   text_buf_count_ = 0;
@@ -136,42 +135,8 @@ void JamMessageBase::WriteChar(char c) {
   } else if (c != '\n') {
     line_open_ = true;
   }
-  if (!overflow_error_.ok()) return;  // the message can no longer be stored whole
-  if (text_pos_ - text_buf_start_ == kTextChunk) FlushTextToOverflow();
-  if (!overflow_error_.ok()) return;
-  text_buf_[static_cast<size_t>(text_pos_ - text_buf_start_)] = static_cast<uint8_t>(c);
+  write_text_.push_back(static_cast<uint8_t>(c));
   ++text_pos_;
-}
-
-// Moves the 4000 buffered bytes to the overflow file, creating it the first time.
-void JamMessageBase::FlushTextToOverflow() {
-  if (text_buf_start_ == 0) {
-    overflow_name_ = TempFileName(*platform_, "");
-    (void)overflow_.AssignFile(overflow_name_);
-    Status st = overflow_name_.empty() ? Status::Error(dos::kAccessDenied, {}, "create")
-                                       : overflow_.CreateFile(1);
-    if (!st.ok()) {
-      overflow_error_ = error_ = st;
-      overflow_name_.clear();
-      return;
-    }
-  }
-  if (Status st = overflow_.WriteBlock(text_buf_.data(), kTextChunk); !st.ok()) {
-    overflow_error_ = error_ = st;
-    return;
-  }
-  text_buf_start_ += kTextChunk;
-}
-
-void JamMessageBase::DiscardOverflow() {
-  if (!overflow_name_.empty()) {
-    Status st = overflow_.Close();
-    Status deleted = DeleteFileByName(*platform_, overflow_name_);
-    if (!deleted.ok() && st.ok()) st = Status::Error(dos::kAccessDenied, overflow_name_, "delete");
-    if (!st.ok()) error_ = st;
-    overflow_name_.clear();
-  }
-  overflow_error_ = Status::Ok();
 }
 
 void JamMessageBase::AddSubfield(uint16_t id, const std::string& text) {
@@ -238,11 +203,6 @@ Status JamMessageBase::WriteMessage() {
     WriteChar('\r');
     WriteChar('\n');
   }
-  if (!overflow_error_.ok()) {  // part of the text is lost: store nothing
-    Status status = overflow_error_;
-    DiscardOverflow();
-    return status;
-  }
   header_.SetSignature();
   static constexpr uint32_t kTypeBits[] = {jam_attr::kTypeLocal, jam_attr::kTypeEcho,
                                            jam_attr::kTypeNet};
@@ -250,20 +210,24 @@ Status JamMessageBase::WriteMessage() {
   header_.SetRevision(1);
   header_.SetDateProcessed(static_cast<uint32_t>(PackedToUnix(NowPacked(*platform_))));
   header_.SetDateWritten(DateWrittenStamp());
-  if (!Lock().ok()) {
-    DiscardOverflow();
-    return Failure(dos::kAccessDenied, ".JHR", "lock");
-  }
-  uint32_t txt_offset = 0;
-  Status status = jdt_.FileSize(&txt_offset);
+  if (!Lock().ok()) return Failure(dos::kAccessDenied, ".JHR", "lock");
+  // The ends of the three files before the message: a failed step cuts every file back
+  // to them, so that nothing of the message stays behind.
+  uint32_t txt_offset = 0, hdr_end = 0, index_records = 0;
+  Status status = FirstError(FirstError(jdt_.FileSize(&txt_offset), jhr_.FileSize(&hdr_end)),
+                             jdx_.FileSize(&index_records));
   if (status.ok()) {
     header_.SetTxtOffset(txt_offset);
     header_.SetMessageNumber(static_cast<uint32_t>(GetHighMsgNumber() + 1));
     header_.SetTxtLen(static_cast<uint32_t>(text_pos_));
     status = StoreText();
+    if (status.ok()) status = AppendHeaderAndIndex();
+    if (!status.ok()) {
+      (void)jdx_.TruncateAt(index_records);
+      (void)jhr_.TruncateAt(hdr_end);
+      (void)jdt_.TruncateAt(txt_offset);
+    }
   }
-  DiscardOverflow();
-  if (status.ok()) status = AppendHeaderAndIndex();
   if (status.ok()) {
     base_.SetActiveMsgs(base_.ActiveMsgs() + 1);
     base_.SetModCounter(base_.ModCounter() + 1);
@@ -273,27 +237,9 @@ Status JamMessageBase::WriteMessage() {
 }
 
 Status JamMessageBase::StoreText() {
-  if (text_buf_start_ > 0) return CopyOverflowToText();
   Status status = jdt_.SeekEnd();
-  if (status.ok() && text_pos_ > 0) {
-    status = jdt_.WriteBlock(text_buf_.data(), static_cast<uint32_t>(text_pos_));
-  }
-  return status;
-}
-
-Status JamMessageBase::CopyOverflowToText() {
-  uint32_t rest = static_cast<uint32_t>(text_pos_ - text_buf_start_);
-  if (rest > 0) {
-    if (Status st = overflow_.WriteBlock(text_buf_.data(), rest); !st.ok()) return st;
-  }
-  Status status = overflow_.Seek(0);
-  if (status.ok()) status = jdt_.SeekEnd();
-  uint32_t left = static_cast<uint32_t>(text_pos_);
-  while (status.ok() && left > 0) {
-    uint32_t piece = std::min(left, kTextBufferSize);
-    status = overflow_.ReadBlock(text_buf_.data(), piece);
-    if (status.ok()) status = jdt_.WriteBlock(text_buf_.data(), piece);
-    left -= piece;
+  if (status.ok() && !write_text_.empty()) {
+    status = jdt_.WriteBlock(write_text_.data(), static_cast<uint32_t>(write_text_.size()));
   }
   return status;
 }

@@ -31,7 +31,6 @@ inline constexpr uint16_t kJamNoMessage = 502;     // no message header is loade
 class JamMessageBase : public MessageBase {
  public:
   explicit JamMessageBase(Platform& platform);
-  // Closes the files and deletes an overflow file still left by an unfinished message.
   ~JamMessageBase() override;
 
   void SetPath(const std::string& path) override;
@@ -69,14 +68,15 @@ class JamMessageBase : public MessageBase {
   void SetIsReceipt(bool) override {}
   void SetFileRequest(bool on) override { header_.SetAttributeBit(jam_attr::kFileRequest, on); }
 
-  // Texts beyond 4000 bytes go on through a temporary file in the current directory.
+  // The text is kept in memory, however long, until WriteMessage: no file is made
+  // outside the area (a temporary file in the current directory would fail where that
+  // lies off the mapped drives, and outlive a killed program).
   void WriteChar(char c) override;
   // Turns a control line into a header subfield; nothing goes into the text.
   void WriteKludge(const std::string& line) override;
   // Appends text, header and index record under the lock. 5 when the lock cannot be
   // taken (nothing written); otherwise the first failing step's status, after which
-  // the counters are not raised. The lock is released and the overflow file deleted
-  // on every path.
+  // the counters are not raised. The lock is released on every path.
   Status WriteMessage() override;
 
   char ReadChar() override;
@@ -136,7 +136,7 @@ class JamMessageBase : public MessageBase {
   int32_t GetTextPosition() override { return static_cast<int32_t>(text_pos_); }
   void SetTextPosition(int32_t position) override { text_pos_ = position; }
 
-  // The status of the last secondary step that failed (overflow file, header read).
+  // The status of the last secondary step that failed (header read, last-read record).
   const Status& Error() const { return error_; }
   const JamBaseHeader& BaseHeader() const { return base_; }
   // The fixed header and the subfields (as far as read) of the message read last.
@@ -148,7 +148,6 @@ class JamMessageBase : public MessageBase {
   static constexpr size_t kNameLen = 65;
   static constexpr size_t kSubjectLen = 100;
   static constexpr uint32_t kTextBufferSize = 4001;
-  static constexpr uint32_t kTextChunk = 4000;  // held in memory before the overflow file
   static constexpr uint32_t kIndexWindow = 500;
 
  private:
@@ -157,10 +156,7 @@ class JamMessageBase : public MessageBase {
   void AddSubfield(uint16_t id, const std::string& text);
   void AddHeaderSubfields();
   uint32_t DateWrittenStamp() const;
-  void FlushTextToOverflow();
-  void DiscardOverflow();
   Status StoreText();
-  Status CopyOverflowToText();
   Status AppendHeaderAndIndex();
   Status LoadIndexRecord(int32_t number, JamIndexRecord* out);
   Status ReadHeaderAt(uint32_t offset);
@@ -173,9 +169,6 @@ class JamMessageBase : public MessageBase {
 
   Platform* platform_;
   DosFile jhr_, jdt_, jdx_;
-  DosFile overflow_;
-  std::string overflow_name_;
-  Status overflow_error_;
 
   std::string area_path_;
   JamBaseHeader base_;
@@ -199,7 +192,8 @@ class JamMessageBase : public MessageBase {
   JamMsgHeader header_;
   std::array<uint8_t, jam_sub::kAreaSize> subfields_{};
   uint32_t subfields_read_ = 0;
-  std::vector<uint8_t> text_buf_;
+  std::vector<uint8_t> text_buf_;    // reading: a window of the .JDT file
+  std::vector<uint8_t> write_text_;  // writing: the whole text of the new message
   std::vector<JamIndexRecord> index_buf_;
 };
 

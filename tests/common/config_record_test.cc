@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include "common/ra_config.h"
 #include "tools/fixture/drive_fixture.h"
@@ -233,6 +234,11 @@ TEST(LoadConfigRecordTest, ReadsWholeRecordOrReportsTheFile) {
   ConfigRecord read;
   ASSERT_TRUE(LoadConfigRecord(drive.platform(), "C:\\BBS\\ORVANE.CFG", &read).ok());
   EXPECT_EQ(read.bytes(), written.bytes());
+  // Only read: a write-protected file (a read-only home) loads the same.
+  ASSERT_EQ(chmod(drive.Host("BBS/ORVANE.CFG").c_str(), 0444), 0);
+  ConfigRecord protected_read;
+  ASSERT_TRUE(LoadConfigRecord(drive.platform(), "C:\\BBS\\ORVANE.CFG", &protected_read).ok());
+  EXPECT_EQ(protected_read.bytes(), written.bytes());
 
   drive.Write("BBS/SHORT.CFG", std::string(1221, '\0'));
   Status s = LoadConfigRecord(drive.platform(), "C:\\BBS\\SHORT.CFG", &read);

@@ -2,6 +2,7 @@
 // directory, every start-up abort with its console and run-log lines, the bulletin run's
 // history checks and the fatal run-time error report.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -201,6 +202,20 @@ TEST(OrvaneStartUpTest, UnreadableConfigurationIsARunTimeError) {
   EXPECT_NE(line.find("C:\\BBS\\ORVANE.CFG"), std::string::npos) << line;
   EXPECT_EQ(SplitLines(r.out).back(), line);
   EXPECT_FALSE(inst.Exists("BBS/ORVANE.LOG"));
+}
+
+TEST(OrvaneStartUpTest, WriteProtectedConfigurationIsOnlyRead) {
+  Installation inst;
+  inst.QuietConfig();
+  NoUsers(inst);
+  const std::string before = inst.Read("BBS/ORVANE.CFG");
+  ASSERT_EQ(chmod(inst.Host("BBS/ORVANE.CFG").c_str(), 0444), 0);
+  ProgramResult r = inst.Orvane({}, {"ORVN=C:\\BBS\\"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(LogAfterHeader(inst),
+            "\xFA C:\\RA\\MSGBASE\\USERS.BBS can't be found.\r\n  - Program terminated.\r\n");
+  EXPECT_EQ(inst.Read("BBS/ORVANE.CFG"), before);
 }
 
 }  // namespace

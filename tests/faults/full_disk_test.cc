@@ -92,7 +92,6 @@ struct FullDiskCase {
   uint16_t status;         // what WriteMessage reports
   bool stored;             // the message is in the base all the same
   const char* grows;       // the file that keeps the bytes written up to the limit ("" none)
-  bool text_kept = false;  // JAM: the whole text stays in the .JDT
 };
 
 // The files of the scratch areas, relative to the scratch root.
@@ -118,16 +117,16 @@ const FullDiskCase kCases[] = {
     // message is stored and counted although the unlock reports 5.
     {kHudson, 0, 100, "MSGINFO.BBS", -106, HudsonMessageBase::kLockFailed, true, ""},
     // JAM appends the text, the header, the index record, then rewrites the base header.
-    // What a failed step appended stays; no index record points at it.
-    {kJam, 3, 300, "AREA.JDT", 50, dos::kDiskFull, false, "MSGBASE/AREA.JDT"},
-    {kJam, 3, 300, "AREA.JHR", 40, dos::kDiskFull, false, "MSGBASE/AREA.JHR", true},
+    // A failed append cuts the three files back to where they ended before the message.
+    {kJam, 3, 300, "AREA.JDT", 50, dos::kDiskFull, false, ""},
+    {kJam, 3, 300, "AREA.JHR", 40, dos::kDiskFull, false, ""},
     // The .JDX is the smallest file: the text append fails first, and rewriting the base
     // header at offset 0 stops at the limit too, having written back bytes it already had.
     {kJam, 3, 300, "AREA.JDX", 4, dos::kDiskFull, false, ""},
-    // A long text goes through the overflow file: a failure there stores nothing; a
-    // failure while copying it into the .JDT leaves part of the text there.
+    // A long text is held in memory and written in one piece; a failure part-way is cut
+    // back like any other.
     {kJam, 3, 9000, "AREA.JDT", 5000, dos::kDiskFull, false, ""},
-    {kJam, 3, 9000, "AREA.JDT", 8500, dos::kDiskFull, false, "MSGBASE/AREA.JDT"},
+    {kJam, 3, 9000, "AREA.JDT", 8500, dos::kDiskFull, false, ""},
 };
 
 std::string Root(const mbtest::Ground& g) {
@@ -185,15 +184,13 @@ TEST(FullDiskTest, StoreFailsPartWayAndTheBaseStaysSound) {
     for (const std::string& f : FilesOf(c.area)) {
       if (f == c.grows) {
         EXPECT_EQ(SizeOf(g.Host(f)), limit) << label << ": " << f << " written up to the limit";
-      } else if (c.text_kept && f == "MSGBASE/AREA.JDT") {
-        EXPECT_EQ(SizeOf(g.Host(f)), before[f] + StoredText(c.area, post).size()) << label;
       } else if (!c.stored && f.find("MSGINFO") == std::string::npos) {
         EXPECT_EQ(SizeOf(g.Host(f)), before[f]) << label << ": " << f;
       }
     }
     if (jam) {
       for (const auto& e : std::filesystem::directory_iterator(g.Host(""))) {
-        EXPECT_EQ(e.path().filename(), "MSGBASE") << label << ": overflow file left behind";
+        EXPECT_EQ(e.path().filename(), "MSGBASE") << label << ": a file left beside the area";
       }
     }
     if (c.stored) posts.push_back(post);

@@ -150,30 +150,35 @@ TEST(JamWrite, TwoDigitYearsAndTimes) {
   }
 }
 
-// Texts up to 4000 bytes stay in memory; longer ones go through an overflow file in the
-// current directory that is gone again once the message is stored.
-TEST(JamWrite, LongTextsThroughTheOverflowFile) {
-  struct Case {
-    size_t length;
-    int temps;
-  } cases[] = {{3999, 0}, {4000, 0}, {4001, 1}, {8000, 1}, {12001, 1}};
-  for (const Case& c : cases) {
-    Ground g;
-    auto base = g.OpenArea();
-    std::string text;
-    for (size_t i = 0; i + 1 < c.length; ++i) text.push_back(static_cast<char>('a' + i % 23));
-    text.push_back('\r');
-    base->StartMessage();
-    base->WriteText(text);
-    base->SetTo("All");
-    ASSERT_EQ(base->WriteMessage().code(), 0);
-    EXPECT_EQ(g.Bytes("MSG/AREA.JDT"), text) << c.length;
-    EXPECT_EQ(g.platform->temps_created, c.temps) << c.length;
-    EXPECT_EQ(HostFiles(g.root()), std::vector<std::string>{"MSG"}) << c.length;
+// Texts of every length are held in memory and stored whole; no file is made beside the
+// area, not even when the current directory lies outside the mapped drives.
+TEST(JamWrite, LongTextsStayInMemory) {
+  const size_t lengths[] = {3999, 4000, 4001, 8000, 12001, 300000};
+  for (bool cwd_off_drives : {false, true}) {
+    for (size_t length : lengths) {
+      Ground g;
+      auto base = g.OpenArea();
+      std::string text;
+      for (size_t i = 0; i + 1 < length; ++i) text.push_back(static_cast<char>('a' + i % 23));
+      text.push_back('\r');
+      fixture::TempDir elsewhere;
+      if (cwd_off_drives) {
+        ASSERT_EQ(chdir(elsewhere.path().c_str()), 0);
+      }
+      base->StartMessage();
+      base->WriteText(text);
+      base->SetTo("All");
+      ASSERT_TRUE(base->WriteMessage().ok()) << length;
+      ASSERT_EQ(chdir(g.root().c_str()), 0);
+      EXPECT_EQ(g.Bytes("MSG/AREA.JDT"), text) << length;
+      EXPECT_EQ(g.platform->temps_created, 0) << length;
+      EXPECT_EQ(HostFiles(g.root()), std::vector<std::string>{"MSG"}) << length;
+      EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
+    }
   }
 }
 
-TEST(JamWrite, OverflowFileDeletedWhenTheWriteFails) {
+TEST(JamWrite, LongTextWhoseWriteFailsLeavesNoFile) {
   struct Case {
     const char* failing;
   } cases[] = {{".JDT"}, {".JHR"}, {".JDX"}};
