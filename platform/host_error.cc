@@ -59,8 +59,32 @@ uint16_t DosErrorFromErrno(int err, HostOp op) {
   }
 }
 
+const char* HostOpName(HostOp op) {
+  switch (op) {
+    case HostOp::kOpen:
+      return "open";
+    case HostOp::kCreate:
+      return "create";
+    case HostOp::kDirectory:
+      return "directory";
+    case HostOp::kRead:
+      return "read";
+    case HostOp::kWrite:
+      return "write";
+    case HostOp::kSeek:
+      return "seek";
+    case HostOp::kLock:
+      return "lock";
+    case HostOp::kClose:
+      return "close";
+    case HostOp::kExec:
+      return "exec";
+  }
+  return "";
+}
+
 Status HostError(int err, HostOp op, const std::string& dos_path) {
-  return Status::Error(DosErrorFromErrno(err, op), dos_path);
+  return Status::Error(DosErrorFromErrno(err, op), dos_path, HostOpName(op));
 }
 
 }  // namespace orv

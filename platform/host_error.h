@@ -26,7 +26,11 @@ enum class HostOp : uint8_t {
 
 uint16_t DosErrorFromErrno(int err, HostOp op);
 
-// The status of a failed host call: the mapped code with the DOS path concerned.
+// "open", "read", ...: the operation as a failed Status names it.
+const char* HostOpName(HostOp op);
+
+// The status of a failed host call: the mapped code with the DOS path concerned and the
+// operation's name.
 Status HostError(int err, HostOp op, const std::string& dos_path);
 
 }  // namespace orv

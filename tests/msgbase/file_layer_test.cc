@@ -81,6 +81,37 @@ TEST(FileLayerTest, ReadBlockCountsWholeRecordsOnly) {
   EXPECT_EQ(LastFileError(), dos::kReadPastEnd);
 }
 
+// A failure names the file and what was being done to it, so that a caller can say
+// more than its number.
+TEST(FileLayerTest, FailuresNameTheFileAndTheOperation) {
+  Ground g;
+  g.Put("R.DAT", "abc");
+  uint8_t buf[8] = {};
+  DosFile closed(*g.platform);
+  (void)closed.AssignFile("C:\\R.DAT");
+  const struct {
+    const char* what;
+    Status status;
+    uint16_t code;
+    const char* path;
+    const char* op;
+  } cases[] = {
+      {"missing file", ReadRecordAt(*g.platform, "C:\\NONE.DAT", buf, 4, 0), kNoSuchFile,
+       "C:\\NONE.DAT", "open"},
+      {"short read", ReadRecordAt(*g.platform, "C:\\R.DAT", buf, 4, 0), dos::kReadPastEnd,
+       "C:\\R.DAT", "read"},
+      {"missing directory", WriteRecord(*g.platform, "C:\\NODIR\\X.DAT", "x", 1),
+       dos::kPathNotFound, "C:\\NODIR\\X.DAT", "create"},
+      {"write before open", closed.WriteBlock("x", 1), 103, "C:\\R.DAT", "write"},
+      {"lock before open", closed.LockRegion(0, 1), 103, "C:\\R.DAT", "lock"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.status.code(), c.code) << c.what;
+    EXPECT_EQ(c.status.path(), c.path) << c.what;
+    EXPECT_STREQ(c.status.op(), c.op) << c.what;
+  }
+}
+
 TEST(FileLayerTest, RecordAtByName) {
   Ground g;
   uint8_t buf[4] = {};

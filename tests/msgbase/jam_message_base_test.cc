@@ -192,7 +192,10 @@ TEST(JamWrite, LongTextWhoseWriteFailsLeavesNoFile) {
     base = g.OpenArea(false);
     base->StartMessage();
     base->WriteText(std::string(9000, 'x'));
-    EXPECT_EQ(base->WriteMessage().code(), dos::kDiskFull) << c.failing;
+    const Status stored = base->WriteMessage();
+    EXPECT_EQ(stored.code(), dos::kDiskFull) << c.failing;
+    EXPECT_EQ(stored.path(), std::string("C:\\MSG\\AREA") + c.failing);
+    EXPECT_STREQ(stored.op(), "write") << c.failing;
     EXPECT_EQ(HostFiles(g.root()), std::vector<std::string>{"MSG"}) << c.failing;
     EXPECT_EQ(base->BaseHeader().ActiveMsgs(), 1u);
     // The lock was released: another handle takes it at once.

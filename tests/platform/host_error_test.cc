@@ -39,10 +39,16 @@ TEST(HostErrorTest, ErrnoBecomesTheDosCodeOfTheOperation) {
   }
 }
 
-TEST(HostErrorTest, StatusCarriesTheDosPath) {
+TEST(HostErrorTest, StatusCarriesTheDosPathAndTheOperation) {
   Status s = HostError(ENOSPC, HostOp::kWrite, "C:\\RA\\USERS.BBS");
   EXPECT_EQ(s.code(), 101);
   EXPECT_EQ(s.path(), "C:\\RA\\USERS.BBS");
+  EXPECT_EQ(s.ToString(), "error 101 (disk write error): C:\\RA\\USERS.BBS (write)");
+  const char* const names[] = {"open", "create", "directory", "read", "write",
+                               "seek", "lock",   "close",     "exec"};
+  for (size_t op = 0; op < std::size(kOps); ++op) {
+    EXPECT_STREQ(HostError(EIO, kOps[op], "C:\\X").op(), names[op]) << op;
+  }
 }
 
 }  // namespace
