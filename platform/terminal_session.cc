@@ -46,8 +46,8 @@ volatile sig_atomic_t g_pending_signal = 0;
 // Whether the terminal is in the session's mode, so that a signal must wait for its
 // restoring; otherwise the handler ends the program at once.
 volatile sig_atomic_t g_curses_mode = 0;
-// Written by the handler, watched by the key wait, so a signal that comes just before
-// the wait still ends it.
+// Written by the handlers, watched by the key wait, so a signal that comes just before
+// the wait still ends it, and a resize is drawn without waiting for a key.
 int g_wake[2] = {-1, -1};
 
 // Restores the terminal and ends the program by the noted signal, if there is one.
@@ -328,6 +328,13 @@ bool TerminalSession::ReadInput(int timeout_ms) {
   pollfd pfds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
   const int ready = poll(pfds, 2, timeout_ms);
   TakePendingSignal();
+  if (pfds[1].revents & POLLIN) {
+    char drained[64];
+    while (read(g_wake[0], drained, sizeof drained) > 0) {
+    }
+  }
+  // A resize is drawn at once, not at the next key, whatever state the program waits in.
+  if (g_resized) Render();
   if (ready <= 0 || !(pfds[0].revents & (POLLIN | POLLHUP | POLLERR))) return true;
   char bytes[256];
   const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
@@ -401,7 +408,12 @@ void TakePendingSignal() {
   raise(sig);
 }
 
-void NoteResize(int) { g_resized = 1; }
+void NoteResize(int) {
+  g_resized = 1;
+  const int saved = errno;
+  if (g_wake[1] >= 0) (void)!write(g_wake[1], "", 1);
+  errno = saved;
+}
 
 void InstallHandlers() {
   static bool installed = false;
