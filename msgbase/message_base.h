@@ -83,8 +83,8 @@ class MessageBase {
   virtual void WriteText(const std::string& text) {
     for (char c : text) WriteChar(c);
   }
-  // Appends one character to the message text. Text beyond what the format holds is
-  // dropped (Hudson) or makes the coming WriteMessage fail (JAM, overflow file failed).
+  // Appends one character to the message text; never fails. Text beyond what the
+  // format holds (Hudson: 64 records) is dropped.
   virtual void WriteChar(char c) = 0;
   // WriteText, then a carriage return.
   virtual void WriteLine(const std::string& text) {
