@@ -41,8 +41,8 @@ bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-// The lines of the output without the header lines of `read` (from the subject on).
-std::string FromSubject(const std::string& out) { return out.substr(out.find("Subj: ")); }
+// The output of `read` from the date on (the message number left out).
+std::string FromDate(const std::string& out) { return out.substr(out.find("Date: ")); }
 
 class OrvmsgTest : public ::testing::Test {
  protected:
@@ -170,8 +170,8 @@ TEST_F(OrvmsgTest, APackedJamAreaIsWalkedFromItsBaseNumber) {
   }
 }
 
-// The same message, read from a Hudson board and from a JAM area, looks the same: the
-// JAM control subfields show as the ^A lines the Hudson text carries.
+// The same message, read or listed from a Hudson board and from a JAM area, looks the
+// same: the JAM control subfields show as the ^A lines the Hudson text carries.
 TEST_F(OrvmsgTest, AMessageReadsAlikeFromBothFormats) {
   ASSERT_EQ(Orvmsg("create 'JC:\\MSGBASE\\AUTO'").rc, 0);
   std::unique_ptr<MessageBase> jam;
@@ -182,7 +182,10 @@ TEST_F(OrvmsgTest, AMessageReadsAlikeFromBothFormats) {
   ToolRun from_jam = Orvmsg("read 'JC:\\MSGBASE\\AUTO' 1");
   ASSERT_EQ(hudson.rc, 0);
   ASSERT_EQ(from_jam.rc, 0) << from_jam.err;
-  EXPECT_EQ(FromSubject(from_jam.out), FromSubject(hudson.out));
+  EXPECT_EQ(FromDate(from_jam.out), FromDate(hudson.out));
+  const std::string line = "07-18-96 09:05  Orvane                     John Smith";
+  EXPECT_TRUE(Has(Orvmsg("list 'JC:\\MSGBASE\\AUTO'").out, line));
+  EXPECT_TRUE(Has(Orvmsg("list 'H001C:\\MSGBASE\\'").out, line));
   EXPECT_TRUE(Has(from_jam.out, "\n\n^APID: Orvane 1.00+\nHello John,\n")) << from_jam.out;
 }
 

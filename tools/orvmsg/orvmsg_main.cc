@@ -86,11 +86,18 @@ std::string Flags(MessageBase& m) {
   return f;
 }
 
+// hh:mm with two digits: a JAM header's time text has a blank for a leading zero.
+std::string TimeText(MessageBase& base) {
+  std::string time = base.GetTime();
+  if (!time.empty() && time[0] == ' ') time[0] = '0';
+  return FieldText(time);
+}
+
 int List(MessageBase& base, bool with_deleted) {
   ForEachMessage(base, [&] {
     if (base.IsDeleted() && !with_deleted) return;
     printf("%6d  %s %s  %-25s  %-25s  %s  [%s]\n", base.GetMsgNumber(),
-           FieldText(base.GetDate()).c_str(), FieldText(base.GetTime()).c_str(),
+           FieldText(base.GetDate()).c_str(), TimeText(base).c_str(),
            FieldText(base.GetFrom()).c_str(), FieldText(base.GetTo()).c_str(),
            FieldText(base.GetSubject()).c_str(), Flags(base).c_str());
   });
@@ -130,7 +137,7 @@ int Read(Platform& platform, MessageBase& base, const std::string& id,
     return kExitDamaged;
   }
   printf("Msg:  %d   Date: %s %s   [%s]\n", number, FieldText(base.GetDate()).c_str(),
-         FieldText(base.GetTime()).c_str(), Flags(base).c_str());
+         TimeText(base).c_str(), Flags(base).c_str());
   printf("From: %s\nTo:   %s\nSubj: %s\n\n", FieldText(base.GetFrom()).c_str(),
          FieldText(base.GetTo()).c_str(), FieldText(base.GetSubject()).c_str());
   const std::string missing = TextExtent(platform, base, id).Beyond(base);
