@@ -59,6 +59,17 @@ Status RecordFile::Write(uint32_t k, const uint8_t* rec) {
   return Status::Ok();
 }
 
+Status RecordFile::WritePart(uint32_t k, uint32_t offset, const uint8_t* bytes, uint32_t n) {
+  if (!file_) return NotOpen();
+  if (k >= Count() || offset > record_size_ || n > record_size_ - offset) {
+    return Status::Error(dos::kReadPastEnd, path_);
+  }
+  Status s = file_->Seek(k * record_size_ + offset);
+  if (s.ok()) s = file_->Write(bytes, n);
+  if (!s.ok()) return Status::Error(s.code(), path_);
+  return Status::Ok();
+}
+
 Status RecordFile::Append(const uint8_t* rec) {
   if (!file_) return NotOpen();
   return Write(Count(), rec);

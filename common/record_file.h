@@ -42,6 +42,9 @@ class RecordFile {
   Status Write(uint32_t k, const uint8_t* rec);
   // Writes rec at Count() * record size.
   Status Append(const uint8_t* rec);
+  // Writes n bytes at `offset` within record k, which must be a whole record: the rest
+  // of the record stays as the file has it.
+  Status WritePart(uint32_t k, uint32_t offset, const uint8_t* bytes, uint32_t n);
   // Reads up to `max` records from record k into buf (max * record size bytes) with one
   // read; *got receives the number of whole records read, 0 at or past the end (a
   // partial record at the end does not count).

@@ -97,6 +97,25 @@ Status UserFile::Rewrite(uint32_t k) {
   return Status::Ok();
 }
 
+Status UserFile::ReadAgain(uint32_t k) {
+  DropReadAhead();
+  Status s = file_.ReadRecord(k, &record_);
+  if (!s.ok()) return s;
+  position_ = k + 1;
+  return Status::Ok();
+}
+
+Status UserFile::RewriteField(uint32_t k, uint32_t offset, uint32_t length) {
+  DropReadAhead();
+  if (offset > UserRecord::kSize || length > UserRecord::kSize - offset) {
+    return Status::Error(dos::kReadPastEnd, file_.path());
+  }
+  Status s = file_.WritePart(k, offset, record_.bytes().data() + offset, length);
+  if (!s.ok()) return s;
+  position_ = k + 1;
+  return Status::Ok();
+}
+
 void UserFile::ClearNames() {
   hashes_.clear();
   lower_.clear();

@@ -44,6 +44,12 @@ class UserFile {
   Status Read(uint32_t k);
   // Writes the whole buffer as record k. k must be a whole record or Count() (append).
   Status Rewrite(uint32_t k);
+  // Reads record k from the file itself, never from the read-ahead, for a record about
+  // to be changed. 100 when k is not a whole record.
+  Status ReadAgain(uint32_t k);
+  // Writes bytes [offset, offset + length) of the buffer into record k, a whole record,
+  // leaving the rest of it as the file has it.
+  Status RewriteField(uint32_t k, uint32_t offset, uint32_t length);
 
   // Searches from record 0 for a UserName equal to the name, both upper-cased. When
   // found the buffer holds the match and Position() is the record after it, so the

@@ -6,6 +6,7 @@
 #include "common/node_log.h"
 #include "common/record_file.h"
 #include "common/text_routines.h"
+#include "maint/account_change.h"
 #include "maint/composer.h"
 #include "maint/progress.h"
 
@@ -55,14 +56,11 @@ void WarnUser(Run& run, const std::string& caller, const std::string& subject,
 
 void LowerAccess(Run& run, const std::string& caller, const MacroContext& left) {
   Show(run, " \xFA " + caller + "'s access lowered - excessive carrier dropping!");
+  const uint32_t at = run.users.Position() - 1;
+  const std::string name = run.users.record().UserName();
   PostToUser(run, "SECDROP.", "access drop message", caller, "Access Drop!",
              "Sending access drop message", "Sent access drop message", left);
-  UserRecord& user = run.users.record();
-  user.SetSecurityLevel(run.config.HangupSecurity());
-  user.SetUserComment(kLoweredComment);
-  // A record the BBS has removed meanwhile is not written back.
-  const uint32_t at = run.users.Position() - 1;
-  if (at < run.users.Count()) Check(run.users.Rewrite(at));
+  WriteAccountChange(run, at, name, {run.config.HangupSecurity(), kLoweredComment, false});
 }
 
 // No HANGMGR.DAT yet: it is created with the caller's first drop, found or not.

@@ -10,6 +10,7 @@
 #include "common/file_routines.h"
 #include "common/record_file.h"
 #include "common/text_routines.h"
+#include "maint/account_change.h"
 #include "maint/backups.h"
 #include "maint/birthdays.h"
 #include "maint/composer.h"
@@ -215,8 +216,8 @@ void ApplyUpgradeRule(Run& run, UpgradeKind kind, const UpgradeRule& rule, uint3
   UserRecord& user = run.users.record();
   EndLine(run);
   Show(run, "");
-  user.SetSecurityLevel(rule.NewSec());
-  if (user.UserComment().empty()) user.SetUserComment(texts.comment);
+  const AccountChange change{rule.NewSec(), texts.comment, true};
+  ApplyAccountChange(user, change);
   const std::string name = user.UserName();
   Log(run, "\xFA " + name + texts.log_tail);
   Show(run, " \xF9 " + name + texts.console_tail);
@@ -230,9 +231,7 @@ void ApplyUpgradeRule(Run& run, UpgradeKind kind, const UpgradeRule& rule, uint3
     PostTemplateMessage(run, templ, texts.subject, run.config.SenderName(), name,
                         run.config.BoardNumber(), macros);
   }
-  // A record the BBS has removed meanwhile is not written: nothing is written outside a
-  // whole record of the file as it is now.
-  if (record < run.users.Count()) Check(run.users.Rewrite(record));
+  WriteAccountChange(run, record, name, change);
   EndLine(run);
   run.platform.Pause(1000);
 }

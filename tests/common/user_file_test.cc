@@ -86,6 +86,28 @@ TEST_F(UserFileTest, RewriteChangesOnlyTheFieldsWritten) {
   EXPECT_EQ(drive_.Read("RA/MSGBASE/USERS.BBS"), expected);
 }
 
+TEST_F(UserFileTest, FieldWriteLeavesTheRestOfTheRecordAsTheFileHasIt) {
+  ASSERT_TRUE(users_.Read(1).ok());
+  users_.record().SetSecurityLevel(30);
+  // A node rewrites the record meanwhile; ReadAgain reads it from the file, whatever
+  // the read-ahead holds.
+  std::string bytes = drive_.Read("RA/MSGBASE/USERS.BBS");
+  bytes[1016 + 448] = 99;  // posts
+  drive_.Write("RA/MSGBASE/USERS.BBS", bytes);
+  ASSERT_TRUE(users_.ReadAgain(1).ok());
+  EXPECT_EQ(users_.record().MsgsPosted(), 99);
+  EXPECT_EQ(users_.Position(), 2u);
+  users_.record().SetSecurityLevel(30);
+  ASSERT_TRUE(users_.RewriteField(1, UserRecord::kSecurityLevelOffset, 2).ok());
+  bytes[1016 + 450] = 30;
+  EXPECT_EQ(drive_.Read("RA/MSGBASE/USERS.BBS"), bytes);
+
+  EXPECT_EQ(users_.ReadAgain(3).code(), dos::kReadPastEnd);
+  EXPECT_EQ(users_.RewriteField(3, 0, 1).code(), dos::kReadPastEnd);  // never appends
+  EXPECT_EQ(users_.RewriteField(1, 1000, 17).code(), dos::kReadPastEnd);
+  EXPECT_EQ(drive_.Read("RA/MSGBASE/USERS.BBS"), bytes);
+}
+
 TEST_F(UserFileTest, FindUserByNameIgnoresCaseAndLeavesPositionAfterMatch) {
   struct Case {
     const char* name;

@@ -123,9 +123,23 @@ void ChildProgram::Kill() {
   if (pid_ > 0) kill(-pid_, SIGKILL);
 }
 
+bool ChildProgram::WaitForOutput(const std::string& text) {
+  size_t from = 0;
+  while (out_fd_ >= 0) {
+    if (out_.find(text, from) != std::string::npos) return true;
+    from = out_.size() >= text.size() ? out_.size() - text.size() + 1 : 0;
+    char buf[4096];
+    const ssize_t n = read(out_fd_, buf, sizeof buf);
+    if (n <= 0) return false;
+    out_.append(buf, static_cast<size_t>(n));
+  }
+  return false;
+}
+
 ChildResult ChildProgram::Wait() {
   ChildResult result;
   if (pid_ <= 0) return result;
+  result.out = std::move(out_);
   Drain(out_fd_, err_fd_, &result.out, &result.err);
   int status = 0;
   if (waitpid(pid_, &status, 0) == pid_) {

@@ -48,11 +48,15 @@ class ChildProgram {
   ~ChildProgram();  // kills and reaps a child still running
 
   void Kill();  // SIGKILL to its process group
+  // Reads its standard output until the text has appeared in it; false when the output
+  // ends first. What was read stays part of the output Wait returns.
+  bool WaitForOutput(const std::string& text);
   ChildResult Wait();
 
  private:
   pid_t pid_ = -1;
   int out_fd_ = -1, err_fd_ = -1;
+  std::string out_;  // read by WaitForOutput
 };
 
 std::string OrvmsgProgram();

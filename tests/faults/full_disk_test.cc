@@ -237,9 +237,9 @@ struct RunCase {
 };
 
 const RunCase kRuns[] = {
-    // John Smith's thank-you is stored; rewriting his record at offset 1016 of USERS.BBS
-    // then crosses the limit.
-    {"limit inside USERS.BBS", 0, false, 1500, 101,
+    // John Smith's thank-you is stored; writing the security level of his record (offset
+    // 1016 + 450 of USERS.BBS) then crosses the limit.
+    {"limit inside USERS.BBS", 0, false, 1016 + 450 + 1, 101,
      "Run-time error 101: disk write error, C:\\RA\\MSGBASE\\USERS.BBS\n", 1},
     // The base cannot be made ("Unable to open msg base"), and no half-made base stays.
     {"limit below MSGINFO.BBS", 0, false, 300, 101,

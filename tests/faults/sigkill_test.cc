@@ -35,7 +35,7 @@ constexpr int kHudsonKills = 40;
 constexpr int kJamKills = 20;
 constexpr uint32_t kUserSize = UserRecord::kSize;
 
-// Keeps every whole-record write to USERS.BBS.
+// Keeps every write to USERS.BBS.
 class RecordingFile : public FileWrapper {
  public:
   RecordingFile(std::unique_ptr<File> f, std::vector<std::pair<uint32_t, std::string>>* writes)
@@ -78,7 +78,7 @@ class RecordingPlatform : public PlatformWrapper {
 };
 
 // Every content each USERS.BBS record has during one uninterrupted run: the record as
-// the sample has it and each whole-record write of the run. The run is made in this
+// the sample has it and as each write of the run leaves it. The run is made in this
 // process, on its own sample, so that the writes can be seen; its backups (which only
 // read) are left out.
 std::vector<std::set<std::string>> UserRecordVersions(bool jam, std::string* final_users) {
@@ -103,10 +103,16 @@ std::vector<std::set<std::string>> UserRecordVersions(bool jam, std::string* fin
   }
   if (chdir(cwd) != 0) abort();
   free(cwd);
+  // Each write changes one record (a whole one, or fields of it): the record as it
+  // stands after the write is one of its versions.
+  std::string replay = users;
   for (const auto& [offset, bytes] : platform.user_writes) {
-    EXPECT_TRUE(offset % kUserSize == 0 && bytes.size() == kUserSize)
-        << "a write of part of a record";
-    if (offset / kUserSize < versions.size()) versions[offset / kUserSize].insert(bytes);
+    const size_t k = offset / kUserSize;
+    EXPECT_TRUE(!bytes.empty() && (offset + bytes.size() - 1) / kUserSize == k)
+        << "a write across records";
+    if (k >= versions.size()) continue;
+    replay.replace(offset, std::min(bytes.size(), (k + 1) * kUserSize - offset), bytes);
+    versions[k].insert(replay.substr(k * kUserSize, kUserSize));
   }
   *final_users = inst->Read("RA/MSGBASE/USERS.BBS");
   return versions;

@@ -248,6 +248,55 @@ TEST_F(UserScanTest, RecordRemovedBetweenReadAndRewriteIsNotWrittenBack) {
   EXPECT_EQ(UserAt(0).UserName(), "First");
 }
 
+// While the thank-you template is read (the message being posted), the BBS changes the
+// file; the upgrade goes into the user's record as the file then holds it.
+TEST_F(UserScanTest, UpgradeIsWrittenIntoTheUsersRecordAsTheFileHoldsItThen) {
+  using fixture::MakeUser;
+  auto bytes = [](const UserRecord& r) { return std::string(r.bytes().begin(), r.bytes().end()); };
+  const User ann{.name = "Ann Able", .level = 10, .uploads_k = 300};
+  UserRecord upgraded = MakeUser(ann, 0);
+  upgraded.SetSecurityLevel(20);
+  upgraded.SetUserComment("Higher access granted for uploading kbytes");
+  UserRecord posted = MakeUser({.name = "ANN ABLE", .level = 10, .uploads_k = 300, .posts = 77}, 0);
+  UserRecord posted_upgraded = posted;
+  posted_upgraded.SetSecurityLevel(20);
+  posted_upgraded.SetUserComment(upgraded.UserComment());
+  const UserRecord other = MakeUser({.name = "Other", .level = 10}, 0);
+  UserRecord moved = MakeUser(ann, 1);
+  moved.SetSecurityLevel(20);
+  moved.SetUserComment(upgraded.UserComment());
+  struct Case {
+    const char* what;
+    std::string during;    // USERS.BBS as the BBS leaves it while the message is posted
+    std::string expected;  // after the scan
+  };
+  const Case cases[] = {
+      {"no change", bytes(MakeUser(ann, 0)), bytes(upgraded)},
+      {"node rewrote the record", bytes(posted), bytes(posted_upgraded)},
+      {"user moved on by one", bytes(other) + bytes(MakeUser(ann, 1)), bytes(other) + bytes(moved)},
+      {"another user holds the record", bytes(other), bytes(other)},
+  };
+  h_.run.config.SetUploadUpgrades(1);
+  fixture::WriteRules(h_.Host("BBS/ORVANE.U-L"), {{100, 10, 20}});
+  h_.Write("BBS/FILESK.1", "Thanks\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Users({ann});
+    h_.platform.on_open = [&](const std::string& p) {
+      if (p.ends_with("FILESK.1")) h_.Write("RA/USERS.BBS", c.during);
+      return Status::Ok();
+    };
+    ASSERT_TRUE(h_.run.users.Open(h_.platform, "C:\\RA\\USERS.BBS").ok());
+    ASSERT_TRUE(h_.run.users.Read(0).ok());
+    RunRuleTable(h_.run, UpgradeKind::kUploads, 0, {});
+    ASSERT_TRUE(h_.run.users.Close().ok());
+    EXPECT_TRUE(h_.Read("RA/USERS.BBS") == c.expected);  // 1016-byte records: no dump
+    // The buffer goes on with the user (the later steps of the check are about them).
+    EXPECT_EQ(h_.run.users.record().SecurityLevel(), 20);
+    EXPECT_EQ(UpperCaseText(h_.run.users.record().UserName()), "ANN ABLE");
+  }
+}
+
 TEST_F(UserScanTest, UserFileGrowingDuringTheScanIsScannedToItsNewEnd) {
   Users({{.name = "First", .level = 10, .uploads_k = 300}});
   h_.run.config.SetUploadUpgrades(1);
