@@ -3,7 +3,7 @@
 namespace orv {
 
 const char kOrvaneUsage[] =
-    "Usage: orvane [/C] [/I]\n"
+    "Usage: orvane [/C] [/I] [--dry-run]\n"
     "\n"
     "Without options: one maintenance run over the BBS files (access upgrades,\n"
     "birthdays, node log watchdogs, new users, bulletins, backups, maintenance report).\n"
@@ -13,6 +13,8 @@ const char kOrvaneUsage[] =
     "The home directory is taken from ORVN, or the program's own directory.\n"
     "  --help     this text (also -h, -?, /?)\n"
     "  --version  the version\n"
+    "  --dry-run  make the run in memory only: show what it would do and change,\n"
+    "             change nothing on disk and start no program\n"
     "Any other option starting with -- is refused (exit code 2) and nothing is done.\n";
 
 namespace {
@@ -41,6 +43,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (a == "--version") {
       line.action = CommandLine::Action::kVersion;
       return line;
+    }
+    if (a == "--dry-run") {
+      line.dry_run = true;
+      continue;
     }
     if (a.rfind("--", 0) == 0) {
       line.action = CommandLine::Action::kUnknownOption;

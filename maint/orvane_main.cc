@@ -8,9 +8,11 @@
 #include "common/fatal_error.h"
 #include "common/text_routines.h"
 #include "maint/command_line.h"
+#include "maint/dry_run_summary.h"
 #include "maint/run.h"
 #include "maint/start_up.h"
 #include "maint/user_scan.h"
+#include "platform/overlay_platform.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
@@ -45,10 +47,20 @@ int main(int argc, char** argv) {
       break;
   }
   const std::vector<std::string>& params = line.params;
-  std::unique_ptr<orv::Platform> platform = orv::NewPosixPlatform();
+  std::unique_ptr<orv::Platform> host = orv::NewPosixPlatform();
   orv::Screen screen;
   std::unique_ptr<orv::ConsoleSession> console = orv::AttachConsole(&screen);
-  orv::Run run(*platform, screen, console.get());
+  // A dry run is the same run over an overlay that keeps every change in memory.
+  std::unique_ptr<orv::OverlayPlatform> overlay;
+  if (line.dry_run) {
+    overlay = std::make_unique<orv::OverlayPlatform>(host.get());
+    overlay->SetLaunchObserver([&screen](const orv::OverlayPlatform::Launch& launch) {
+      if (screen.WhereX() != 1) screen.WriteLn();
+      screen.WriteLn(orv::WouldRunLine(launch));
+    });
+  }
+  orv::Platform& platform = overlay ? *overlay : *host;
+  orv::Run run(platform, screen, console.get());
   return orv::RunToEnd(
       [&] {
         switch (orv::StartUp(run, params)) {
@@ -60,6 +72,12 @@ int main(int argc, char** argv) {
             break;
           case orv::StartUpResult::kAborted:
             break;
+        }
+        if (overlay) {
+          if (screen.WhereX() != 1) screen.WriteLn();
+          for (const std::string& l : orv::DryRunSummary(*overlay, run.config)) {
+            screen.WriteLn(l);
+          }
         }
         console->Finish();
         return 0;

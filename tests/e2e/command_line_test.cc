@@ -31,7 +31,7 @@ TEST(CommandLineTest, OrvaneHelpVersionAndUnknownOptionsTouchNothing) {
       {{"/C", "--help"}, 0, "Usage: orvane", ""},
       {{"--version"}, 0, "Orvane 1.00\n", ""},
       {{"--dryrun"}, 2, "", "orvane: unknown option --dryrun\nUsage: orvane"},
-      {{"--dry-run"}, 2, "", "orvane: unknown option --dry-run\n"},
+      {{"--dry-run", "--bogus"}, 2, "", "orvane: unknown option --bogus\n"},
       {{"--check"}, 2, "", "orvane: unknown option --check\n"},
       {{"/C", "--bogus"}, 2, "", "orvane: unknown option --bogus\n"},
       {{"--"}, 2, "", "orvane: unknown option --\n"},

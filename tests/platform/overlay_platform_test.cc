@@ -1,0 +1,134 @@
+// The in-memory overlay over a real tree: later reads see earlier writes, creations and
+// deletions, directory searches agree with them, what the disk would refuse is refused,
+// programs are recorded instead of started, and the disk never changes.
+#include "platform/overlay_platform.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "tests/platform/scratch_dir.h"
+
+namespace orv {
+namespace {
+
+using testing::EnvSetting;
+using testing::ScratchDir;
+
+class OverlayPlatformTest : public ::testing::Test {
+ protected:
+  OverlayPlatformTest() : drives_("ORVN_DRIVES", "C=" + tree_.path()) {
+    tree_.File("BBS/Users.Bbs", "0123456789");
+    tree_.File("BBS/LOCKED.DAT", "ro", 0444);
+    tree_.Dir("BBS/NODE1");
+    host_ = NewPosixPlatform();
+    overlay_ = std::make_unique<OverlayPlatform>(host_.get());
+  }
+
+  std::string ReadAll(const std::string& path) {
+    std::unique_ptr<File> f;
+    Status s = overlay_->Open(path, OpenMode::kReadOnly, &f);
+    if (!s.ok()) return "<" + s.ToString() + ">";
+    std::string text(256, '\0');
+    uint32_t got = 0;
+    EXPECT_TRUE(f->Read(text.data(), 256, &got).ok());
+    text.resize(got);
+    return text;
+  }
+
+  std::vector<std::string> Names(const std::string& mask) {
+    std::vector<DirEntry> found;
+    std::vector<std::string> names;
+    if (!overlay_->Find(mask, 0, &found).ok()) return names;
+    for (const DirEntry& e : found) names.push_back(e.name + ":" + std::to_string(e.size));
+    return names;
+  }
+
+  ScratchDir tree_;
+  EnvSetting drives_;
+  std::unique_ptr<Platform> host_;
+  std::unique_ptr<OverlayPlatform> overlay_;
+};
+
+TEST_F(OverlayPlatformTest, LaterReadsSeeEarlierWritesAndTheDiskStaysAsItWas) {
+  struct stat before {};
+  ASSERT_EQ(stat(tree_.Host("BBS/Users.Bbs").c_str(), &before), 0);
+  std::unique_ptr<File> writer, reader;
+  ASSERT_TRUE(overlay_->Open("C:\\BBS\\USERS.BBS", OpenMode::kReadWrite, &writer).ok());
+  ASSERT_TRUE(overlay_->Open("c:\\bbs\\users.bbs", OpenMode::kReadOnly, &reader).ok());
+  ASSERT_TRUE(writer->Seek(8).ok());
+  ASSERT_TRUE(writer->Write("XYZ", 3).ok());
+  ASSERT_TRUE(writer->Lock(0, 1).ok());
+  char buf[16];
+  uint32_t got = 0;
+  ASSERT_TRUE(reader->Read(buf, sizeof buf, &got).ok());
+  EXPECT_EQ(std::string(buf, got), "01234567XYZ");
+  ASSERT_TRUE(writer->Seek(4).ok());
+  ASSERT_TRUE(writer->Truncate().ok());
+  uint32_t size = 0;
+  ASSERT_TRUE(reader->Size(&size).ok());
+  EXPECT_EQ(size, 4u);
+
+  ASSERT_TRUE(overlay_->Create("C:\\BBS\\NEW.TXT", &writer).ok());
+  ASSERT_TRUE(writer->Write("new", 3).ok());
+  EXPECT_EQ(ReadAll("C:\\BBS\\new.txt"), "new");
+  EXPECT_EQ(Names("C:\\BBS\\*.*"),
+            (std::vector<std::string>{"LOCKED.DAT:2", "USERS.BBS:4", "NEW.TXT:3"}));
+  ASSERT_TRUE(overlay_->Delete("C:\\BBS\\USERS.BBS").ok());
+  EXPECT_EQ(ReadAll("C:\\BBS\\USERS.BBS"), "<error 2 (file not found): C:\\BBS\\USERS.BBS>");
+  EXPECT_EQ(Names("C:\\BBS\\*.BBS"), std::vector<std::string>{});
+  EXPECT_TRUE(overlay_->Delete("C:\\BBS\\USERS.BBS").Is(dos::kFileNotFound));
+
+  EXPECT_EQ(tree_.Contents("BBS/Users.Bbs"), "0123456789");
+  EXPECT_FALSE(std::filesystem::exists(tree_.Host("BBS/NEW.TXT")));
+  struct stat after {};
+  ASSERT_EQ(stat(tree_.Host("BBS/Users.Bbs").c_str(), &after), 0);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+
+  std::vector<OverlayPlatform::Change> changes = overlay_->Changes();
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_EQ(changes[0].host_path, tree_.Host("BBS/NEW.TXT"));
+  EXPECT_FALSE(changes[0].existed);
+  EXPECT_EQ(changes[0].after, "new");
+  EXPECT_EQ(changes[1].host_path, tree_.Host("BBS/Users.Bbs"));
+  EXPECT_TRUE(changes[1].existed);
+  EXPECT_FALSE(changes[1].exists);
+  EXPECT_EQ(changes[1].before, "0123456789");
+}
+
+TEST_F(OverlayPlatformTest, RefusesWhatTheDiskWouldRefuse) {
+  std::unique_ptr<File> f;
+  if (geteuid() != 0) {
+    EXPECT_TRUE(
+        overlay_->Open("C:\\BBS\\LOCKED.DAT", OpenMode::kReadWrite, &f).Is(dos::kAccessDenied));
+  }
+  EXPECT_TRUE(overlay_->Open("C:\\BBS\\LOCKED.DAT", OpenMode::kReadOnly, &f).ok());
+  EXPECT_TRUE(overlay_->Open("C:\\BBS\\NONE.DAT", OpenMode::kReadOnly, &f).Is(dos::kFileNotFound));
+  EXPECT_TRUE(overlay_->Create("C:\\NOWHERE\\X.DAT", &f).Is(dos::kPathNotFound));
+  EXPECT_TRUE(overlay_->Delete("C:\\BBS\\NONE.DAT").Is(dos::kFileNotFound));
+  EXPECT_TRUE(overlay_->Changes().empty());
+}
+
+TEST_F(OverlayPlatformTest, RecordsProgramsInsteadOfStartingThem) {
+  std::vector<std::string> seen;
+  overlay_->SetLaunchObserver(
+      [&](const OverlayPlatform::Launch& l) { seen.push_back(l.program + " " + l.args[0]); });
+  EXPECT_EQ(overlay_->Execute("/bin/touch", {tree_.Host("BBS/MADE")}), 0);
+  EXPECT_FALSE(std::filesystem::exists(tree_.Host("BBS/MADE")));
+  ASSERT_EQ(overlay_->Launches().size(), 1u);
+  EXPECT_EQ(seen, std::vector<std::string>{"/bin/touch " + tree_.Host("BBS/MADE")});
+}
+
+TEST_F(OverlayPlatformTest, TemporaryFilesLiveInTheOverlay) {
+  std::unique_ptr<File> f;
+  std::string name;
+  ASSERT_TRUE(overlay_->CreateTemp("C:\\BBS\\NODE1", &name, &f).ok());
+  EXPECT_EQ(name.rfind("C:\\BBS\\NODE1\\", 0), 0u) << name;
+  ASSERT_TRUE(f->Write("t", 1).ok());
+  EXPECT_TRUE(std::filesystem::is_empty(tree_.Host("BBS/NODE1")));
+  ASSERT_TRUE(overlay_->Delete(name).ok());
+  EXPECT_TRUE(overlay_->Changes().empty());
+}
+
+}  // namespace
+}  // namespace orv
