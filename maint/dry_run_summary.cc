@@ -67,7 +67,7 @@ std::map<int32_t, std::pair<std::string, std::string>> Messages(Platform& platfo
   std::unique_ptr<MessageBase> base =
       area_id[0] == 'J' ? NewJamMessageBase(platform) : NewHudsonMessageBase(platform);
   base->SetPath(area_id.substr(1));
-  if (!base->Exists() || base->Open() != 0) return found;
+  if (!base->Exists() || !base->Open().ok()) return found;
   for (base->SeekFirst(1); base->SeekFound(); base->SeekNext()) {
     base->ReadHeader();
     found[base->GetMsgNumber()] = {base->GetTo(), base->GetSubject()};
