@@ -4,6 +4,7 @@ namespace orv {
 
 const char kOrvaneUsage[] =
     "Usage: orvane [/C] [/I] [--dry-run]\n"
+    "       orvane --check\n"
     "\n"
     "Without options: one maintenance run over the BBS files (access upgrades,\n"
     "birthdays, node log watchdogs, new users, bulletins, backups, maintenance report).\n"
@@ -15,6 +16,8 @@ const char kOrvaneUsage[] =
     "  --version  the version\n"
     "  --dry-run  make the run in memory only: show what it would do and change,\n"
     "             change nothing on disk and start no program\n"
+    "  --check    look the installation over and change nothing: one line per finding\n"
+    "             (ok, warning, error); exit code 1 when there is an error\n"
     "Any other option starting with -- is refused (exit code 2) and nothing is done.\n";
 
 namespace {
@@ -43,6 +46,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (a == "--version") {
       line.action = CommandLine::Action::kVersion;
       return line;
+    }
+    if (a == "--check") {
+      line.check = true;
+      continue;
     }
     if (a == "--dry-run") {
       line.dry_run = true;

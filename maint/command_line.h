@@ -19,6 +19,7 @@ struct CommandLine {
   Action action = Action::kRun;
   std::string unknown;
   std::vector<std::string> params;  // the parameters for the run mode rule
+  bool check = false;               // --check: look the installation over, change nothing
   bool dry_run = false;             // --dry-run: the run is made over an in-memory overlay
 };
 

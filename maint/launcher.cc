@@ -183,13 +183,27 @@ uint16_t ExecSwapped(Platform& platform, const std::string& program,
   return platform.Execute(host, args);
 }
 
-uint16_t RunCompressor(Platform& platform, const std::string& compressor,
-                       const std::string& operands) {
+namespace {
+
+// Where the program name of a compressor setting ends: after its ".COM" or ".EXE", else
+// at the end of the setting.
+size_t CompressorProgramEnd(const std::string& compressor) {
   const std::string upper = UpperCaseText(compressor);
   size_t end = upper.find(".COM");
   if (end == std::string::npos) end = upper.find(".EXE");
-  end = end == std::string::npos ? compressor.size() : end + 4;
-  const std::string program = TrimChar(compressor.substr(0, end), ' ');
+  return end == std::string::npos ? compressor.size() : end + 4;
+}
+
+}  // namespace
+
+std::string CompressorProgram(const std::string& compressor) {
+  return TrimChar(compressor.substr(0, CompressorProgramEnd(compressor)), ' ');
+}
+
+uint16_t RunCompressor(Platform& platform, const std::string& compressor,
+                       const std::string& operands) {
+  const size_t end = CompressorProgramEnd(compressor);
+  const std::string program = CompressorProgram(compressor);
   const std::string parameters = TrimChar(compressor.substr(end) + " " + operands, ' ');
   if (program.empty()) return kExecNotFound;
   return ExecSwapped(platform, program, parameters);

@@ -50,6 +50,9 @@ Status HostArguments(Platform& platform, const std::string& parameters,
 // it cannot be started (or an argument names a path that cannot be mapped).
 uint16_t ExecSwapped(Platform& platform, const std::string& program, const std::string& parameters);
 
+// The program part of a compressor setting: up to its ".COM" or ".EXE", trimmed.
+std::string CompressorProgram(const std::string& compressor);
+
 // Runs the compressor: the program is the Compressor text up to and including its first
 // ".COM" (else its first ".EXE"; the whole text when it holds neither); the parameters
 // are the rest of that text, a blank and the operands, blanks trimmed. Only the

@@ -9,6 +9,7 @@
 #include "common/text_routines.h"
 #include "maint/command_line.h"
 #include "maint/dry_run_summary.h"
+#include "maint/installation_check.h"
 #include "maint/run.h"
 #include "maint/start_up.h"
 #include "maint/user_scan.h"
@@ -48,6 +49,14 @@ int main(int argc, char** argv) {
   }
   const std::vector<std::string>& params = line.params;
   std::unique_ptr<orv::Platform> host = orv::NewPosixPlatform();
+  if (line.check) {
+    bool error = false;
+    for (const orv::Finding& f : orv::CheckInstallation(*host, orv::CheckedHomeDir(*host))) {
+      std::printf("%s\n", orv::Cp437ToUtf8(orv::FindingLine(f)).c_str());
+      error = error || f.level == orv::Finding::Level::kError;
+    }
+    return error ? 1 : 0;
+  }
   orv::Screen screen;
   std::unique_ptr<orv::ConsoleSession> console = orv::AttachConsole(&screen);
   // A dry run is the same run over an overlay that keeps every change in memory.

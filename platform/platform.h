@@ -107,6 +107,9 @@ class Platform {
   // The host path a DOS path maps to (case-insensitive lookup of each component; a
   // missing last component keeps the name as given).
   virtual Status HostPath(const std::string& dos_path, std::string* host) = 0;
+  // OK when this process may change the file, or create and delete files in the
+  // directory, without touching either; 5 when it may not, 2 or 3 when it is missing.
+  virtual Status CheckWritable(const std::string& dos_path) = 0;
   // The DOS path of a host path (upper case), or 15 when it lies on no mapped drive.
   virtual Status DosPath(const std::string& host_path, std::string* dos) = 0;
   // Current drive and directory as DOS reports them: "C:\BBS" (no trailing backslash
@@ -191,6 +194,7 @@ class PlatformWrapper : public Platform {
   }
   Status FullPath(const std::string& p, std::string* f) override { return target_->FullPath(p, f); }
   Status HostPath(const std::string& p, std::string* h) override { return target_->HostPath(p, h); }
+  Status CheckWritable(const std::string& p) override { return target_->CheckWritable(p); }
   Status DosPath(const std::string& h, std::string* d) override { return target_->DosPath(h, d); }
   Status CurrentDirectory(std::string* d) override { return target_->CurrentDirectory(d); }
   Status ChangeDirectory(const std::string& p) override { return target_->ChangeDirectory(p); }

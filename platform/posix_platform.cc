@@ -267,6 +267,14 @@ class PosixPlatform : public Platform {
     return Resolve(dos_path, false, dos_path, &full, host);
   }
 
+  Status CheckWritable(const std::string& dos_path) override {
+    std::string host;
+    Status s = HostPath(dos_path, &host);
+    if (!s.ok()) return s;
+    if (faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) == 0) return Status::Ok();
+    return HostError(errno, HostOp::kOpen, dos_path);
+  }
+
   Status DosPath(const std::string& host_path, std::string* dos) override {
     std::string absolute = host_path;
     if (absolute.empty() || absolute[0] != '/') absolute = HostCwd() + "/" + absolute;

@@ -32,7 +32,7 @@ TEST(CommandLineTest, OrvaneHelpVersionAndUnknownOptionsTouchNothing) {
       {{"--version"}, 0, "Orvane 1.00\n", ""},
       {{"--dryrun"}, 2, "", "orvane: unknown option --dryrun\nUsage: orvane"},
       {{"--dry-run", "--bogus"}, 2, "", "orvane: unknown option --bogus\n"},
-      {{"--check"}, 2, "", "orvane: unknown option --check\n"},
+      {{"--check", "--checks"}, 2, "", "orvane: unknown option --checks\n"},
       {{"/C", "--bogus"}, 2, "", "orvane: unknown option --bogus\n"},
       {{"--"}, 2, "", "orvane: unknown option --\n"},
       {{"--C"}, 2, "", "orvane: unknown option --C\n"},
