@@ -2,8 +2,9 @@
 // problem is named with what to do; neither is changed in any way.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/e2e/e2e_support.h"
-#include "tests/e2e/tree_snapshot.h"
 #include "tools/fixture/sample_installation.h"
 
 namespace orv::e2e {
@@ -28,13 +29,13 @@ TEST(OrvaneCheckTest, TheSamplePassesBeforeAndAfterItsFirstRun) {
   Installation inst;
   fixture::WriteSampleTemplates(inst.root());
   for (int pass = 0; pass < 2; ++pass) {
-    const auto before = TreeSnapshot(inst.root());
+    const auto before = Snapshot(inst.root());
     ProgramResult r = inst.Orvane({"--check"});
     EXPECT_EQ(r.exit_code, 0) << r.out;
     EXPECT_EQ(Lines(r, "error"), std::vector<std::string>{}) << r.out;
     EXPECT_TRUE(Has(Lines(r, "ok"), "compressor ZIP.EXE runs /usr/bin/zip")) << r.out;
     EXPECT_TRUE(Has(Lines(r, "ok"), "home directory C:\\BBS\\ is writable")) << r.out;
-    EXPECT_EQ(TreeSnapshot(inst.root()), before);
+    EXPECT_EQ(Snapshot(inst.root()), before);
     for (const std::string& line : SplitLines(r.out)) {
       EXPECT_TRUE(line.rfind("ok: ", 0) == 0 || line.rfind("warning: ", 0) == 0) << line;
     }
@@ -60,7 +61,7 @@ TEST(OrvaneCheckTest, NamesEveryProblemOfABrokenInstallation) {
   c.SetCompressor("NOSUCHZIP.EXE -ex");
   c.SetBoardNumber(0);
   inst.SetConfig(c);
-  const auto before = TreeSnapshot(inst.root());
+  const auto before = Snapshot(inst.root());
   ProgramResult r = inst.Orvane({"--check"});
   EXPECT_EQ(r.exit_code, 1) << r.out;
   const std::vector<std::string> errors = Lines(r, "error");
@@ -74,7 +75,7 @@ TEST(OrvaneCheckTest, NamesEveryProblemOfABrokenInstallation) {
   for (const char* e : expected) EXPECT_TRUE(Has(errors, e)) << e << "\n" << r.out;
   EXPECT_EQ(errors.size(), std::size(expected)) << r.out;
   EXPECT_TRUE(Has(Lines(r, "warning"), "no WELCOME.1 for the 5 users of language 1")) << r.out;
-  EXPECT_EQ(TreeSnapshot(inst.root()), before);
+  EXPECT_EQ(Snapshot(inst.root()), before);
 }
 
 TEST(OrvaneCheckTest, AMissingConfigurationIsTheOneErrorBesidesTheHome) {

@@ -8,7 +8,6 @@
 
 #include "common/user_record.h"
 #include "tests/e2e/e2e_support.h"
-#include "tests/e2e/tree_snapshot.h"
 #include "tools/fixture/sample_installation.h"
 
 namespace orv::e2e {
@@ -59,12 +58,12 @@ TEST(OrvaneDryRunTest, ChangesNothingAndForetellsTheRealRun) {
   Installation dry, real;
   fixture::WriteSampleTemplates(dry.root());
   fixture::WriteSampleTemplates(real.root());
-  const auto before = TreeSnapshot(dry.root());
+  const auto before = Snapshot(dry.root());
   ProgramResult d = dry.Orvane({"--dry-run"});
   ProgramResult r = real.Orvane();
   ASSERT_EQ(d.exit_code, 0) << d.err;
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(TreeSnapshot(dry.root()), before);
+  EXPECT_EQ(Snapshot(dry.root()), before);
 
   std::string summary, none;
   std::vector<std::string> real_lines;
@@ -139,12 +138,12 @@ TEST(OrvaneDryRunTest, ChangesNothingAndForetellsTheRealRun) {
 TEST(OrvaneDryRunTest, CombinesWithTheBulletinRun) {
   Installation dry;
   fixture::WriteSampleTemplates(dry.root());
-  const auto before = TreeSnapshot(dry.root());
+  const auto before = Snapshot(dry.root());
   ProgramResult d = dry.Orvane({"/C", "/I", "--dry-run"});
   EXPECT_EQ(d.exit_code, 0);
   EXPECT_NE(d.out.find("Callers Bulletin"), std::string::npos) << d.out;
   EXPECT_NE(d.out.find(kSummaryHead), std::string::npos) << d.out;
-  EXPECT_EQ(TreeSnapshot(dry.root()), before);
+  EXPECT_EQ(Snapshot(dry.root()), before);
 }
 
 }  // namespace
