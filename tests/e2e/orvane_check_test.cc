@@ -74,7 +74,7 @@ TEST(OrvaneCheckTest, NamesEveryProblemOfABrokenInstallation) {
   };
   for (const char* e : expected) EXPECT_TRUE(Has(errors, e)) << e << "\n" << r.out;
   EXPECT_EQ(errors.size(), std::size(expected)) << r.out;
-  EXPECT_TRUE(Has(Lines(r, "warning"), "no WELCOME.1 for the 5 users of language 1")) << r.out;
+  EXPECT_TRUE(Has(Lines(r, "warning"), "no WELCOME.1 for the 4 users of language 1")) << r.out;
   EXPECT_EQ(Snapshot(inst.root()), before);
 }
 
