@@ -111,6 +111,12 @@ Status DosFile::FileSize(uint32_t* records) {
   return std::move(st).In("size");
 }
 
+Status DosFile::ByteSize(uint32_t* bytes) {
+  *bytes = 0;
+  if (!file_) return Status::Error(kFileNotOpen, name_, "size");
+  return file_->Size(bytes).In("size");
+}
+
 Status DosFile::TruncateAt(uint32_t records) {
   Status st = Seek(records);
   return !st.ok() ? st : file_->Truncate().In("truncate");
@@ -231,6 +237,23 @@ std::string TempFileName(Platform& platform, const std::string& directory) {
 
 Status DeleteFileByName(Platform& platform, const std::string& name) {
   return platform.Delete(name).In("delete");
+}
+
+Status ReadWholeFile(Platform& platform, const std::string& path, std::string* bytes) {
+  bytes->clear();
+  DosFile file(platform);
+  (void)file.AssignFile(path);
+  file.SetOpenMode(OpenMode::kReadOnly);
+  Status st = file.OpenShared(1);
+  uint32_t size = 0;
+  if (st.ok()) st = file.ByteSize(&size);
+  if (st.ok()) {
+    bytes->resize(size);
+    uint32_t got = 0;
+    st = file.ReadBlock(bytes->data(), size, &got);
+    bytes->resize(got);
+  }
+  return FirstError(std::move(st), file.Close());
 }
 
 }  // namespace orv

@@ -60,6 +60,8 @@ class DosFile {
   Status SeekEnd(uint32_t* records = nullptr);
   // Size in whole records (0 when not open or on failure).
   Status FileSize(uint32_t* records);
+  // Size in bytes, a partial last record included.
+  Status ByteSize(uint32_t* bytes);
   uint32_t FilePos() const;
   // Cuts the file after `records` records.
   Status TruncateAt(uint32_t records);
@@ -112,6 +114,8 @@ Status ExtendFile(Platform& platform, const std::string& name, uint32_t size);
 std::string TempFileName(Platform& platform, const std::string& directory);
 // Deletes the file.
 Status DeleteFileByName(Platform& platform, const std::string& name);
+// The whole file, read-only shared.
+Status ReadWholeFile(Platform& platform, const std::string& path, std::string* bytes);
 
 // The first failure of two steps that both ran.
 inline Status FirstError(Status current, Status next) {

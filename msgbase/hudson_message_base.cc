@@ -2,6 +2,8 @@
 #include "msgbase/hudson_message_base.h"
 
 #include "common/text_routines.h"
+#include "msgbase/hudson_append_check.h"
+#include "platform/coding.h"
 
 namespace orv {
 
@@ -100,13 +102,22 @@ HudsonMessageBase::FileState HudsonMessageBase::CheckFiles() {
 // Writers append to the four files one after the other under the base lock, so a
 // check without the lock may see them in the middle of a store. A base that looks
 // inconsistent is checked again while holding the lock.
+// A base whose files disagree only by what one unfinished store left opens: its next
+// store takes that back first.
 HudsonMessageBase::FileState HudsonMessageBase::CheckFilesUnderLock() {
   DosFile info(*platform_);
   (void)info.AssignFile(FilePath(kInfoName));
   info.SetOpenMode(OpenMode::kReadWrite);
   if (!info.OpenShared(kInfoSize).ok()) return FileState::kInconsistent;
   if (!info.LockRegion(kLockOffset, kLockLength).ok()) return FileState::kInconsistent;
-  const FileState check = CheckFiles();
+  FileState check = CheckFiles();
+  if (check == FileState::kInconsistent) {
+    HudsonFileBytes bytes;
+    if (ReadHudsonFiles(*platform_, base_dir_, &bytes).ok() && bytes.info.size() == kInfoSize &&
+        InspectHudsonAppends(ViewOf(bytes)).kind == HudsonAppendFinding::kIncomplete) {
+      check = FileState::kComplete;
+    }
+  }
   (void)info.UnlockRegion(kLockOffset, kLockLength);
   return check;
 }
@@ -335,6 +346,11 @@ Status HudsonMessageBase::WriteMessage() {
 
   const bool took_lock = !is_locked_;
   if (took_lock && !Lock().ok()) return Failure(kLockFailed, kInfoName, "lock");
+  status = CheckBeforeAppend();
+  if (!status.ok()) {
+    if (took_lock) ReleaseLockUnchanged(info_);
+    return status;
+  }
   const MsgInfo before = info_;
   status = StoreLocked();
   if (took_lock) {
@@ -355,10 +371,74 @@ Status HudsonMessageBase::WriteMessage() {
   return status;
 }
 
-// Steps of storing that run under the lock; the first failure stops them. When an
-// append fails, the four base files are cut back to their sizes before the message,
-// so a full disk never leaves a half-stored message (a header without its index
-// entry would make the base inconsistent for every later open).
+// Under the lock, before every append: the base as complete stores left it goes on; what
+// one unfinished store left (a writer killed part-way) is taken back; anything else is
+// refused and named, so that nothing is stored on top of it.
+Status HudsonMessageBase::CheckBeforeAppend() {
+  HudsonAppendView v;
+  Status st =
+      FirstError(FirstError(hdr_.ByteSize(&v.hdr_bytes), idx_.ByteSize(&v.idx_bytes)),
+                 FirstError(to_idx_.ByteSize(&v.to_idx_bytes), txt_.ByteSize(&v.txt_bytes)));
+  if (!st.ok()) return st;
+  v.info = info_;
+  v.header = [this](uint32_t n, MsgHeader* h) {
+    return hdr_.Seek(n).ok() && hdr_.ReadBlock(h->data(), 1).ok();
+  };
+  v.index = [this](uint32_t n, uint8_t* index) {
+    return idx_.Seek(n).ok() && idx_.ReadBlock(index, 1).ok();
+  };
+  const HudsonAppendFinding found = InspectHudsonAppends(v);
+  if (found.kind == HudsonAppendFinding::kSound) return Status::Ok();
+  if (found.kind == HudsonAppendFinding::kDamaged) {
+    failure_cause_ = base_dir_ + ": " + found.what + "; nothing stored";
+    return Failure(kInconsistent, kHdrName, "write");
+  }
+  return RollBack(found);
+}
+
+// Cuts the files back to the complete messages and writes the counters at once, HighMsg
+// raised past any number the unfinished store had given out.
+Status HudsonMessageBase::RollBack(const HudsonAppendFinding& found) {
+  Status st =
+      FirstError(FirstError(hdr_.TruncateAt(found.headers), to_idx_.TruncateAt(found.headers)),
+                 FirstError(idx_.TruncateAt(found.headers), txt_.TruncateAt(found.text_records)));
+  for (const char* list : {"ECHOMAIL.BBS", "NETMAIL.BBS"}) {
+    st = FirstError(std::move(st), TrimExportList(list, found.headers));
+  }
+  if (found.high_msg > info_.HighMsg()) info_.SetHighMsg(found.high_msg);
+  if (st.ok()) st = info_file_.Seek(0);
+  if (st.ok()) st = info_file_.WriteBlock(info_.data(), 1);
+  return st;
+}
+
+// Drops the entries at the end of an export list that name header records from
+// `headers` on (the unfinished store's).
+Status HudsonMessageBase::TrimExportList(const std::string& list_name, uint32_t headers) {
+  const std::string path = base_dir_ + list_name;
+  if (!FileExists(*platform_, path)) return Status::Ok();
+  DosFile list(*platform_);
+  (void)list.AssignFile(path);
+  list.SetOpenMode(OpenMode::kReadWrite);
+  Status st = list.OpenShared(2);
+  uint32_t count = 0;
+  if (st.ok()) st = list.FileSize(&count);
+  uint32_t keep = count;
+  while (st.ok() && keep > 0) {
+    uint8_t entry[2];
+    st = list.Seek(keep - 1);
+    if (st.ok()) st = list.ReadBlock(entry, 1);
+    if (!st.ok() || DecodeFixed16(entry) < headers) break;
+    --keep;
+  }
+  if (st.ok() && keep < count) st = list.TruncateAt(keep);
+  return FirstError(std::move(st), list.Close());
+}
+
+// Steps of storing that run under the lock; the first failure stops them. The text goes
+// first, then the header and the index records that point at it, and the counters come
+// last (at the unlock): a writer stopped at any point leaves the base as it was plus
+// leftovers that the next store recognises and takes back. When an append fails, the
+// four base files are cut back to their sizes before the message at once.
 Status HudsonMessageBase::StoreLocked() {
   Status status = SeekEndAll();
   if (!status.ok()) return status;
@@ -381,10 +461,10 @@ Status HudsonMessageBase::StoreLocked() {
   uint8_t idx[kIdxSize];
   EncodeFixed16(idx, header_.MsgNum());
   idx[2] = header_.Board();
-  if ((status = hdr_.WriteBlock(header_.data(), 1)).ok() &&
+  if ((status = txt_.WriteBlock(text_.data(), block_)).ok() &&
+      (status = hdr_.WriteBlock(header_.data(), 1)).ok() &&
       (status = to_idx_.WriteBlock(header_.data() + kWhoToOffset, 1)).ok() &&
-      (status = idx_.WriteBlock(idx, 1)).ok() &&
-      (status = txt_.WriteBlock(text_.data(), block_)).ok()) {
+      (status = idx_.WriteBlock(idx, 1)).ok()) {
     if (mail_type_ == 1 && unsent_)
       status = AppendExportList("ECHOMAIL.BBS", static_cast<uint16_t>(h));
     if (mail_type_ == 2 && unsent_)

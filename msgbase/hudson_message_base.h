@@ -15,6 +15,7 @@
 #include <string>
 
 #include "msgbase/file_layer.h"
+#include "msgbase/hudson_append_check.h"
 #include "msgbase/hudson_records.h"
 #include "msgbase/message_base.h"
 
@@ -163,6 +164,9 @@ class HudsonMessageBase : public MessageBase {
   void CloseAll();
   void ApplyMailType();
   Status StoreLocked();
+  Status CheckBeforeAppend();
+  Status RollBack(const HudsonAppendFinding& found);
+  Status TrimExportList(const std::string& list_name, uint32_t headers);
   Status Failure(uint16_t code, const char* file, const char* op) const {
     return Status::Error(code, base_dir_ + file, op);
   }

@@ -1,9 +1,12 @@
 #include "msgbase/jam_message_base.h"
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 #include "common/text_routines.h"
 #include "msgbase/date_time.h"
+#include "msgbase/jam_append_check.h"
 #include "msgbase/jam_name_crc.h"
 #include "msgbase/jam_subfields.h"
 
@@ -211,6 +214,10 @@ Status JamMessageBase::WriteMessage() {
   header_.SetDateProcessed(static_cast<uint32_t>(PackedToUnix(NowPacked(*platform_))));
   header_.SetDateWritten(DateWrittenStamp());
   if (!Lock().ok()) return Failure(dos::kAccessDenied, ".JHR", "lock");
+  if (Status checked = CheckBeforeAppend(); !checked.ok()) {
+    (void)UnlockStatus();
+    return checked;
+  }
   // The ends of the three files before the message: a failed step cuts every file back
   // to them, so that nothing of the message stays behind.
   uint32_t txt_offset = 0, hdr_end = 0, index_records = 0;
@@ -231,9 +238,70 @@ Status JamMessageBase::WriteMessage() {
   if (status.ok()) {
     base_.SetActiveMsgs(base_.ActiveMsgs() + 1);
     base_.SetModCounter(base_.ModCounter() + 1);
+    MarkArea();
   }
   (void)UnlockStatus();
   return status;
+}
+
+namespace {
+
+// How this process left an area after its last store or check: counters and file ends.
+struct AreaMark {
+  uint32_t mod_counter = 0, active = 0, base_num = 0, jhr = 0, jdt = 0, jdx = 0;
+  bool operator==(const AreaMark&) const = default;
+};
+
+std::map<std::string, AreaMark>& AreaMarks() {
+  static std::map<std::string, AreaMark> marks;
+  return marks;
+}
+
+}  // namespace
+
+void JamMessageBase::MarkArea() {
+  AreaMark mark{base_.ModCounter(), base_.ActiveMsgs(), base_.BaseMsgNum()};
+  if (jhr_.ByteSize(&mark.jhr).ok() && jdt_.ByteSize(&mark.jdt).ok() &&
+      jdx_.ByteSize(&mark.jdx).ok()) {
+    AreaMarks()[area_path_] = mark;
+  } else {
+    AreaMarks().erase(area_path_);
+  }
+}
+
+// Under the lock, before every append. An area this process left as it finds it again
+// has had no other writer since; otherwise the whole area is looked at: what one
+// unfinished store left (a writer killed part-way) is taken back, anything else refused
+// and named, so that nothing is stored on top of it.
+Status JamMessageBase::CheckBeforeAppend() {
+  AreaMark now{base_.ModCounter(), base_.ActiveMsgs(), base_.BaseMsgNum()};
+  Status st = FirstError(FirstError(jhr_.ByteSize(&now.jhr), jdt_.ByteSize(&now.jdt)),
+                         jdx_.ByteSize(&now.jdx));
+  if (!st.ok()) return st;
+  auto known = AreaMarks().find(area_path_);
+  if (known != AreaMarks().end() && known->second == now) return Status::Ok();
+  std::string jhr, jdx;
+  st = FirstError(ReadWholeFile(*platform_, FileName(".JHR"), &jhr),
+                  ReadWholeFile(*platform_, FileName(".JDX"), &jdx));
+  if (!st.ok()) return st;
+  const JamAppendFinding found = InspectJamAppends(jhr, jdx, now.jdt);
+  if (found.kind == JamAppendFinding::kDamaged || found.several) {
+    failure_cause_ = area_path_ + ": " +
+                     (found.several ? "more than one unfinished store" : found.what) +
+                     "; nothing stored";
+    return Failure(kJamInconsistent, ".JHR", "write");
+  }
+  if (found.kind == JamAppendFinding::kIncomplete) {
+    st = FirstError(FirstError(jdx_.TruncateAt(found.jdx_records), jhr_.TruncateAt(found.jhr_size)),
+                    jdt_.TruncateAt(found.jdt_size));
+    base_.SetActiveMsgs(found.active);
+    base_.SetModCounter(base_.ModCounter() + 1);
+    if (st.ok()) st = jhr_.Seek(0);
+    if (st.ok()) st = jhr_.WriteBlock(base_.data(), jam_base::kSize);
+    if (!st.ok()) return st;
+  }
+  MarkArea();
+  return Status::Ok();
 }
 
 Status JamMessageBase::StoreText() {

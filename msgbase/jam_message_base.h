@@ -27,6 +27,7 @@ namespace orv {
 inline constexpr uint16_t kJamNoMemory = 500;      // Create: no room for the base header
 inline constexpr uint16_t kJamBadSignature = 501;  // a base or message header lacks "JAM\0"
 inline constexpr uint16_t kJamNoMessage = 502;     // no message header is loaded
+inline constexpr uint16_t kJamInconsistent = 503;  // the area's files disagree: nothing stored
 
 class JamMessageBase : public MessageBase {
  public:
@@ -157,6 +158,8 @@ class JamMessageBase : public MessageBase {
   void AddHeaderSubfields();
   uint32_t DateWrittenStamp() const;
   Status StoreText();
+  Status CheckBeforeAppend();
+  void MarkArea();
   Status AppendHeaderAndIndex();
   Status LoadIndexRecord(int32_t number, JamIndexRecord* out);
   Status ReadHeaderAt(uint32_t offset);

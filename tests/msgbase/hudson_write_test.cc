@@ -300,9 +300,18 @@ TEST(HudsonWriteTest, DateAndTimeTexts) {
 }
 
 TEST(HudsonWriteTest, FullTextFileStoresNothing) {
-  Ground g;
-  PutEmptyBase(g);
   for (uint32_t records : {65280u, 65281u}) {
+    Ground g;
+    PutEmptyBase(g);
+    {  // one message whose text takes every record
+      auto base = OpenHudson(g);
+      ASSERT_NE(base, nullptr);
+      ASSERT_EQ(PostLikeComposer(*base, Post{}), 0);
+      ASSERT_EQ(base->Close().code(), 0);
+    }
+    std::string hdr = g.Bytes("MSGBASE/MSGHDR.BBS");
+    EncodeFixed16(reinterpret_cast<uint8_t*>(hdr.data()) + 10, static_cast<uint16_t>(records));
+    g.Put("MSGBASE/MSGHDR.BBS", hdr);
     ASSERT_EQ(truncate(g.Host("MSGBASE/MSGTXT.BBS").c_str(), off_t{records} * 256), 0);
     const std::string info_before = g.Bytes("MSGBASE/MSGINFO.BBS");
     auto base = OpenHudson(g);
@@ -315,7 +324,7 @@ TEST(HudsonWriteTest, FullTextFileStoresNothing) {
       EXPECT_EQ(g.Bytes("MSGBASE/MSGHDR.BBS").size(), kHeaderSize);  // only the first one
     } else {
       EXPECT_EQ(status, 0);
-      EXPECT_EQ(U16At(g.Bytes("MSGBASE/MSGHDR.BBS"), 8), 65280);  // StartBlock
+      EXPECT_EQ(U16At(g.Bytes("MSGBASE/MSGHDR.BBS"), kHeaderSize + 8), 65280);  // StartBlock
     }
   }
 }
