@@ -91,5 +91,5 @@ int main(int argc, char** argv) {
         console->Finish();
         return 0;
       },
-      [&](const std::string& line) { ReportFatal(run, line); });
+      [&](const std::string& report) { ReportFatal(run, report); });
 }

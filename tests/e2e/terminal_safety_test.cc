@@ -36,10 +36,7 @@ constexpr char kTemplate[] =
     "6n bs\x08 del\x7F cr\rin\r\n";
 
 // Any of these in the output means a sequence went out as it stands.
-const char* const kLeaks[] = {"\x1B]0;", "\x1B[2Jwiped",
-                              "\x9B"
-                              "6n",
-                              "bs\x08", "del\x7F"};
+const char* const kLeaks[] = {"\x1B]0;", "\x1B[2Jwiped", "\2336n", "bs\x08", "del\x7F"};
 // So do these, except on orvane's console, whose bell the renderer rings for BEL.
 const char* const kBells[] = {"\x07 One", "\x07ject"};
 

@@ -351,8 +351,8 @@ TEST_P(JamPeerSample, ReadsAsDumpedAndTakesOurMessages) {
 INSTANTIATE_TEST_SUITE_P(Samples, JamPeerSample,
                          ::testing::Values("echo-tossed", "netmail-tossed", "local-posted",
                                            "netmail-posted", "aged-maint", "aged-packed"),
-                         [](const auto& info) {
-                           std::string n = info.param;
+                         [](const auto& param_info) {
+                           std::string n = param_info.param;
                            std::replace(n.begin(), n.end(), '-', '_');
                            return n;
                          });

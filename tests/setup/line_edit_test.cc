@@ -29,7 +29,7 @@ EditResult Edit(const std::string& start, ScriptKeys& keys, int max_length = 58,
     ScriptKeys& k;
     Screen& s;
     int* cursor;
-    Spy(ScriptKeys& k, Screen& s, int* c) : k(k), s(s), cursor(c) {}
+    Spy(ScriptKeys& script, Screen& screen, int* c) : k(script), s(screen), cursor(c) {}
     bool KeyPressed() override { return true; }
     uint8_t ReadKey() override {
       *cursor = s.CursorCol();
