@@ -9,6 +9,7 @@
 #endif
 
 #include "common/text_routines.h"
+#include "platform/ascii.h"
 
 namespace orv {
 
@@ -23,8 +24,6 @@ std::string NodeLogPath(const std::string& system_log_path, unsigned node) {
 }
 
 namespace {
-
-constexpr char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // A byte with bit 0x20 set: a letter in small form, "-" and blanks unchanged.
 constexpr char Folded(char c) { return static_cast<char>(c | 0x20); }
@@ -133,7 +132,7 @@ class Phrase {
     if (p < anchor_ || p - anchor_ + text_.size() > line.size()) return false;
     const char* q = line.data() + p - anchor_;
     for (size_t j = 0; j < text_.size(); ++j) {
-      if ((any_case_ ? Upper(q[j]) : q[j]) != text_[j]) return false;
+      if ((any_case_ ? UpperCaseChar(q[j]) : q[j]) != text_[j]) return false;
     }
     return true;
   }

@@ -1,10 +1,5 @@
 #include "tests/e2e/e2e_support.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -17,13 +12,6 @@
 
 namespace orv::e2e {
 namespace {
-
-std::string ClockValue(const LocalTime& t) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                t.minute, t.second);
-  return buf;
-}
 
 // Keeps the calling process's ORVN_DRIVES while the read side runs.
 class DriveEnv {
@@ -64,39 +52,14 @@ std::vector<std::string> TextLines(const std::string& text) {
 
 }  // namespace
 
-std::string OrvaneProgram() { return std::string(ORV_BUILD_DIR) + "/orvane"; }
-
-ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::vector<std::string>& env, const std::string& cwd) {
-  fixture::TempDir capture;
-  const std::string out_path = capture.path() + "/out", err_path = capture.path() + "/err";
-  pid_t pid = fork();
-  if (pid == 0) {
-    int in = open("/dev/null", O_RDONLY);
-    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || err < 0 || chdir(cwd.c_str()) != 0) _exit(126);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    execve(program.c_str(), argv.data(), envp.data());
-    _exit(127);
-  }
-  ProgramResult result;
-  int status = 0;
-  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-    result.exit_code = WEXITSTATUS(status);
-  }
-  result.out = fixture::ReadHostFile(out_path);
-  result.err = fixture::ReadHostFile(err_path);
-  return result;
+std::string ClockValue(const LocalTime& t) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
+  return buf;
 }
+
+std::string OrvaneProgram() { return std::string(ORV_BUILD_DIR) + "/orvane"; }
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;

@@ -10,20 +10,13 @@
 
 #include "common/config_record.h"
 #include "platform/platform.h"
+#include "tests/e2e/child_program.h"
 #include "tools/fixture/temp_dir.h"
 
 namespace orv::e2e {
 
-struct ProgramResult {
-  int exit_code = -1;
-  std::string out;  // standard output as written (UTF-8 in plain mode)
-  std::string err;
-};
-
-// Runs a host program with exactly the given environment ("NAME=value") in the given
-// host working directory, standard input empty, and waits for it.
-ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::vector<std::string>& env, const std::string& cwd);
+// The ORVN_CLOCK form of a local time: "YYYY-MM-DD HH:MM:SS".
+std::string ClockValue(const LocalTime& t);
 
 // The lines of a text, split at "\n" (a "\r" before it removed); no empty last line.
 std::vector<std::string> SplitLines(const std::string& text);

@@ -24,40 +24,9 @@ inline constexpr LocalTime kSampleDay{1996, 7, 18, 9, 7, 3, 0, 4};
 inline constexpr char kHudsonArea[] = "H001C:\\RA\\MSGBASE\\";
 inline constexpr char kJamArea[] = "JC:\\RA\\JAM\\AUTO";
 
-// In the calling process: writes beyond `bytes` of any file fail with EFBIG (disk full)
-// instead of raising SIGXFSZ.
-void LimitFileSize(uint64_t bytes);
-
-struct ChildResult {
-  bool exited = false;  // ended by itself (else by a signal)
-  int exit_code = -1;
-  int signal = 0;
-  std::string out, err;
-};
-
-// A host program started with exactly `env` in the host directory `cwd`, standard input
-// empty, output captured; with a file size limit when `file_size_limit` is not 0. It
-// leads a process group of its own, so that a kill takes the programs it started too.
-class ChildProgram {
- public:
-  ChildProgram(const std::string& program, const std::vector<std::string>& args,
-               const std::vector<std::string>& env, const std::string& cwd,
-               uint64_t file_size_limit = 0);
-  ChildProgram(const ChildProgram&) = delete;
-  ChildProgram& operator=(const ChildProgram&) = delete;
-  ~ChildProgram();  // kills and reaps a child still running
-
-  void Kill();  // SIGKILL to its process group
-  // Reads its standard output until the text has appeared in it; false when the output
-  // ends first. What was read stays part of the output Wait returns.
-  bool WaitForOutput(const std::string& text);
-  ChildResult Wait();
-
- private:
-  pid_t pid_ = -1;
-  int out_fd_ = -1, err_fd_ = -1;
-  std::string out_;  // read by WaitForOutput
-};
+using e2e::ChildProgram;
+using e2e::LimitFileSize;
+using e2e::ProgramResult;
 
 std::string OrvmsgProgram();
 
@@ -69,7 +38,7 @@ std::string AreaOf(bool jam);
 std::vector<std::string> OrvaneEnv(const e2e::Installation& inst);
 std::unique_ptr<ChildProgram> StartOrvane(const e2e::Installation& inst,
                                           uint64_t file_size_limit = 0);
-ChildResult RunOrvane(const e2e::Installation& inst, uint64_t file_size_limit = 0);
+ProgramResult RunOrvane(const e2e::Installation& inst, uint64_t file_size_limit = 0);
 
 // build/orvmsg check: exit 0 sound, 1 damaged (the damage named), 2 cannot be read.
 struct Verdict {

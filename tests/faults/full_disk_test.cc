@@ -274,7 +274,7 @@ TEST(FullDiskTest, OrvaneUnderTheLimitAndTheRunAfter) {
     }
     const uint64_t limit =
         c.past_base ? SizeOf(inst->Host("RA/MSGBASE/MSGTXT.BBS")) + 100 : c.limit;
-    ChildResult run = RunOrvane(*inst, limit);
+    ProgramResult run = RunOrvane(*inst, limit);
     EXPECT_TRUE(run.exited) << c.what;
     EXPECT_EQ(run.exit_code, c.exit_code) << c.what;
     EXPECT_EQ(run.err, c.report) << c.what;
@@ -304,7 +304,7 @@ TEST(FullDiskTest, OrvaneUnderTheLimitAndTheRunAfter) {
     }
 
     // The next run, with room on the disk.
-    ChildResult next = RunOrvane(*inst);
+    ProgramResult next = RunOrvane(*inst);
     EXPECT_EQ(next.exit_code, 0) << c.what << ": " << next.err;
     AreaContent later = ReadArea(*platform, kHudsonArea);
     ASSERT_EQ(later.open_status, 0) << c.what;

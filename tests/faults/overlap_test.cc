@@ -14,27 +14,27 @@ namespace {
 
 constexpr int kRuns = 16;
 
-std::vector<ChildResult> RunAtOnce(const e2e::Installation& inst,
-                                   const std::vector<std::string>& args) {
+std::vector<ProgramResult> RunAtOnce(const e2e::Installation& inst,
+                                     const std::vector<std::string>& args) {
   std::vector<std::unique_ptr<ChildProgram>> runs;
   for (int i = 0; i < kRuns; ++i) {
     runs.push_back(std::make_unique<ChildProgram>(e2e::OrvaneProgram(), args, OrvaneEnv(inst),
                                                   inst.Host("BBS")));
   }
-  std::vector<ChildResult> results;
+  std::vector<ProgramResult> results;
   for (auto& run : runs) results.push_back(run->Wait());
   return results;
 }
 
-bool Says(const ChildResult& r, const std::string& cp437) {
+bool Says(const ProgramResult& r, const std::string& cp437) {
   return r.out.find(e2e::Utf8(cp437)) != std::string::npos;
 }
 
 // Counts the completed runs; every other run must have given up.
-int Completed(const std::vector<ChildResult>& results, const std::string& done_line,
+int Completed(const std::vector<ProgramResult>& results, const std::string& done_line,
               const std::string& gave_up_line) {
   int completed = 0;
-  for (const ChildResult& r : results) {
+  for (const ProgramResult& r : results) {
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err, "");

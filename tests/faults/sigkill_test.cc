@@ -209,7 +209,7 @@ void KillRuns(bool jam, int kills, std::mt19937& random, Tally* tally) {
     auto child = StartOrvane(*inst);
     usleep(static_cast<useconds_t>(delay_us));  // the one real wait: the moment of the kill
     child->Kill();
-    const ChildResult run = child->Wait();
+    const ProgramResult run = child->Wait();
     CheckDataFiles(*inst, versions, label);
     std::string outcome;
     if (run.exited) {

@@ -186,7 +186,7 @@ TEST(SoakTest, OrvaneAndEightPostersLoseNothing) {
       ASSERT_EQ(waitpid(pid, &st, 0), pid);
       EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << label << ": poster status " << st;
     }
-    const ChildResult hudson_result = hudson_run->Wait(), jam_result = jam_run->Wait();
+    const ProgramResult hudson_result = hudson_run->Wait(), jam_result = jam_run->Wait();
     EXPECT_EQ(hudson_result.exit_code, 0) << label << ": " << hudson_result.err;
     EXPECT_EQ(jam_result.exit_code, 0) << label << ": " << jam_result.err;
 

@@ -89,7 +89,7 @@ TEST(UserRecordRaceTest, NodeChangeAndOrvaneChangeBothSurvive) {
     inst->Write("RA/MSGBASE/USERS.BBS", users);
     lock.Release();
 
-    const ChildResult result = run->Wait();
+    const ProgramResult result = run->Wait();
     EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
     const UserRecord after = RecordAt(inst->Read("RA/MSGBASE/USERS.BBS"), c.record);
     EXPECT_EQ(after.MsgsPosted(), 4321);
