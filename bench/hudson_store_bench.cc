@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
   setenv("ORVN_DRIVES", ("C=" + dir.path()).c_str(), 1);
   std::unique_ptr<orv::Platform> platform = orv::NewPosixPlatform();
   {
-    orv::bench::NoFlushPlatform fill(platform.get());
+    orv::fixture::TestPlatform fill(platform.get());
+    orv::bench::SkipFlushes(&fill);
     std::unique_ptr<MessageBase> area;
     if (!orv::OpenArea(fill, &area, kArea).ok())
       return fprintf(stderr, "cannot create the base\n"), 1;

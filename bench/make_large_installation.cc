@@ -336,7 +336,8 @@ class Maker {
     orv::fixture::MakeHostDirs(c_ + "/RA/JAM");
     setenv("ORVN_DRIVES", ("C=" + c_).c_str(), 1);
     std::unique_ptr<orv::Platform> real = orv::NewPosixPlatform();
-    orv::bench::NoFlushPlatform platform(real.get());
+    orv::fixture::TestPlatform platform(real.get());
+    orv::bench::SkipFlushes(&platform);
     std::unique_ptr<orv::MessageBase> hudson;
     if (!orv::OpenArea(platform, &hudson, "H001C:\\RA\\MSGBASE\\").ok()) {
       std::fprintf(stderr, "make_large_installation: cannot create the Hudson base\n");

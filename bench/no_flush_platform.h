@@ -1,33 +1,16 @@
 // A platform whose files skip their flushes, so that filling a message base for a
-// benchmark does not wait for the disk. Everything else goes to the wrapped platform.
+// benchmark does not wait for the disk. The clock and the waits stay the target's.
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "platform/platform.h"
+#include "tools/fixture/test_platform.h"
 
 namespace orv::bench {
 
-class NoFlushFile : public FileWrapper {
- public:
-  explicit NoFlushFile(std::unique_ptr<File> f) : FileWrapper(std::move(f)) {}
-  Status Flush() override { return Status::Ok(); }
-};
-
-class NoFlushPlatform : public PlatformWrapper {
- public:
-  using PlatformWrapper::PlatformWrapper;
-  Status Open(const std::string& p, OpenMode m, std::unique_ptr<File>* out) override {
-    Status st = PlatformWrapper::Open(p, m, out);
-    if (st.ok()) *out = std::make_unique<NoFlushFile>(std::move(*out));
-    return st;
-  }
-  Status Create(const std::string& p, std::unique_ptr<File>* out) override {
-    Status st = PlatformWrapper::Create(p, out);
-    if (st.ok()) *out = std::make_unique<NoFlushFile>(std::move(*out));
-    return st;
-  }
-};
+inline void SkipFlushes(fixture::TestPlatform* platform) {
+  platform->skip_flushes = true;
+  platform->clock = [target = platform->target()] { return target->Now(); };
+  platform->real_delays = true;
+}
 
 }  // namespace orv::bench

@@ -41,6 +41,7 @@ std::vector<std::string> SplitInput(const uint8_t* data, size_t size, size_t par
 
 namespace {
 std::string* scratch_dir = nullptr;  // set while a scratch drive exists
+constexpr LocalTime kFuzzClock{1996, 7, 18, 9, 7, 3, 0, 4};
 }  // namespace
 
 void CheckFailed(const char* file, int line, const char* condition) {
@@ -72,7 +73,11 @@ ScratchDrive::ScratchDrive() {
   unsetenv("ORVN");
   unsetenv("ORVN_CLOCK");
   real_ = NewPosixPlatform();
-  platform_ = std::make_unique<FuzzPlatform>(real_.get());
+  platform_ = std::make_unique<fixture::TestPlatform>(real_.get());
+  platform_->current_temp_dir = "C:\\";
+  platform_->on_execute = [](const std::string&, const std::vector<std::string>&) {
+    return uint16_t{0};
+  };
 }
 
 ScratchDrive::~ScratchDrive() {
@@ -86,8 +91,8 @@ void ScratchDrive::Reset() {
   for (const fs::directory_entry& e : fs::directory_iterator(root_, ec)) {
     fs::remove_all(e.path(), ec);
   }
-  platform_->now = FuzzPlatform(nullptr).now;
-  platform_->launches.clear();
+  platform_->now = kFuzzClock;
+  platform_->ClearRecords();
 }
 
 void ScratchDrive::Write(const std::string& rel, std::string_view bytes) const {

@@ -17,6 +17,7 @@
 #include "msgbase/message_base.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
+#include "tools/fixture/test_platform.h"
 
 #define FUZZ_CHECK(cond)                                              \
   do {                                                                \
@@ -35,29 +36,6 @@ inline constexpr std::string_view kSeparator = "\n=====\n";
 // ones empty, the last holding the rest of the input.
 std::vector<std::string> SplitInput(const uint8_t* data, size_t size, size_t parts);
 
-// The real platform with the clock fixed at 18 July 1996 09:07:03 (a Thursday), no
-// waits and no pauses. A temporary file asked for in the current directory is made at
-// the root of drive C, so that nothing lands outside the scratch drive. No program is
-// ever started: a launch is recorded and ends at once with exit code 0.
-class FuzzPlatform : public PlatformWrapper {
- public:
-  explicit FuzzPlatform(Platform* target) : PlatformWrapper(target) {}
-  LocalTime Now() override { return now; }
-  void Delay(uint32_t) override {}
-  void Pause(uint32_t) override {}
-  Status CreateTemp(const std::string& dir, std::string* path,
-                    std::unique_ptr<File>* out) override {
-    return PlatformWrapper::CreateTemp(dir.empty() ? "C:\\" : dir, path, out);
-  }
-  uint16_t Execute(const std::string& program, const std::vector<std::string>& args) override {
-    launches.push_back(args);
-    launches.back().insert(launches.back().begin(), program);
-    return 0;
-  }
-  LocalTime now{1996, 7, 18, 9, 7, 3, 0, 4};
-  std::vector<std::vector<std::string>> launches;  // program, then its arguments
-};
-
 // The process's scratch drive C.
 class ScratchDrive {
  public:
@@ -66,7 +44,12 @@ class ScratchDrive {
   ScratchDrive& operator=(const ScratchDrive&) = delete;
   ~ScratchDrive();
 
-  FuzzPlatform& platform() { return *platform_; }
+  // The real platform under the test platform: the clock fixed at 18 July 1996
+  // 09:07:03 (a Thursday), no waits and no pauses. A temporary file asked for in the
+  // current directory is made at the root of drive C, so that nothing lands outside the
+  // scratch drive. No program is ever started: a launch is recorded and ends at once
+  // with exit code 0.
+  fixture::TestPlatform& platform() { return *platform_; }
   // Removes everything on the drive and puts the clock back.
   void Reset();
   // Host path of a file given relative to the drive's root ("RA/USERS.BBS").
@@ -82,7 +65,7 @@ class ScratchDrive {
   std::string dir_;   // the temporary directory
   std::string root_;  // dir_/c, drive C
   std::unique_ptr<Platform> real_;
-  std::unique_ptr<FuzzPlatform> platform_;
+  std::unique_ptr<fixture::TestPlatform> platform_;
 };
 
 // A maintenance run over a freshly emptied scratch drive: HomeDir C:\BBS\, USERS.BBS in

@@ -87,7 +87,7 @@ bool OtherProcessCanLock(const std::string& host_path, off_t offset) {
   return granted;
 }
 
-std::unique_ptr<Platform> PlatformOn(const std::string& drives, unsigned delay_us) {
+std::unique_ptr<fixture::TestPlatform> PlatformOn(const std::string& drives, unsigned delay_us) {
   const char* old = getenv("ORVN_DRIVES");
   const std::string saved = old ? old : "";
   setenv("ORVN_DRIVES", drives.c_str(), 1);

@@ -16,6 +16,7 @@
 #include "tests/e2e/e2e_support.h"
 #include "tests/msgbase/msgbase_ground.h"
 #include "tools/fixture/temp_dir.h"
+#include "tools/fixture/test_platform.h"
 
 namespace orv::faults {
 
@@ -51,9 +52,11 @@ Verdict OrvmsgCheck(const std::string& drives, const std::string& area_id);
 // program would make it; released again at once. True when it was granted.
 bool OtherProcessCanLock(const std::string& host_path, off_t offset);
 
-// A real platform on the given drives (ORVN_DRIVES form), the lock waits shortened to
-// `delay_us` microseconds so that processes contending for a lock stay fast.
-std::unique_ptr<Platform> PlatformOn(const std::string& drives, unsigned delay_us = 1000);
+// The test platform over a real one on the given drives (ORVN_DRIVES form): the clock on
+// kSampleDay, no pauses, the lock waits shortened to `delay_us` microseconds so that
+// processes contending for a lock stay fast.
+std::unique_ptr<fixture::TestPlatform> PlatformOn(const std::string& drives,
+                                                  unsigned delay_us = 1000);
 
 struct ReadBack {
   int32_t number = 0;

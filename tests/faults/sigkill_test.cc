@@ -35,48 +35,6 @@ constexpr int kHudsonKills = 40;
 constexpr int kJamKills = 20;
 constexpr uint32_t kUserSize = UserRecord::kSize;
 
-// Keeps every write to USERS.BBS.
-class RecordingFile : public FileWrapper {
- public:
-  RecordingFile(std::unique_ptr<File> f, std::vector<std::pair<uint32_t, std::string>>* writes)
-      : FileWrapper(std::move(f)), writes_(writes) {}
-  Status Write(const void* b, uint32_t n) override {
-    writes_->push_back({target().Tell(), std::string(static_cast<const char*>(b), n)});
-    return target().Write(b, n);
-  }
-
- private:
-  std::vector<std::pair<uint32_t, std::string>>* writes_;
-};
-
-// The environment orvane gets from OrvaneEnv, with the home directory given outright.
-class RecordingPlatform : public PlatformWrapper {
- public:
-  explicit RecordingPlatform(Platform* target) : PlatformWrapper(target) {}
-  Status Open(const std::string& p, OpenMode m, std::unique_ptr<File>* out) override {
-    return Wrap(PlatformWrapper::Open(p, m, out), p, out);
-  }
-  Status Create(const std::string& p, std::unique_ptr<File>* out) override {
-    return Wrap(PlatformWrapper::Create(p, out), p, out);
-  }
-  std::string GetEnv(const std::string& name) override {
-    if (name == "ORVN") return fixture::kSampleHome;
-    if (name == "PATH") return "/usr/bin:/bin";
-    return name == "COMSPEC" ? PlatformWrapper::GetEnv(name) : "";
-  }
-  void Pause(uint32_t) override {}
-
-  std::vector<std::pair<uint32_t, std::string>> user_writes;
-
- private:
-  Status Wrap(Status st, const std::string& p, std::unique_ptr<File>* out) {
-    if (st.ok() && p.size() >= 9 && p.compare(p.size() - 9, 9, "USERS.BBS") == 0) {
-      *out = std::make_unique<RecordingFile>(std::move(*out), &user_writes);
-    }
-    return st;
-  }
-};
-
 // Every content each USERS.BBS record has during one uninterrupted run: the record as
 // the sample has it and as each write of the run leaves it. The run is made in this
 // process, on its own sample, so that the writes can be seen; its backups (which only
@@ -90,8 +48,13 @@ std::vector<std::set<std::string>> UserRecordVersions(bool jam, std::string* fin
   std::vector<std::set<std::string>> versions(users.size() / kUserSize);
   for (size_t k = 0; k < versions.size(); ++k)
     versions[k].insert(users.substr(k * kUserSize, kUserSize));
-  std::unique_ptr<Platform> real = PlatformOn(fixture::SampleDrives(inst->root()));
-  RecordingPlatform platform(real.get());
+  std::unique_ptr<fixture::TestPlatform> test = PlatformOn(fixture::SampleDrives(inst->root()));
+  fixture::TestPlatform& platform = *test;
+  // The environment orvane gets from OrvaneEnv, with the home directory given outright.
+  platform.env = {{"ORVN", fixture::kSampleHome},
+                  {"PATH", "/usr/bin:/bin"},
+                  {"COMSPEC", platform.target()->GetEnv("COMSPEC")}};
+  platform.record_suffix = "USERS.BBS";
   Screen screen;
   Run run(platform, screen, nullptr);
   char* cwd = getcwd(nullptr, 0);  // the program runs in the home directory
@@ -106,7 +69,7 @@ std::vector<std::set<std::string>> UserRecordVersions(bool jam, std::string* fin
   // Each write changes one record (a whole one, or fields of it): the record as it
   // stands after the write is one of its versions.
   std::string replay = users;
-  for (const auto& [offset, bytes] : platform.user_writes) {
+  for (const auto& [offset, bytes] : platform.writes) {
     const size_t k = offset / kUserSize;
     EXPECT_TRUE(!bytes.empty() && (offset + bytes.size() - 1) / kUserSize == k)
         << "a write across records";

@@ -17,23 +17,9 @@
 #include "platform/screen.h"
 #include "tools/fixture/installation.h"
 #include "tools/fixture/temp_dir.h"
+#include "tools/fixture/test_platform.h"
 
 namespace orv::account_test {
-
-class FixedClockPlatform : public PlatformWrapper {
- public:
-  explicit FixedClockPlatform(Platform* target) : PlatformWrapper(target) {}
-  LocalTime Now() override { return now; }
-  void Pause(uint32_t ms) override { pauses.push_back(ms); }
-  Status Open(const std::string& p, OpenMode m, std::unique_ptr<File>* out) override {
-    if (on_open) on_open(p);
-    return PlatformWrapper::Open(p, m, out);
-  }
-
-  LocalTime now;
-  std::vector<uint32_t> pauses;
-  std::function<void(const std::string&)> on_open;  // e.g. a node changing a file meanwhile
-};
 
 class LineRecorder : public ScreenObserver {
  public:
@@ -46,7 +32,7 @@ class AccountStepTest : public ::testing::Test {
   AccountStepTest() {
     setenv("ORVN_DRIVES", ("C=" + dir_.path()).c_str(), 1);
     posix_ = NewPosixPlatform();
-    platform_ = std::make_unique<FixedClockPlatform>(posix_.get());
+    platform_ = std::make_unique<fixture::TestPlatform>(posix_.get());
     platform_->now = LocalTime{1996, 7, 18, 10, 0, 0, 0, 4};
     screen_.AddObserver(&recorder_);
     run_ = std::make_unique<orv::Run>(*platform_, screen_, nullptr);
@@ -95,13 +81,13 @@ class AccountStepTest : public ::testing::Test {
     return out;
   }
   const std::vector<uint32_t>& Pauses() const { return platform_->pauses; }
-  FixedClockPlatform& platform() { return *platform_; }
+  fixture::TestPlatform& platform() { return *platform_; }
   orv::Run& run() { return *run_; }
 
  private:
   fixture::TempDir dir_;
   std::unique_ptr<Platform> posix_;
-  std::unique_ptr<FixedClockPlatform> platform_;
+  std::unique_ptr<fixture::TestPlatform> platform_;
   Screen screen_;
   LineRecorder recorder_;
   std::unique_ptr<orv::Run> run_;

@@ -59,37 +59,19 @@ struct Start {
   bool screen_blank = false;
 };
 
-class BackupPlatform : public PlatformWrapper {
- public:
-  BackupPlatform(Platform* target, const Screen* screen, std::vector<std::string>* events)
-      : PlatformWrapper(target), screen_(screen), events_(events) {}
-  uint16_t Execute(const std::string& program, const std::vector<std::string>& args) override {
-    Start s{program, args, "", true};
-    (void)CurrentDirectory(&s.current_dir);
-    for (int row = 1; row <= Screen::kRows; ++row) {
-      for (int col = 1; col <= Screen::kColumns; ++col) {
-        if (screen_->CharAt(row, col) != ' ' || (screen_->AttrAt(row, col) & 0x70) != 0) {
-          s.screen_blank = false;
-        }
-      }
+// True when no cell shows a character or a background colour.
+bool ScreenBlank(const Screen& screen) {
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    for (int col = 1; col <= Screen::kColumns; ++col) {
+      if (screen.CharAt(row, col) != ' ' || (screen.AttrAt(row, col) & 0x70) != 0) return false;
     }
-    starts.push_back(s);
-    events_->push_back("compressor");
-    return 0;
   }
-  std::vector<Start> starts;
-
- private:
-  const Screen* screen_;
-  std::vector<std::string>* events_;
-};
+  return true;
+}
 
 class BackupsTest : public ::testing::Test {
  protected:
-  BackupsTest()
-      : platform_(&h_.platform, &h_.screen, &events_),
-        console_(&events_, &h_.screen),
-        run_(platform_, h_.screen, &console_) {
+  BackupsTest() : console_(&events_, &h_.screen), run_(h_.platform, h_.screen, &console_) {
     h_.screen.AddObserver(&tones_);
     h_.Write("TOOLS/PKZIP.EXE", "x");
     h_.Write("BBS/DOCS/A.TXT", "a");
@@ -106,6 +88,14 @@ class BackupsTest : public ::testing::Test {
     h_.screen.WriteLn(" before the backups");
     // The progress screen as it stands when each archive is announced.
     h_.platform.on_pause = [this] { announced_.push_back(VideoOf(h_.screen)); };
+    h_.platform.on_execute = [this](const std::string& program,
+                                    const std::vector<std::string>& args) {
+      Start s{program, args, "", ScreenBlank(h_.screen)};
+      (void)h_.platform.CurrentDirectory(&s.current_dir);
+      starts_.push_back(s);
+      events_.push_back("compressor");
+      return uint16_t{0};
+    };
   }
   ~BackupsTest() override {
     h_.screen.RemoveObserver(&tones_);
@@ -119,7 +109,7 @@ class BackupsTest : public ::testing::Test {
 
   runtest::RunHarness h_;
   std::vector<std::string> events_;
-  BackupPlatform platform_;
+  std::vector<Start> starts_;
   FakeConsole console_;
   ToneCounter tones_;
   orv::Run run_;
@@ -140,14 +130,14 @@ TEST_F(BackupsTest, EachListedDirectoryIsArchivedFromWithinIt) {
                                       " \xFA Creating Archive: LOWER.THU"}));
   EXPECT_EQ(h_.platform.pauses, (std::vector<uint32_t>{300, 1700, 300}));
   EXPECT_EQ(tones_.count, 1);
-  ASSERT_EQ(platform_.starts.size(), 2u);
+  ASSERT_EQ(starts_.size(), 2u);
   const std::string pkzip = h_.Host("TOOLS/PKZIP.EXE");
-  EXPECT_EQ(platform_.starts[0].program, pkzip);
-  EXPECT_EQ(platform_.starts[0].args,
+  EXPECT_EQ(starts_[0].program, pkzip);
+  EXPECT_EQ(starts_[0].args,
             (std::vector<std::string>{"-ex", h_.Host("BACKUP/DOCS.THU"), "A.TXT", "B.DOC"}));
-  EXPECT_EQ(platform_.starts[1].args,
+  EXPECT_EQ(starts_[1].args,
             (std::vector<std::string>{"-ex", h_.Host("BACKUP/LOWER.THU"), "A.TXT"}));
-  for (const Start& s : platform_.starts) {
+  for (const Start& s : starts_) {
     EXPECT_EQ(s.current_dir, "C:\\BBS\\DOCS");
     EXPECT_TRUE(s.screen_blank);
   }
@@ -174,9 +164,9 @@ TEST_F(BackupsTest, LongLinesAreCutAndCtrlZEndsTheFile) {
                                  "\x1A"
                                  "GONE C:\\BBS\\NOWHERE\\*.*\r\n");
   RunBackups(run_);
-  ASSERT_EQ(platform_.starts.size(), 2u);
-  EXPECT_EQ(platform_.starts[0].args[1], h_.Host("BACKUP/DOCS.THU"));
-  EXPECT_EQ(platform_.starts[1].args[1], h_.Host("BACKUP/TXT.THU"));
+  ASSERT_EQ(starts_.size(), 2u);
+  EXPECT_EQ(starts_[0].args[1], h_.Host("BACKUP/DOCS.THU"));
+  EXPECT_EQ(starts_[1].args[1], h_.Host("BACKUP/TXT.THU"));
   EXPECT_EQ(h_.recorder.lines.size(), 3u);
 }
 
@@ -187,7 +177,7 @@ TEST_F(BackupsTest, NothingHappensWithoutTheSwitchOrTheControlFile) {
   std::remove(h_.Host("BBS/BACKUP.CTL").c_str());
   run_.config.SetEnableBackups(1);
   RunBackups(run_);
-  EXPECT_TRUE(platform_.starts.empty());
+  EXPECT_TRUE(starts_.empty());
   EXPECT_TRUE(events_.empty());
   EXPECT_EQ(h_.recorder.lines.size(), 1u);
   EXPECT_EQ(CurrentDir(), "C:\\BBS");
@@ -201,7 +191,7 @@ TEST_F(BackupsTest, ADirectoryThatCannotBeMadeCurrentIsFatal) {
   } catch (const FatalError& e) {
     EXPECT_EQ(e.status.code(), dos::kPathNotFound);
   }
-  EXPECT_TRUE(platform_.starts.empty());
+  EXPECT_TRUE(starts_.empty());
 }
 
 }  // namespace

@@ -190,7 +190,6 @@ TEST(PostTemplateMessageTest, FailuresAreShownAndNothingIsStored) {
 
 TEST(PostTemplateMessageTest, AMessageThatCannotBeStoredIsShown) {
   runtest::RunHarness h;
-  h.platform.skip_delays = true;
   h.run.config.SetMsgBasePath("C:\\MB\\");
   h.Write("MB/.keep", "");
   h.Write("BBS/T1.TXT", "One\r\n");

@@ -18,33 +18,9 @@ namespace {
 // the program start faked.
 class LauncherTest : public ::testing::Test {
  protected:
-  class FakePlatform : public PlatformWrapper {
-   public:
-    using PlatformWrapper::PlatformWrapper;
-    std::string GetEnv(const std::string& name) override {
-      auto it = env.find(name);
-      return it == env.end() ? "" : it->second;
-    }
-    uint16_t Execute(const std::string& program, const std::vector<std::string>& a) override {
-      started.push_back(program);
-      args = a;
-      return 0x0007;
-    }
-    // The host's files, unless host_files fakes them ("DIR/NAME" -> what is found).
-    std::string FindHostFile(const std::string& dir, const std::string& name) override {
-      sought.push_back(dir + "/" + name);
-      if (host_files.empty()) return PlatformWrapper::FindHostFile(dir, name);
-      auto it = host_files.find(dir + "/" + name);
-      return it == host_files.end() ? "" : it->second;
-    }
-    std::map<std::string, std::string> env;
-    std::map<std::string, std::string> host_files;
-    std::vector<std::string> sought;
-    std::vector<std::string> started;
-    std::vector<std::string> args;
-  };
-
   LauncherTest() : real_(runtest::PlatformOnDriveC(dir_.path())), p_(real_.get()) {
+    p_.env.emplace();
+    p_.on_execute = [](const std::string&, const std::vector<std::string>&) { return 0x0007; };
     for (const char* f :
          {"c/TOOLS/PKZIP.EXE", "c/TOOLS/ARJ.COM", "c/TOOLS/ARJ.EXE", "c/TOOLS/LHA",
           "c/TOOLS/lower.exe", "c/DIR.X/PROG", "c/WORK/HERE.EXE", "c/WORK/A.TXT", "c/WORK/b.txt",
@@ -66,7 +42,7 @@ class LauncherTest : public ::testing::Test {
 
   fixture::TempDir dir_;
   std::unique_ptr<Platform> real_;
-  FakePlatform p_;
+  fixture::TestPlatform p_;
   std::string cwd_;
 };
 
@@ -141,7 +117,7 @@ TEST_F(LauncherTest, SwapDirectoryFromTmpOrTemp) {
   if (geteuid() != 0) {  // the superuser may write anywhere
     fixture::MakeHostDirs(C("LOCKED"));
     chmod(C("LOCKED").c_str(), 0555);
-    p_.env = {{"TMP", "C:\\LOCKED"}};
+    p_.env = std::map<std::string, std::string>{{"TMP", "C:\\LOCKED"}};
     EXPECT_EQ(SwapDirectory(p_), "");
   }
   EXPECT_TRUE(std::filesystem::is_empty(C("TEMP")));  // no probe left behind
@@ -216,13 +192,14 @@ TEST_F(LauncherTest, TheCompressorTextAloneNamesTheProgram) {
       {"C:\\TOOLS\\PKZIP.EXE", "E:\\X.MON *.*", 0x030F, "", {}},
   };
   for (const Case& c : cases) {
-    p_.started.clear();
-    p_.args.clear();
+    p_.launches.clear();
     EXPECT_EQ(RunCompressor(p_, c.compressor, c.operands), c.result) << c.compressor;
-    EXPECT_EQ(p_.started,
-              c.program.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.program})
-        << c.compressor;
-    EXPECT_EQ(p_.args, c.args) << c.compressor;
+    std::vector<std::vector<std::string>> started;
+    if (!c.program.empty()) {
+      started.push_back({c.program});
+      started[0].insert(started[0].end(), c.args.begin(), c.args.end());
+    }
+    EXPECT_EQ(p_.launches, started) << c.compressor;
   }
 }
 

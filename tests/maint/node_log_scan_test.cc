@@ -306,6 +306,7 @@ TEST_F(NodeLogScanTest, AccessDropOfAUserRemovedMeanwhileWritesNothing) {
   // While the access drop message is composed, the BBS removes Mary's record.
   platform().on_open = [&](const std::string& p) {
     if (p.ends_with("SECDROP.3")) Write("RA/USERS.BBS", john);
+    return Status::Ok();
   };
   Scan(NodeLogBuilder().Call("Mary Jones").LostCarrier().End());
   EXPECT_EQ(Read("RA/USERS.BBS").size(), UserRecord::kSize);

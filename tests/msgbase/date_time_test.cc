@@ -57,7 +57,8 @@ TEST(DateTimeTest, PackedTexts) {
   EXPECT_EQ(DateText(packed), "07-18-96");
   EXPECT_EQ(TimeText(packed), "09:05:30");
   Platform* none = nullptr;
-  mbtest::TestPlatform clock(none);
+  fixture::TestPlatform clock(none);
+  clock.now = mbtest::kClock;
   EXPECT_EQ(NowPacked(clock), packed);
   EXPECT_EQ(DateText(PackDateTime(Dt(2005, 12, 1))), "12-01-05");
 }

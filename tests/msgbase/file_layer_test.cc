@@ -13,15 +13,15 @@ TEST(FileLayerTest, OpenRetriesAccessDeniedWithoutPauses) {
   Ground g;
   g.Put("F.DAT", "x");
   for (int denials : {149, 150, 400}) {
-    g.platform->faults = Faults{};
-    g.platform->faults.open_denials = denials;
+    g.platform->ClearRecords();
+    g.platform->open_denials = denials;
     DosFile f(*g.platform);
     ASSERT_TRUE(f.AssignFile("C:\\F.DAT").ok());
     bool ok = f.OpenShared(1).ok();
     EXPECT_EQ(ok, denials < kRetryCount) << denials;
     EXPECT_EQ(LastFileError(), ok ? 0 : dos::kAccessDenied);
-    EXPECT_EQ(g.platform->faults.opens, std::min(denials + 1, kRetryCount));
-    EXPECT_TRUE(g.platform->faults.delays.empty());
+    EXPECT_EQ(g.platform->opens, std::min(denials + 1, kRetryCount));
+    EXPECT_TRUE(g.platform->delays.empty());
   }
 }
 
@@ -31,7 +31,7 @@ TEST(FileLayerTest, OtherOpenErrorsAreNotRetried) {
   (void)f.AssignFile("C:\\MISSING.DAT");
   EXPECT_FALSE(f.OpenShared(1).ok());
   EXPECT_EQ(LastFileError(), dos::kFileNotFound);
-  EXPECT_EQ(g.platform->faults.opens, 1);
+  EXPECT_EQ(g.platform->opens, 1);
 }
 
 TEST(FileLayerTest, LockRetriesLockViolationWithDelays) {
@@ -54,13 +54,13 @@ TEST(FileLayerTest, LockRetriesLockViolationWithDelays) {
     DosFile f(*g.platform);
     (void)f.AssignFile("C:\\F.DAT");
     ASSERT_TRUE(f.OpenShared(1).ok());
-    g.platform->faults = Faults{};
-    g.platform->faults.lock_refusals = c.refusals;
-    g.platform->faults.lock_code = c.code;
+    g.platform->ClearRecords();
+    g.platform->lock_refusals = c.refusals;
+    g.platform->lock_code = c.code;
     EXPECT_EQ(f.LockRegion(406, 2).code(), c.expected) << c.refusals;
-    EXPECT_EQ(g.platform->faults.lock_attempts, c.attempts);
+    EXPECT_EQ(g.platform->lock_attempts, c.attempts);
     const size_t delays = c.code == dos::kLockViolation ? std::min(c.refusals, 150) : 0;
-    EXPECT_EQ(g.platform->faults.delays, std::vector<uint32_t>(delays, 100u));
+    EXPECT_EQ(g.platform->delays, std::vector<uint32_t>(delays, 100u));
     EXPECT_EQ(f.UnlockRegion(406, 2).code(), 0);
   }
 }

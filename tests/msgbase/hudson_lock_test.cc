@@ -75,14 +75,13 @@ TEST(HudsonLockTest, ForeignLockOnEitherByteMakesTheStoreWait) {
     const std::string info_before = g.Bytes("MSGBASE/MSGINFO.BBS");
     ForeignLock other(g.Host("MSGBASE/MSGINFO.BBS"), c.byte);
     g.platform->on_delay = [&] {
-      if (c.release_after != 0 &&
-          static_cast<int>(g.platform->faults.delays.size()) == c.release_after) {
+      if (c.release_after != 0 && static_cast<int>(g.platform->delays.size()) == c.release_after) {
         other.Release();
       }
     };
     const uint16_t status = PostLikeComposer(*area, Post{});
     const size_t expected_delays = c.release_after != 0 ? c.release_after : kRetryCount;
-    EXPECT_EQ(g.platform->faults.delays, std::vector<uint32_t>(expected_delays, kLockRetryDelay))
+    EXPECT_EQ(g.platform->delays, std::vector<uint32_t>(expected_delays, kLockRetryDelay))
         << c.byte;
     if (c.release_after != 0) {
       EXPECT_EQ(status, 0) << c.byte;
@@ -104,12 +103,8 @@ constexpr int kPostsEach = 200;
 // One writer process: its own platform, every message through the composer's road
 // with its own open and close. Lock waits are scaled down to 1 ms.
 [[noreturn]] void Writer(int id) {
-  struct ScaledDelay : PlatformWrapper {
-    using PlatformWrapper::PlatformWrapper;
-    void Delay(uint32_t) override { usleep(1000); }
-  };
-  std::unique_ptr<Platform> real = NewPosixPlatform();
-  ScaledDelay platform(real.get());
+  fixture::TestPlatform platform(NewPosixPlatform());
+  platform.delay_us = 1000;
   for (int n = 0; n < kPostsEach; ++n) {
     std::unique_ptr<MessageBase> area;
     if (!OpenArea(platform, &area, kBoard1).ok()) _exit(10);

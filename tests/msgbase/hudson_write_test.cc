@@ -358,19 +358,19 @@ TEST(HudsonWriteTest, FailureUnderTheLockLeavesTheBaseAsItWas) {
                                  "MSGTXT.BBS"};
     std::map<std::string, std::string> before;
     for (const auto& n : names) before[n] = g.Bytes("MSGBASE/" + n);
-    g.platform->faults.write_suffix = failing;
-    g.platform->faults.writes_left = 0;
+    g.platform->write_fault_suffix = failing;
+    g.platform->writes_left = 0;
     auto base = OpenHudson(g);
     ASSERT_NE(base, nullptr);
-    g.platform->faults.locked.clear();
-    g.platform->faults.unlocked.clear();
+    g.platform->locked.clear();
+    g.platform->unlocked.clear();
     EXPECT_EQ(PostLikeComposer(*base, Post{}), dos::kDiskFull) << failing;
     const std::vector<std::pair<uint32_t, uint32_t>> range = {{406, 2}};
-    EXPECT_EQ(g.platform->faults.locked, range) << failing;
-    EXPECT_EQ(g.platform->faults.unlocked, range) << failing;
+    EXPECT_EQ(g.platform->locked, range) << failing;
+    EXPECT_EQ(g.platform->unlocked, range) << failing;
     for (const auto& n : names)
       EXPECT_EQ(g.Bytes("MSGBASE/" + n), before[n]) << failing << " " << n;
-    g.platform->faults.writes_left = -1;
+    g.platform->writes_left = -1;
     ASSERT_EQ(PostLikeComposer(*base, Post{}), 0);
     EXPECT_EQ(base->GetMsgNumber(), 2) << failing;
     EXPECT_EQ(base->CheckFiles(), HudsonMessageBase::FileState::kComplete);
@@ -384,11 +384,11 @@ TEST(HudsonWriteTest, CallerHeldLockIsKept) {
   ASSERT_TRUE(base->Lock().ok());
   ASSERT_EQ(PostLikeComposer(*base, Post{}), 0);
   ASSERT_EQ(PostLikeComposer(*base, Post{}), 0);
-  EXPECT_TRUE(g.platform->faults.unlocked.empty());
+  EXPECT_TRUE(g.platform->unlocked.empty());
   EXPECT_EQ(U16At(g.Bytes("MSGBASE/MSGINFO.BBS"), 2), 0);  // written back at Unlock
   ASSERT_TRUE(base->Unlock().ok());
   EXPECT_EQ(U16At(g.Bytes("MSGBASE/MSGINFO.BBS"), 2), 2);
-  EXPECT_EQ(g.platform->faults.unlocked.size(), 1u);
+  EXPECT_EQ(g.platform->unlocked.size(), 1u);
 }
 
 }  // namespace

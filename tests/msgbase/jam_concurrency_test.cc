@@ -36,8 +36,8 @@ std::string Subject(int writer, int i) {
 
 // One child process: its own platform, lock waits shortened to a millisecond.
 int PostAll(int writer) {
-  std::unique_ptr<Platform> real = NewPosixPlatform();
-  jamtest::TestPlatform platform(real.get());
+  fixture::TestPlatform platform(NewPosixPlatform());
+  platform.now = jamtest::kClock;
   platform.delay_us = 1000;
   int failures = 0;
   for (int i = 0; i < kPerWriter; ++i) {

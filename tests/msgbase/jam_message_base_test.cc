@@ -187,8 +187,8 @@ TEST(JamWrite, LongTextWhoseWriteFailsLeavesNoFile) {
     auto base = g.OpenArea();
     ASSERT_EQ(PostLikeComposer(*base, Post{}), 0);
     (void)base->Close();
-    g.platform->fault_suffix = c.failing;
-    g.platform->fault_writes = 0;
+    g.platform->write_fault_suffix = c.failing;
+    g.platform->writes_left = 0;
     base = g.OpenArea(false);
     base->StartMessage();
     base->WriteText(std::string(9000, 'x'));
@@ -213,7 +213,7 @@ TEST(JamWrite, HeldLockGives5AfterRetriesAndWritesNothing) {
   ASSERT_TRUE(holder->Lock(0, 1).ok());
   std::string before = g.Bytes("MSG/AREA.JHR");
   EXPECT_EQ(PostLikeComposer(*base, Post{}), dos::kAccessDenied);
-  EXPECT_EQ(g.platform->delays, kRetryCount);
+  EXPECT_EQ(g.platform->delays.size(), static_cast<size_t>(kRetryCount));
   EXPECT_EQ(g.Bytes("MSG/AREA.JHR"), before);
   EXPECT_EQ(g.Bytes("MSG/AREA.JDT"), "");
   EXPECT_EQ(g.Bytes("MSG/AREA.JDX"), "");

@@ -1,6 +1,6 @@
 // Test ground for the JAM area tests: a scratch drive C (the current directory at its
-// root), a platform over it with a fixed clock, counted lock delays and write faults on
-// demand, and a poster that takes the composer's road.
+// root), the test platform over it with the clock fixed at kClock, and a poster that
+// takes the composer's road.
 #pragma once
 
 #include <stdlib.h>
@@ -14,65 +14,13 @@
 #include "platform/platform.h"
 #include "tests/msgbase/composer_road.h"
 #include "tools/fixture/temp_dir.h"
+#include "tools/fixture/test_platform.h"
 
 namespace orv::jamtest {
 
 // 22 Dec 2026 10:30:00 local time.
 inline constexpr LocalTime kClock{2026, 12, 22, 10, 30, 0, 0, 2};
 inline constexpr uint32_t kClockUnix = 1797935400;
-
-// A file whose writes fail with 101 once `*writes_left` reaches 0 (negative: never).
-class FaultyFile : public FileWrapper {
- public:
-  FaultyFile(std::unique_ptr<File> f, int* writes_left)
-      : FileWrapper(std::move(f)), left_(writes_left) {}
-  Status Write(const void* b, uint32_t n) override {
-    if (*left_ == 0) return Status::Error(dos::kDiskFull, target().Name());
-    if (*left_ > 0) --*left_;
-    return target().Write(b, n);
-  }
-
- private:
-  int* left_;
-};
-
-class TestPlatform : public PlatformWrapper {
- public:
-  explicit TestPlatform(Platform* target) : PlatformWrapper(target) {}
-  LocalTime Now() override { return kClock; }
-  // Lock retries are counted; `delay_us` per call stands in for the 100 ms wait where
-  // processes really contend (0: no wait at all).
-  void Delay(uint32_t ms) override {
-    ++delays;
-    if (delay_us > 0) usleep(delay_us);
-  }
-  Status Open(const std::string& p, OpenMode m, std::unique_ptr<File>* out) override {
-    return Wrap(PlatformWrapper::Open(p, m, out), p, out);
-  }
-  Status Create(const std::string& p, std::unique_ptr<File>* out) override {
-    return Wrap(PlatformWrapper::Create(p, out), p, out);
-  }
-  Status CreateTemp(const std::string& d, std::string* p, std::unique_ptr<File>* out) override {
-    ++temps_created;
-    return PlatformWrapper::CreateTemp(d, p, out);
-  }
-
-  int delays = 0;
-  unsigned delay_us = 0;
-  int temps_created = 0;
-  // Writes to files whose name ends in fault_suffix fail after fault_writes writes.
-  std::string fault_suffix;
-  int fault_writes = -1;
-
- private:
-  Status Wrap(Status st, const std::string& p, std::unique_ptr<File>* out) {
-    if (st.ok() && !fault_suffix.empty() && p.size() >= fault_suffix.size() &&
-        p.compare(p.size() - fault_suffix.size(), fault_suffix.size(), fault_suffix) == 0) {
-      *out = std::make_unique<FaultyFile>(std::move(*out), &fault_writes);
-    }
-    return st;
-  }
-};
 
 // A scratch drive C with an area directory C:\MSG; the current directory is C:\.
 class Ground {
@@ -83,7 +31,8 @@ class Ground {
     if (chdir(dir_.path().c_str()) != 0) abort();
     fixture::MakeHostDirs(dir_.path() + "/MSG");
     real_ = NewPosixPlatform();
-    platform = std::make_unique<TestPlatform>(real_.get());
+    platform = std::make_unique<fixture::TestPlatform>(real_.get());
+    platform->now = kClock;
   }
   ~Ground() {
     if (chdir(old_cwd_) != 0) abort();
@@ -105,7 +54,7 @@ class Ground {
     return base;
   }
 
-  std::unique_ptr<TestPlatform> platform;
+  std::unique_ptr<fixture::TestPlatform> platform;
 
  private:
   fixture::TempDir dir_;

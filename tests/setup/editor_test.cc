@@ -320,19 +320,14 @@ TEST_F(EditorTest, SavingKeepsTheBannerTheFileWasMadeWith) {
 namespace orv::setup {
 namespace {
 
-// Refuses to create files, as a read-only directory would.
-class NoCreatePlatform : public testing::SteppingPlatform {
- public:
-  using SteppingPlatform::SteppingPlatform;
-  Status Create(const std::string& p, std::unique_ptr<File>*) override {
-    std::string full;
-    (void)FullPath(p, &full);
-    return Status::Error(dos::kAccessDenied, full);
-  }
-};
-
 TEST_F(EditorTest, FailureToCreateTheFileIsAFatalErrorNamingIt) {
-  NoCreatePlatform platform(posix_.get());
+  fixture::TestPlatform platform(posix_.get());
+  testing::StepTheClock(&platform);
+  platform.on_create = [&platform](const std::string& p) {  // as a read-only directory would
+    std::string full;
+    (void)platform.FullPath(p, &full);
+    return Status::Error(dos::kAccessDenied, full);
+  };
   Editor editor(platform, screen_, keys_);
   try {
     editor.Run();

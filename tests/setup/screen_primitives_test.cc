@@ -138,7 +138,8 @@ class LateKeys : public Keyboard {
 
 TEST(PalettePulseTest, SweepsToRedAndBackAndResumesWhereItStopped) {
   auto posix = NewPosixPlatform();
-  testing::SteppingPlatform platform(posix.get());
+  fixture::TestPlatform platform(posix.get());
+  testing::StepTheClock(&platform);
   Screen s;
   s.SetPalette(1, {0, 0, 42});
   s.SetPalette(5, {42, 0, 42});

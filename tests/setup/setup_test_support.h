@@ -18,6 +18,7 @@
 #include "platform/screen.h"
 #include "setup/editor.h"
 #include "tools/fixture/temp_dir.h"
+#include "tools/fixture/test_platform.h"
 
 namespace orv::setup::testing {
 
@@ -63,22 +64,15 @@ class ScriptKeys : public Keyboard {
   std::deque<uint8_t> keys_;
 };
 
-// The hundredths advance at every reading of the clock; delays return at once.
-class SteppingPlatform : public PlatformWrapper {
- public:
-  explicit SteppingPlatform(Platform* target) : PlatformWrapper(target) {}
-  LocalTime Now() override {
+// The test platform's clock made to advance one hundredth at every reading, from 0.
+inline void StepTheClock(fixture::TestPlatform* platform) {
+  platform->clock = [ticks = uint64_t{0}]() mutable {
     LocalTime t;
-    t.second = static_cast<int>(ticks_ / 100 % 60);
-    t.hundredths = static_cast<int>(ticks_++ % 100);
+    t.second = static_cast<int>(ticks / 100 % 60);
+    t.hundredths = static_cast<int>(ticks++ % 100);
     return t;
-  }
-  void Delay(uint32_t) override {}
-  void Pause(uint32_t) override {}
-
- private:
-  uint64_t ticks_ = 0;
-};
+  };
+}
 
 // An installation at <tmp>/c mapped as drive C, the editor run in C:\BBS.
 class EditorFixture : public ::testing::Test {
@@ -92,7 +86,8 @@ class EditorFixture : public ::testing::Test {
     old_cwd_ = getcwd(buf, sizeof buf) ? buf : "/";
     ASSERT_EQ(chdir(home_.c_str()), 0);
     posix_ = NewPosixPlatform();
-    platform_ = std::make_unique<SteppingPlatform>(posix_.get());
+    platform_ = std::make_unique<fixture::TestPlatform>(posix_.get());
+    StepTheClock(platform_.get());
   }
   void TearDown() override {
     editor_.reset();
@@ -127,7 +122,7 @@ class EditorFixture : public ::testing::Test {
   std::string home_;
   std::string old_cwd_;
   std::unique_ptr<Platform> posix_;
-  std::unique_ptr<SteppingPlatform> platform_;
+  std::unique_ptr<fixture::TestPlatform> platform_;
   Screen screen_;
   ScriptKeys keys_;
   std::unique_ptr<Editor> editor_;
