@@ -8,46 +8,16 @@
 namespace orv {
 namespace {
 
-// Files whose lock attempts fail with a given error (0: the real lock); delays
-// recorded instead of waited, with a hook.
-class LockFaultFile : public FileWrapper {
- public:
-  LockFaultFile(std::unique_ptr<File> f, uint16_t code) : FileWrapper(std::move(f)), code_(code) {}
-  Status Lock(uint32_t o, uint32_t l) override {
-    return code_ ? Status::Error(code_, Name()) : FileWrapper::Lock(o, l);
-  }
-
- private:
-  uint16_t code_;
-};
-
-class LockTestPlatform : public PlatformWrapper {
- public:
-  using PlatformWrapper::PlatformWrapper;
-  Status Open(const std::string& p, OpenMode m, std::unique_ptr<File>* out) override {
-    Status s = PlatformWrapper::Open(p, m, out);
-    if (s.ok()) *out = std::make_unique<LockFaultFile>(std::move(*out), lock_error);
-    return s;
-  }
-  void Delay(uint32_t ms) override {
-    delays.push_back(ms);
-    if (on_delay) on_delay();
-  }
-  uint16_t lock_error = 0;
-  std::vector<uint32_t> delays;
-  std::function<void()> on_delay;
-};
-
 struct LockHarness {
   LockHarness()
-      : platform(&h.platform),
+      : platform(h.platform),
         first(platform, h.screen, nullptr),
         second(platform, h.screen, nullptr) {
     h.Write("BBS/ORVANE.CFG", "");
     first.home_dir = second.home_dir = "C:\\BBS\\";
   }
   runtest::RunHarness h;
-  LockTestPlatform platform;
+  fixture::TestPlatform& platform;
   Run first, second;
 };
 
@@ -79,7 +49,8 @@ TEST(RunLockTest, TheLockFileIsMadeOnceAndStaysEmpty) {
 
 TEST(RunLockTest, ALockThatFailsOtherwiseEndsTheRunNamingTheFile) {
   LockHarness l;
-  l.platform.lock_error = dos::kInvalidFunction;
+  l.platform.lock_refusals = -1;
+  l.platform.lock_code = dos::kInvalidFunction;
   l.h.Write("BBS/ORVANE.LCK", "");
   try {
     TakeRunLock(l.first, RunKind::kMaintenance);
