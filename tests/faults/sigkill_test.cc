@@ -51,6 +51,7 @@ std::vector<std::set<std::string>> UserRecordVersions(bool jam, std::string* fin
   std::unique_ptr<fixture::TestPlatform> test = PlatformOn(fixture::SampleDrives(inst->root()));
   fixture::TestPlatform& platform = *test;
   // The environment orvane gets from OrvaneEnv, with the home directory given outright.
+  platform.fake_env = true;
   platform.env = {{"ORVN", fixture::kSampleHome},
                   {"PATH", "/usr/bin:/bin"},
                   {"COMSPEC", platform.target()->GetEnv("COMSPEC")}};

@@ -19,7 +19,7 @@ namespace {
 class LauncherTest : public ::testing::Test {
  protected:
   LauncherTest() : real_(runtest::PlatformOnDriveC(dir_.path())), p_(real_.get()) {
-    p_.env.emplace();
+    p_.fake_env = true;
     p_.on_execute = [](const std::string&, const std::vector<std::string>&) { return 0x0007; };
     for (const char* f :
          {"c/TOOLS/PKZIP.EXE", "c/TOOLS/ARJ.COM", "c/TOOLS/ARJ.EXE", "c/TOOLS/LHA",
@@ -117,7 +117,7 @@ TEST_F(LauncherTest, SwapDirectoryFromTmpOrTemp) {
   if (geteuid() != 0) {  // the superuser may write anywhere
     fixture::MakeHostDirs(C("LOCKED"));
     chmod(C("LOCKED").c_str(), 0555);
-    p_.env = std::map<std::string, std::string>{{"TMP", "C:\\LOCKED"}};
+    p_.env = {{"TMP", "C:\\LOCKED"}};
     EXPECT_EQ(SwapDirectory(p_), "");
   }
   EXPECT_TRUE(std::filesystem::is_empty(C("TEMP")));  // no probe left behind
