@@ -1,5 +1,6 @@
 // The read side of a JAM area over messages this system wrote: headers, texts, wrapped
-// lines, name search, header rewrites, deletion and last-read records.
+// lines, header rewrites, deletion and last-read records (the recipient search is in
+// the conformance suite of both formats).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -143,26 +144,6 @@ TEST(JamRead, WrappedLines) {
     // An open last line is ended with CR LF when stored; that ends the last line.
     EXPECT_EQ(got, c.lines) << c.text;
   }
-}
-
-TEST(JamRead, SearchByRecipient) {
-  Ground g;
-  auto base = g.OpenArea();
-  const char* to[] = {"Alice", "Bob", "ALICE", "alice", "Carol", ""};
-  for (int i = 0; i < 6; ++i) ASSERT_EQ(PostLikeComposer(*base, Numbered(i + 1, to[i])), 0);
-  // Message 4 was read already.
-  base->SeekFirst(4);
-  base->ReadHeader();
-  base->SetReceived(true);
-  ASSERT_EQ(base->RewriteHeader().code(), 0);
-
-  std::vector<int32_t> found;
-  for (base->SeekFirstTo("alice", "carol"); base->SeekToFound(); base->SeekNextTo()) {
-    found.push_back(base->GetMsgNumber());
-  }
-  EXPECT_EQ(found, (std::vector<int32_t>{1, 3, 5}));
-  base->SeekFirstTo("Nobody", "");  // an empty name matches nothing
-  EXPECT_FALSE(base->SeekToFound());
 }
 
 TEST(JamRead, RewriteHeaderKeepsTheRest) {
