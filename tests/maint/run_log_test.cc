@@ -10,25 +10,14 @@ namespace {
 constexpr char kLog[] = "C:\\BBS\\ORVANE.LOG";
 constexpr uint32_t kAppendByte = 0x7FFFFFF0;
 
-// Delays recorded instead of waited, with a hook.
-class DelayHookPlatform : public PlatformWrapper {
- public:
-  using PlatformWrapper::PlatformWrapper;
-  void Delay(uint32_t ms) override {
-    delays.push_back(ms);
-    if (on_delay) on_delay();
-  }
-  std::vector<uint32_t> delays;
-  std::function<void()> on_delay;
-};
-
+// The run harness; its platform records delays instead of waiting, with a hook.
 struct LogHarness {
-  LogHarness() : platform(&h.platform) {
+  LogHarness() : platform(h.platform) {
     h.Write("BBS/ORVANE.CFG", "");
     EXPECT_TRUE(RunLog::CreateIfMissing(platform, kLog, "09:07:03").ok());
   }
   runtest::RunHarness h;
-  DelayHookPlatform platform;
+  fixture::TestPlatform& platform;
 };
 
 TEST(RunLogTest, LogsOpenInTwoRunsAppendEachLineAtTheEnd) {

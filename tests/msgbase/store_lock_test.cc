@@ -50,18 +50,18 @@ TEST(StoreLockTest, RefusedLockStoresNothingAndIsNamed) {
       std::unique_ptr<MessageBase> area = AreaWithOneMessage(g, f);
       ASSERT_TRUE(area) << f.area_id;
       const std::string before = AllBytes(g, f);
-      g.platform->faults = Faults{};
-      g.platform->faults.lock_refusals = 1000;
-      g.platform->faults.lock_code = code;
+      g.platform->ClearRecords();
+      g.platform->lock_refusals = 1000;
+      g.platform->lock_code = code;
       EXPECT_NE(PostLikeComposer(*area, Post{}), 0) << f.area_id << " " << code;
-      EXPECT_EQ(g.platform->faults.lock_attempts, 1) << "a refusal is not retried";
-      EXPECT_TRUE(g.platform->faults.delays.empty());
+      EXPECT_EQ(g.platform->lock_attempts, 1) << "a refusal is not retried";
+      EXPECT_TRUE(g.platform->delays.empty());
       EXPECT_FALSE(area->LockWasHeld());
       EXPECT_EQ(area->FailureCause(), std::string("base lock on ") + f.lock_file +
                                           " refused: error " + std::to_string(code) + " (" +
                                           DosErrorText(code) + "); nothing stored");
       EXPECT_EQ(AllBytes(g, f), before) << f.area_id << " " << code;
-      g.platform->faults.lock_refusals = 0;
+      g.platform->lock_refusals = 0;
       EXPECT_EQ(PostLikeComposer(*area, Post{}), 0);
       EXPECT_EQ(area->FailureCause(), "");
       EXPECT_EQ(area->GetHighMsgNumber(), 2);
@@ -83,10 +83,10 @@ TEST(StoreLockTest, HeldLockIsRetriedAsToldAndNamed) {
       ASSERT_TRUE(area) << f.area_id;
       const std::string before = AllBytes(g, f);
       if (c.attempts != 0) area->SetLockAttempts(c.attempts);
-      g.platform->faults = Faults{};
-      g.platform->faults.lock_refusals = 1000;
+      g.platform->ClearRecords();
+      g.platform->lock_refusals = 1000;
       EXPECT_NE(PostLikeComposer(*area, Post{}), 0);
-      EXPECT_EQ(g.platform->faults.delays, std::vector<uint32_t>(c.delays, kLockRetryDelay));
+      EXPECT_EQ(g.platform->delays, std::vector<uint32_t>(c.delays, kLockRetryDelay));
       EXPECT_TRUE(area->LockWasHeld());
       EXPECT_EQ(area->FailureCause(), std::string("base lock on ") + f.lock_file +
                                           " held by another program; gave up after " + c.waited);
