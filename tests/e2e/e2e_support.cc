@@ -1,5 +1,7 @@
 #include "tests/e2e/e2e_support.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
