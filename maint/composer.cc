@@ -17,6 +17,7 @@ namespace {
 
 constexpr size_t kSubjectCapacity = 100;
 constexpr size_t kNameCapacity = 50;
+constexpr uint16_t kHudsonBoards = 200;
 constexpr char kPidLine[] = "\x01PID: Orvane 1.00+";
 constexpr char kTearline[] = "--- Orvane v1.00";
 
@@ -221,6 +222,7 @@ void ExpandTemplateLine(Run& run, const MacroContext& macros, const std::string&
 Posted PostTemplateMessage(Run& run, const std::string& template_path, const std::string& subject,
                            const std::string& sender, const std::string& recipient, uint16_t board,
                            const MacroContext& macros) {
+  if (!BoardTakesMessages(run.config, board)) return {.failed = 1};  // said at start-up
   Posting posting{subject.substr(0, kSubjectCapacity), sender.substr(0, kNameCapacity),
                   recipient.substr(0, kNameCapacity), AreaId(run.config, board), macros};
   std::unique_ptr<FileFinder> finder = NewFileFinder(run.platform);
@@ -232,6 +234,10 @@ Posted PostTemplateMessage(Run& run, const std::string& template_path, const std
   }
   FreeFileFinder(&finder);
   return posted;
+}
+
+bool BoardTakesMessages(const ConfigRecord& config, uint16_t board) {
+  return config.UseJamBase() || (board >= 1 && board <= kHudsonBoards);
 }
 
 bool TemplateFound(Run& run, const std::string& template_name, const std::string& what,

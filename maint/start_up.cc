@@ -5,6 +5,7 @@
 #include "common/ra_config.h"
 #include "common/text_routines.h"
 #include "maint/bulletins.h"
+#include "maint/composer.h"
 #include "maint/progress.h"
 #include "maint/run_lock.h"
 #include "maint/run_mode.h"
@@ -125,6 +126,12 @@ StartUpResult StartUp(Run& run, const std::vector<std::string>& params) {
   if (mode.bulletin) return StartUpResult::kBulletin;
   StartUpResult abort = StartUpResult::kAborted;
   if (!MaintenanceChecks(run, &abort)) return abort;
+  if (!BoardTakesMessages(run.config, run.config.BoardNumber())) {
+    const std::string line = "\xFA Board " + WordToText(run.config.BoardNumber()) +
+                             " is no Hudson board (1 to 200): no message will be stored.";
+    Show(run, " " + line);
+    Log(run, line);
+  }
   return StartUpResult::kMaintenance;
 }
 

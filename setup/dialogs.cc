@@ -49,6 +49,7 @@ uint16_t NumberFromText(const std::string& text, NumberRule rule, uint16_t old_v
   int64_t n = 0;
   if (!TextToLong(text, &n)) return 0;
   if (rule == NumberRule::kLow16) return static_cast<uint16_t>(n & 0xFFFF);
+  if (rule == NumberRule::kHudsonBoard) return static_cast<uint16_t>(n < 1 ? 1 : n > 200 ? 200 : n);
   int64_t top = rule == NumberRule::kClampByte ? 255 : 65535;
   if (n < 0) return 0;
   return static_cast<uint16_t>(n > top ? top : n);

@@ -28,9 +28,10 @@ bool IsProgramName(const std::string& upper_text);  // holds ".COM" or ".EXE"
 
 // How a typed number is stored.
 enum class NumberRule {
-  kClampWord,  // 0..65535, larger values become 65535, negative 0
-  kClampByte,  // 0..255 the same way
-  kLow16,      // the low 16 bits of the number
+  kClampWord,    // 0..65535, larger values become 65535, negative 0
+  kClampByte,    // 0..255 the same way
+  kLow16,        // the low 16 bits of the number
+  kHudsonBoard,  // 1..200, the boards of a Hudson base: smaller values 1, larger 200
 };
 
 // The value a number field takes from the typed text: the old value for an empty text,

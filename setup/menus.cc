@@ -179,7 +179,10 @@ void Editor::PerformEntry(int menu, int item) {
     case Action::kNumber: {
       const bool byte = e.number_rule == NumberRule::kClampByte;
       uint16_t value = byte ? config_.ByteAt(e.offset) : config_.WordAt(e.offset);
-      EditNumberField(prim_, keyboard_, &value, e.prompt, layout.number_box_column, e.number_rule);
+      // A JAM area takes any board number; a Hudson base has boards 1 to 200 only.
+      NumberRule rule = e.number_rule;
+      if (rule == NumberRule::kHudsonBoard && config_.UseJamBase()) rule = NumberRule::kClampWord;
+      EditNumberField(prim_, keyboard_, &value, e.prompt, layout.number_box_column, rule);
       if (byte) {
         config_.SetByteAt(e.offset, static_cast<uint8_t>(value));
       } else {

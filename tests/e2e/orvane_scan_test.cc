@@ -379,5 +379,34 @@ TEST_F(OrvaneScanTest, TemplateWithTwoHostSpellingsIsOneMessage) {
   EXPECT_EQ(messages[1].body.at(1), "first");
 }
 
+// A Hudson base has boards 1 to 200: another board number is said once, on the console
+// and in the run log, and no message is stored, neither the thank-you nor the report.
+TEST(OrvaneBoardTest, HudsonBoardOutsideTheBaseStoresNothingAndIsSaidOnce) {
+  for (uint16_t board : {0, 201, 255, 257}) {
+    SCOPED_TRACE(board);
+    Installation inst;
+    inst.QuietConfig();
+    ConfigRecord c = inst.Config();
+    c.SetUploadUpgrades(1);
+    c.SetMaintenanceReport(1);
+    c.SetBoardNumber(board);
+    inst.SetConfig(c);
+    fixture::WriteUsers(inst.Host("RA/MSGBASE/USERS.BBS"),
+                        {{.name = "John Smith", .level = 10, .uploads_k = 100}});
+    fixture::WriteRules(inst.Host("BBS/ORVANE.U-L"), {{100, 10, 20}});
+    ProgramResult r = inst.Orvane({}, {"ORVN=C:\\BBS"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    const std::string line = "\xFA Board " + std::to_string(board) +
+                             " is no Hudson board (1 to 200): no message will be stored.";
+    std::vector<std::string> lines = SplitLines(r.out);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), Utf8(" " + line)), 1);
+    std::vector<std::string> log = SplitLines(inst.Read("BBS/ORVANE.LOG"));  // kept: no report
+    EXPECT_EQ(std::count(log.begin(), log.end(), line), 1);
+    EXPECT_FALSE(inst.Exists("RA/MSGBASE/MSGHDR.BBS"));
+    EXPECT_FALSE(inst.Exists("RA/MSGBASE/MSGTXT.BBS"));
+    EXPECT_EQ(static_cast<uint8_t>(inst.Read("RA/MSGBASE/USERS.BBS")[450]), 20);  // upgraded
+  }
+}
+
 }  // namespace
 }  // namespace orv::e2e

@@ -24,6 +24,7 @@ class UserScanTest : public ::testing::Test {
     c.SetSenderName("Orvane Robot");
     c.SetSysOpName("Gerrit Vandenberg");
     c.SetMsgBasePath("C:\\NOWHERE\\");  // no message is stored in these tests
+    c.SetBoardNumber(1);
     c.SetSystemNodes(1);
     EXPECT_TRUE(RunLog::CreateIfMissing(h_.platform, kLog, "09:00:00").ok());
     EXPECT_TRUE(h_.run.log.Open(h_.platform, kLog).ok());

@@ -197,7 +197,7 @@ TEST_F(EditorTest, NumberDialogsStoreByTheirRules) {
       {5, 4, "70000", C::kBaudMaskOffset, false, 4464},
       {1, 4, "99999", C::kHangupSecurityOffset, false, 65535},
       {1, 3, "300", C::kHangupLimitOffset, true, 255},
-      {4, 2, "-5", C::kBoardNumberOffset, false, 0},
+      {4, 2, "-5", C::kBoardNumberOffset, false, 1},  // a Hudson board: 1 to 200
       {4, 3, "12a", C::kSystemNodesOffset, false, 0},
       {1, 2, "\x19", C::kNewUserSecurityOffset, false, 0},  // Ctrl-Y, Enter: unchanged
   };
@@ -212,6 +212,22 @@ TEST_F(EditorTest, NumberDialogsStoreByTheirRules) {
     if (std::string(c.typed) == "\x19") want = defaults.WordAt(c.offset);
     unsigned got = c.byte ? Saved().ByteAt(c.offset) : Saved().WordAt(c.offset);
     EXPECT_EQ(got, want) << c.typed;
+  }
+}
+
+TEST_F(EditorTest, BoardNumberTakesOnlyHudsonBoardsWhileJamIsOff) {
+  const struct {
+    uint8_t jam;
+    const char* typed;
+    unsigned want;
+  } cases[] = {{0, "0", 1}, {0, "201", 200}, {0, "255", 200}, {0, "137", 137},
+               {1, "0", 0}, {1, "255", 255}, {1, "300", 300}};
+  for (const auto& c : cases) {
+    WriteConfigWith(C::kUseJamBaseOffset, c.jam);
+    keys_.Right(4).Down(2).Enter().Key(key::kCtrlY).Type(c.typed).Enter();
+    keys_.Esc().Type("Y");
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(Saved().WordAt(C::kBoardNumberOffset), c.want) << int{c.jam} << " " << c.typed;
   }
 }
 

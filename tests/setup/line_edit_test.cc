@@ -113,6 +113,9 @@ TEST(NumberFromTextTest, RangesAndReadings) {
       {"12a", NumberRule::kClampWord, 0},   {"", NumberRule::kClampWord, 77},
       {"255", NumberRule::kClampByte, 255}, {"$1F", NumberRule::kClampWord, 31},
       {"14400", NumberRule::kLow16, 14400}, {"65535", NumberRule::kClampWord, 65535},
+      {"0", NumberRule::kHudsonBoard, 1},   {"201", NumberRule::kHudsonBoard, 200},
+      {"-5", NumberRule::kHudsonBoard, 1},  {"200", NumberRule::kHudsonBoard, 200},
+      {"1", NumberRule::kHudsonBoard, 1},   {"70000", NumberRule::kHudsonBoard, 200},
   };
   for (const auto& c : cases) EXPECT_EQ(NumberFromText(c.text, c.rule, 77), c.want) << c.text;
 }
