@@ -6,9 +6,11 @@
 
 #include "common/file_routines.h"
 #include "common/text_routines.h"
+#include "maint/message_parts.h"
 #include "maint/progress.h"
 #include "msgbase/date_time.h"
 #include "msgbase/file_finder.h"
+#include "msgbase/hudson_message_base.h"
 #include "msgbase/message_base.h"
 #include "msgbase/text_reader.h"
 
@@ -81,8 +83,9 @@ void NotSent(Run& run, const std::string& path, const Posting& posting, const st
   if (run.log.is_open()) Log(run, what + " (" + cause + ")");
 }
 
-// True when the message was stored.
-bool ComposeMessage(Run& run, const std::string& path, Posting& posting) {
+// The template's lines as body lines (macros expanded, a subject directive applied to
+// posting.subject); false when it cannot be opened.
+bool ReadBody(Run& run, const std::string& path, Posting& posting, std::vector<std::string>* body) {
   std::unique_ptr<TextReader> reader = NewTextReader(run.platform);
   if (!OpenText(*reader, path).ok()) {
     Show(run, "\xFA Unable to open msg text file: " + path);
@@ -90,54 +93,81 @@ bool ComposeMessage(Run& run, const std::string& path, Posting& posting) {
     NotSent(run, path, posting, "template cannot be read");
     return false;
   }
-  bool stored = false;
+  for (std::string line = ReadTextLine(*reader); HasMoreText(*reader);
+       line = ReadTextLine(*reader)) {
+    ExpandTemplateLine(run, posting.macros, line, &posting.subject, body);
+  }
+  (void)CloseText(*reader);
+  FreeTextReader(&reader);
+  return true;
+}
+
+// The body text one message of the configured base holds beside the product id, the
+// closing empty line and the tear line; 0 when any length fits (JAM).
+uint32_t BodyCapacity(const ConfigRecord& config) {
+  if (config.UseJamBase()) return 0;
+  uint32_t fixed = sizeof kPidLine + 1;  // each with its CR
+  if (config.MsgTearline()) fixed += sizeof kTearline;
+  return HudsonMessageBase::kTextCapacity - fixed;
+}
+
+// True when the message was stored.
+bool StoreMessage(Run& run, const std::string& path, const Posting& posting,
+                  const std::string& subject, const std::vector<std::string>& body) {
   std::unique_ptr<MessageBase> area;
   if (!OpenArea(run.platform, &area, posting.area_id).ok()) {
     Show(run, "\xFA Unable to open msg base: " + posting.area_id);
     NotSent(run, path, posting, "msg base " + posting.area_id + " cannot be opened");
-  } else {
-    area->StartMessage();
-    std::string line = ReadTextLine(*reader);
-    area->WriteKludge(kPidLine);
-    std::vector<std::string> body;
-    while (HasMoreText(*reader)) {
-      body.clear();
-      ExpandTemplateLine(run, posting.macros, line, &posting.subject, &body);
-      for (const std::string& b : body) area->WriteLine(b);
-      line = ReadTextLine(*reader);
-    }
-    area->WriteLine("");
-    if (run.config.MsgTearline()) area->WriteLine(kTearline);
-    area->SetFrom(ProperName(posting.sender));
-    area->SetTo(ProperName(posting.recipient));
-    area->SetSubject(posting.subject);
-    area->SetPrivate(true);
-    area->SetDate(MessageDateText(run.platform.Now()));
-    area->SetTime(TimeText(NowPacked(run.platform)));
-    area->SetLocal(true);
-    area->SetUnsent(true);
-    // A message that was not stored is said on the console: the run log and the
-    // report would otherwise tell the sysop it was sent.
-    const Status status = area->WriteMessage();
-    stored = status.ok();
-    if (!stored) {
-      // The cause on a line of its own: it names a file, which would not fit beside.
-      const std::string& cause = area->FailureCause();
-      if (cause.empty()) {
-        Show(run, "\xFA Unable to store message in msg base: " + posting.area_id + " (error " +
-                      WordToText(status.code()) + ")");
-        NotSent(run, path, posting, "error " + WordToText(status.code()));
-      } else {
-        Show(run, "\xFA Unable to store message in msg base: " + posting.area_id);
-        Show(run, "  " + cause);
-        NotSent(run, path, posting, cause);
-      }
-    }
-    (void)CloseArea(&area);
+    return false;
   }
-  (void)CloseText(*reader);
-  FreeTextReader(&reader);
+  area->StartMessage();
+  area->WriteKludge(kPidLine);
+  for (const std::string& b : body) area->WriteLine(b);
+  area->WriteLine("");
+  if (run.config.MsgTearline()) area->WriteLine(kTearline);
+  area->SetFrom(ProperName(posting.sender));
+  area->SetTo(ProperName(posting.recipient));
+  area->SetSubject(subject);
+  area->SetPrivate(true);
+  area->SetDate(MessageDateText(run.platform.Now()));
+  area->SetTime(TimeText(NowPacked(run.platform)));
+  area->SetLocal(true);
+  area->SetUnsent(true);
+  // A message that was not stored is said on the console: the run log and the
+  // report would otherwise tell the sysop it was sent.
+  const Status status = area->WriteMessage();
+  const bool stored = status.ok();
+  if (!stored) {
+    // The cause on a line of its own: it names a file, which would not fit beside.
+    const std::string& cause = area->FailureCause();
+    if (cause.empty()) {
+      Show(run, "\xFA Unable to store message in msg base: " + posting.area_id + " (error " +
+                    WordToText(status.code()) + ")");
+      NotSent(run, path, posting, "error " + WordToText(status.code()));
+    } else {
+      Show(run, "\xFA Unable to store message in msg base: " + posting.area_id);
+      Show(run, "  " + cause);
+      NotSent(run, path, posting, cause);
+    }
+  }
+  (void)CloseArea(&area);
   return stored;
+}
+
+// The messages of one template: one, or for a Hudson base whose message would overflow,
+// as many as the text needs, split at line ends, their subjects numbering the parts.
+Posted ComposeMessages(Run& run, const std::string& path, Posting& posting) {
+  std::vector<std::string> body;
+  if (!ReadBody(run, path, posting, &body)) return {.failed = 1};
+  const std::vector<std::vector<std::string>> parts =
+      SplitAtLineEnds(body, BodyCapacity(run.config));
+  Posted posted;
+  for (size_t k = 0; k < parts.size(); ++k) {
+    const std::string subject =
+        PartSubject(posting.subject, k + 1, parts.size(), hudson::kSubjectLength);
+    ++(StoreMessage(run, path, posting, subject, parts[k]) ? posted.stored : posted.failed);
+  }
+  return posted;
 }
 
 }  // namespace
@@ -229,7 +259,9 @@ Posted PostTemplateMessage(Run& run, const std::string& template_path, const std
   StartFind(*finder, CutText(template_path));
   Posted posted;
   while (FoundAny(*finder)) {
-    ++(ComposeMessage(run, FoundPath(*finder), posting) ? posted.stored : posted.failed);
+    const Posted one = ComposeMessages(run, FoundPath(*finder), posting);
+    posted.stored += one.stored;
+    posted.failed += one.failed;
     FindNext(*finder);
   }
   FreeFileFinder(&finder);

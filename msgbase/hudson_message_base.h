@@ -32,6 +32,8 @@ class HudsonMessageBase : public MessageBase {
   static constexpr uint16_t kInconsistent = 5000;
   static constexpr size_t kMaxBaseDir = 50;
   static constexpr uint16_t kTextBufferRecords = 64;
+  // The most text one message holds: 64 records of 255 bytes, line ends included.
+  static constexpr uint32_t kTextCapacity = kTextBufferRecords * hudson::kTextBytesPerRecord;
   static constexpr bool kFlushAfterWrite = true;
 
   explicit HudsonMessageBase(Platform& platform);

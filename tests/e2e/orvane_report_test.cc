@@ -84,6 +84,70 @@ TEST_F(OrvaneReportTest, AnAbortedRunsLinesReachTheNextReport) {
   EXPECT_EQ(b[9], "");  // no tearline
 }
 
+// A log too long for one Hudson message (64 records of 255 bytes) goes out in parts split
+// at line ends, numbered in their subjects, every line whole; a JAM area takes it whole.
+TEST_F(OrvaneReportTest, ALongReportIsSplitForHudsonAndWholeForJam) {
+  std::string earlier = "\xFE Orvane Log - Created at 09:00:00\r\n\r\n";
+  std::vector<std::string> lines;
+  for (int n = 0; n < 300; ++n) {
+    lines.push_back("\xFA Earlier line " + std::to_string(1000 + n) + " " + std::string(52, '.'));
+    earlier += lines.back() + "\r\n";
+  }
+  const struct {
+    bool jam;
+    std::vector<std::string> subjects;
+  } cases[] = {
+      {false,
+       {"Maintenance report for 07-18-1996 (1/2)", "Maintenance report for 07-18-1996 (2/2)"}},
+      {true, {"Maintenance report for 07-18-1996"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.jam);
+    Installation inst;
+    inst.QuietConfig();
+    ConfigRecord config = inst.Config();
+    config.SetMaintenanceReport(1);
+    config.SetMsgTearline(1);
+    std::string area = Installation::SampleArea();
+    if (c.jam) {
+      config.SetUseJamBase(1);
+      config.SetMsgBasePath("C:\\RA\\JAM\\AUTO");
+      area = "JC:\\RA\\JAM\\AUTO";
+      fixture::MakeHostDirs(inst.Host("RA/JAM"));
+      ASSERT_EQ(RunProgram(std::string(ORV_BUILD_DIR) + "/orvmsg", {"create", area},
+                           {"ORVN_DRIVES=C=" + inst.root() + "/c"}, inst.root())
+                    .exit_code,
+                0);
+    }
+    inst.SetConfig(config);
+    inst.Write("BBS/ORVANE.LOG", earlier);
+    ProgramResult r = inst.Orvane({}, {"ORVN=C:\\BBS"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_FALSE(inst.Exists("BBS/ORVANE.LOG"));
+    std::vector<std::string> subjects, text;
+    for (const StoredMessage& m : inst.Messages(area)) {
+      if (!m.subject.starts_with("Maintenance report")) continue;
+      subjects.push_back(m.subject);
+      ASSERT_GE(m.body.size(), 3u);
+      // A JAM area keeps the product id in a subfield, a Hudson message in its text.
+      const size_t first = c.jam ? 0 : 1;
+      if (!c.jam) {
+        EXPECT_EQ(m.body.front(), "\x01PID: Orvane 1.00+");
+        size_t bytes = 0;
+        for (const std::string& l : m.body) bytes += l.size() + 1;
+        EXPECT_LE(bytes, 64u * 255u);
+      }
+      EXPECT_EQ(m.body.back(), "--- Orvane v1.00");
+      text.insert(text.end(), m.body.begin() + first, m.body.end() - 2);
+    }
+    EXPECT_EQ(subjects, c.subjects);
+    // Every earlier line once, whole and in order, then this run's lines.
+    ASSERT_GE(text.size(), lines.size() + 2);
+    EXPECT_EQ(std::vector<std::string>(text.begin() + 2, text.begin() + 2 + lines.size()), lines);
+    EXPECT_TRUE(text.back().starts_with("\xF9 Process Completed at ")) << text.back();
+  }
+}
+
 TEST_F(OrvaneReportTest, WithTheReportOffNothingIsPostedAndTheLogIsStillDeleted) {
   Toggles(false, true);
   fixture::WriteRules(inst_.Host("BBS/ORVANE.U-L"), {});
