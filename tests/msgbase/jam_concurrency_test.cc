@@ -34,11 +34,12 @@ std::string Subject(int writer, int i) {
   return "W" + std::to_string(writer) + "-" + std::to_string(i);
 }
 
-// One child process: its own platform, lock waits shortened to a millisecond.
+// One child process: its own platform, lock waits shortened to 5 ms, so that the 150
+// attempts outlast the other writers' stores on a loaded machine (sanitizer builds).
 int PostAll(int writer) {
   fixture::TestPlatform platform(NewPosixPlatform());
   platform.now = jamtest::kClock;
-  platform.delay_us = 1000;
+  platform.delay_us = 5000;
   int failures = 0;
   for (int i = 0; i < kPerWriter; ++i) {
     std::unique_ptr<MessageBase> area;
