@@ -203,6 +203,9 @@ Status LogReader::Open(Platform& platform, const std::string& dos_path) {
   pos_ = count_ = 0;
   eof_ = false;
   pending_lf_ = false;
+  buf_at_ = 0;
+  line_start_ = 0;
+  at_end_ = false;
   status_ = Status::Ok();
   Status s = platform.Open(dos_path, OpenMode::kReadOnly, &file_);
   if (!s.ok()) {
@@ -212,7 +215,19 @@ Status LogReader::Open(Platform& platform, const std::string& dos_path) {
   return Status::Ok();
 }
 
+Status LogReader::StartAt(uint32_t offset) {
+  if (!file_) return Status::Error(dos::kInvalidHandle, "");
+  Status s = file_->Seek(offset);
+  if (!s.ok()) return Status::Error(s.code(), file_->Name());
+  pos_ = count_ = 0;
+  eof_ = at_end_ = pending_lf_ = false;
+  buf_at_ = offset;
+  line_start_ = offset;
+  return Status::Ok();
+}
+
 bool LogReader::Fill() {
+  buf_at_ += count_;
   pos_ = count_ = 0;
   if (eof_ || !file_) return false;
   // Room for one block more than is read, so that a line end can be looked for sixteen
@@ -251,7 +266,10 @@ bool LogReader::ReadLine(std::string* line) {
   line->clear();
   bool begun = false;  // a byte of this line has been taken
   for (;;) {
-    if (pos_ >= count_ && !Fill()) return begun;
+    if (pos_ >= count_ && !Fill()) {
+      at_end_ = !begun;
+      return begun;
+    }
     if (pending_lf_) {
       pending_lf_ = false;
       if (buf_[pos_] == '\n') {
@@ -259,6 +277,7 @@ bool LogReader::ReadLine(std::string* line) {
         continue;
       }
     }
+    if (!begun) line_start_ = Offset();
     const size_t end = LineEnd();
     const size_t take = std::min(end - pos_, kMaxText - line->size());
     if (line->empty()) {

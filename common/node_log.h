@@ -46,9 +46,17 @@ class LogReader {
   static constexpr size_t kBufferSize = 65536;
 
   Status Open(Platform& platform, const std::string& dos_path);
+  // Moves to byte `offset` of the file, where the next line is taken to begin.
+  Status StartAt(uint32_t offset);
   // The next line, false at the end of the file (or after a read error, kept in
   // status()).
   bool ReadLine(std::string* line);
+  // Where the line read last began in the file, and the byte after its line end (an LF
+  // after a CR not included; the next ReadLine skips it).
+  uint32_t LineStart() const { return line_start_; }
+  uint32_t Offset() const { return static_cast<uint32_t>(buf_at_ + pos_); }
+  // Whether a ReadLine has found no more line.
+  bool at_end() const { return at_end_; }
   const Status& status() const { return status_; }
   Status Close();
 
@@ -63,6 +71,9 @@ class LogReader {
   size_t count_ = 0;  // bytes in buf_
   bool eof_ = false;
   bool pending_lf_ = false;  // a CR ended the last line; skip one LF after it
+  uint64_t buf_at_ = 0;      // file offset of buf_[0]
+  uint32_t line_start_ = 0;
+  bool at_end_ = false;
 };
 
 }  // namespace orv

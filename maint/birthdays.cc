@@ -78,8 +78,9 @@ uint16_t BirthdayStep(Run& run, const MacroContext& left) {
   std::string date = user.BirthDate();
   const uint16_t age = UserAge(now.year, date);
   if (BirthMonth(date) != now.month || BirthDay(date) != now.day) return age;
-
   std::string name = user.UserName();
+  if (run.state.Greeted(now, name)) return age;  // by a run earlier today
+
   std::string language = WordToText(user.Language());
   EndLine(run);
   Show(run, " \xF9 Today is " + name + "'s " + OrdinalText(age) + " Birthday!");
@@ -89,13 +90,14 @@ uint16_t BirthdayStep(Run& run, const MacroContext& left) {
     Show(run, "");
     MacroContext macros = left.For(name);
     macros.age = age;
-    if (PostTemplateMessage(run, run.home_dir + template_name, "Happy Birthday!",
-                            run.config.SenderName(), name, run.config.BoardNumber(), macros)
-            .stored > 0) {
-      Log(run, "\xFA Happy birthday message has been sent to " + name + ".");
-    }
+    const Posted posted =
+        PostTemplateMessage(run, run.home_dir + template_name, "Happy Birthday!",
+                            run.config.SenderName(), name, run.config.BoardNumber(), macros);
+    if (posted.stored > 0) Log(run, "\xFA Happy birthday message has been sent to " + name + ".");
+    if (posted.failed == 0) run.state.Greet(now, name);
   } else {
     Show(run, "");
+    run.state.Greet(now, name);
   }
   run.platform.Pause(1000);
   return age;

@@ -23,7 +23,9 @@ std::string OrdinalText(uint16_t value);
 // For the user in the record buffer: computes the age and, when the birthday is today,
 // shows and logs it and posts BDAY.<language> (%AGE% that age, the other macros from
 // `left`). Returns the age, which later messages show. The caller checks
-// BirthdayMessages; the record is never written here.
+// BirthdayMessages; the record is never written here. A user the run state has as
+// greeted today is passed over; one greeted now is noted there once the message is
+// stored (or when there is no template for the user's language).
 uint16_t BirthdayStep(Run& run, const MacroContext& left);
 
 // Copies HomeDir BDAY.TXT to the BirthdayBulletin with its codes replaced (today's and

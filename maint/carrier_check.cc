@@ -27,54 +27,64 @@ OffenderRecord NewOffender(const std::string& caller) {
 }
 
 // Posts the template of the found user when it exists, announced by `sending`; the run
-// log gets `sent` once a message is stored.
-void PostToUser(Run& run, const std::string& base, const std::string& what,
+// log gets `sent` once a message is stored. False when a message could not be stored.
+bool PostToUser(Run& run, const std::string& base, const std::string& what,
                 const std::string& caller, const std::string& subject, const std::string& sending,
                 const std::string& sent, const MacroContext& left) {
   const std::string template_name = base + Language(run);
   if (!TemplateFound(run, template_name, what, caller)) {
     Show(run, "");
-    return;
+    return true;
   }
   Show(run, " \xFA " + sending + " (" + template_name + ").");
   Show(run, "");
   const std::string name = run.users.record().UserName();
-  if (PostTemplateMessage(run, run.home_dir + template_name, subject, run.config.SenderName(), name,
-                          run.config.BoardNumber(), left.For(name))
-          .stored > 0) {
-    Log(run, "\xFA " + sent + " to " + caller + ".");
-  }
+  const Posted posted =
+      PostTemplateMessage(run, run.home_dir + template_name, subject, run.config.SenderName(), name,
+                          run.config.BoardNumber(), left.For(name));
+  if (posted.stored > 0) Log(run, "\xFA " + sent + " to " + caller + ".");
+  return posted.failed == 0;
 }
 
-void WarnUser(Run& run, const std::string& caller, const std::string& subject,
+bool WarnUser(Run& run, const std::string& caller, const std::string& subject,
               const MacroContext& left) {
   ShowNoEnd(run, " \xFA " + caller + " dropped carrier!");
   EndLine(run);
-  PostToUser(run, "CARRIER.", "carrier warning message", caller, subject, "Sending warning message",
-             "Sent carrier warning message", left);
+  return PostToUser(run, "CARRIER.", "carrier warning message", caller, subject,
+                    "Sending warning message", "Sent carrier warning message", left);
 }
 
-void LowerAccess(Run& run, const std::string& caller, const MacroContext& left) {
+// The access is lowered once the message is stored. When it is not, and the next run
+// takes the event up again, the level still tells that the drop has to be made.
+bool LowerAccess(Run& run, const std::string& caller, const MacroContext& left,
+                 const LogEvent& event) {
   Show(run, " \xFA " + caller + "'s access lowered - excessive carrier dropping!");
   const uint32_t at = run.users.Position() - 1;
   const std::string name = run.users.record().UserName();
-  PostToUser(run, "SECDROP.", "access drop message", caller, "Access Drop!",
-             "Sending access drop message", "Sent access drop message", left);
-  WriteAccountChange(run, at, name, {run.config.HangupSecurity(), kLoweredComment, false});
+  const bool stored = PostToUser(run, "SECDROP.", "access drop message", caller, "Access Drop!",
+                                 "Sending access drop message", "Sent access drop message", left);
+  if (stored || !event.kept()) {
+    WriteAccountChange(run, at, name, {run.config.HangupSecurity(), kLoweredComment, false});
+  }
+  return stored;
 }
 
 // No HANGMGR.DAT yet: it is created with the caller's first drop, found or not.
-void FirstDrop(Run& run, const std::string& caller, const std::string& path, MacroContext* left) {
+void FirstDrop(Run& run, const std::string& caller, const std::string& path, MacroContext* left,
+               LogEvent& event) {
   RecordFile file;
   Check(file.Create(run.platform, path, OffenderRecord::kSize));
   const OffenderRecord offender = NewOffender(caller);
   Check(file.AppendRecord(offender));
+  event.Counted();
   left->drops = offender.Times();
   bool found = false;
+  bool stored = true;
   Check(run.users.FindUserByName(caller, &found));
-  if (found) WarnUser(run, caller, "Carrier Drop Warning!", *left);
+  if (found) stored = WarnUser(run, caller, "Carrier Drop Warning!", *left);
   run.platform.Pause(1000);
   Check(file.Close());
+  event.Handled(stored);
 }
 
 // Counts the drop of a caller found in USERS.BBS: the record is raised in place or a
@@ -95,23 +105,41 @@ OffenderRecord CountDrop(RecordFile& file, const std::string& caller) {
   return offender;
 }
 
-void LaterDrop(Run& run, const std::string& caller, const std::string& path, MacroContext* left) {
+// The caller's count as an earlier run left it, after counting this drop.
+uint8_t CountedBefore(RecordFile& file, const std::string& caller) {
+  OffenderRecord offender;
+  uint32_t index = 0;
+  bool known = false;
+  Check(FindOffender(file, caller, &offender, &index, &known));
+  return known ? offender.Times() : 1;
+}
+
+void LaterDrop(Run& run, const std::string& caller, const std::string& path, MacroContext* left,
+               LogEvent& event) {
   RecordFile file;
   Check(file.Open(run.platform, path, OffenderRecord::kSize));
   bool found = false;
   Check(run.users.FindUserByName(caller, &found));
   if (!found) {
     Check(file.Close());
+    event.Handled(true);
     return;
   }
-  left->drops = CountDrop(file, caller).Times();
+  if (event.counted()) {
+    left->drops = CountedBefore(file, caller);
+  } else {
+    left->drops = CountDrop(file, caller).Times();
+    event.Counted();
+  }
+  bool stored = true;
   if (left->drops <= run.config.HangupLimit()) {
-    WarnUser(run, caller, "Carrier Warning!", *left);
+    stored = WarnUser(run, caller, "Carrier Warning!", *left);
   } else if (run.users.record().SecurityLevel() != run.config.HangupSecurity()) {
-    LowerAccess(run, caller, *left);
+    stored = LowerAccess(run, caller, *left, event);
   }
   run.platform.Pause(1000);
   Check(file.Close());
+  event.Handled(stored);
 }
 
 }  // namespace
@@ -134,8 +162,8 @@ bool IsExempt(Run& run, const std::string& previous) {
 }
 
 void CheckCarrierDrop(Run& run, const std::string& caller, const std::string& current,
-                      const std::string& previous, MacroContext* left) {
-  if (!run.config.HangupTracking() || !IsLostCarrier(current)) return;
+                      const std::string& previous, MacroContext* left, LogEvent event) {
+  if (!run.config.HangupTracking() || !IsLostCarrier(current) || !event.due()) return;
   if (IsExempt(run, previous)) {
     Show(run, " \xFA " + caller + " dropped carrier, but is exempted.");
     Show(run, "");
@@ -143,9 +171,9 @@ void CheckCarrierDrop(Run& run, const std::string& caller, const std::string& cu
   }
   std::string path = run.home_dir + "HANGMGR.DAT";
   if (!FilePresent(run.platform, path)) {
-    FirstDrop(run, caller, path, left);
+    FirstDrop(run, caller, path, left, event);
   } else {
-    LaterDrop(run, caller, path, left);
+    LaterDrop(run, caller, path, left, event);
   }
 }
 

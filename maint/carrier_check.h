@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "maint/log_progress.h"
 #include "maint/macro_context.h"
 #include "maint/run.h"
 
@@ -14,9 +15,10 @@ namespace orv {
 // Applies to the current line of a call by `caller` (when HangupTracking is on and the
 // line is a lost-carrier line); `previous` is the log line read before it. A drop
 // counted leaves the caller's new count in left->drops, which the warning and the later
-// messages show as %CD%.
+// messages show as %CD%. Nothing is done for an event an earlier run handled; for one
+// whose drop an earlier run counted the count stands as HANGMGR.DAT holds it.
 void CheckCarrierDrop(Run& run, const std::string& caller, const std::string& current,
-                      const std::string& previous, MacroContext* left);
+                      const std::string& previous, MacroContext* left, LogEvent event = {});
 
 // True when EXEMPT.DAT exists and one of its non-empty entries (the first 40 characters
 // of a line), upper-cased, occurs in the upper-cased previous line.

@@ -57,13 +57,18 @@ bool RecordNewName(Run& run, NewUserIndex& index, uint32_t crc, RecordFile* file
 }  // namespace
 
 void WelcomeNewUser(Run& run, NewUserIndex& index, const std::string& caller,
-                    const MacroContext& left) {
+                    const MacroContext& left, LogEvent event) {
+  if (!event.due()) return;
   uint32_t crc = TextCrc32(UpperCaseText(caller));
   RecordFile file;
-  if (!RecordNewName(run, index, crc, &file)) {
-    Check(file.Close());
-    return;
+  if (!event.counted()) {
+    if (!RecordNewName(run, index, crc, &file)) {
+      Check(file.Close());
+      return;
+    }
+    event.Counted();
   }
+  bool stored = true;
   Show(run, " \xF9 " + caller + " is a new user!");
   bool found = false;
   Check(run.users.FindUserByName(caller, &found));
@@ -73,18 +78,19 @@ void WelcomeNewUser(Run& run, NewUserIndex& index, const std::string& caller,
     if (TemplateFound(run, template_name, "welcome message", caller)) {
       Show(run, " \xFA Sending welcome message (" + template_name + ").");
       Show(run, "");
-      if (PostTemplateMessage(run, run.home_dir + template_name,
+      const Posted posted =
+          PostTemplateMessage(run, run.home_dir + template_name,
                               "Welcome to " + run.config.BbsName() + "!", run.config.SenderName(),
-                              user.UserName(), run.config.BoardNumber(), left.For(user.UserName()))
-              .stored > 0) {
-        Log(run, "\xFA Sent newuser welcome message to " + caller + ".");
-      }
+                              user.UserName(), run.config.BoardNumber(), left.For(user.UserName()));
+      if (posted.stored > 0) Log(run, "\xFA Sent newuser welcome message to " + caller + ".");
+      stored = posted.failed == 0;
     } else {
       Show(run, "");
     }
   }
   run.platform.Pause(1000);
   Check(file.Close());
+  event.Handled(stored);
 }
 
 }  // namespace orv

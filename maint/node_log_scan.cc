@@ -8,6 +8,7 @@
 #include "common/node_log.h"
 #include "common/text_routines.h"
 #include "maint/carrier_check.h"
+#include "maint/log_progress.h"
 #include "maint/new_user.h"
 #include "maint/password_check.h"
 #include "maint/progress.h"
@@ -28,6 +29,7 @@ bool NextLine(LogReader& log, std::string* line) {
 struct PassState {
   NewUserIndex new_users;
   MacroContext* left;
+  LogProgress* progress = nullptr;  // of the log being read
 };
 
 // One call, from the line after its "on-line" line up to and including the first empty
@@ -46,29 +48,48 @@ void RunCall(Run& run, LogReader& log, const std::string& on_line, std::string& 
     // Each check acts only on a line of its form; the forms are found in one look.
     unsigned forms = CallLineForms(current);
     if (forms & kIncorrectPasswordForm) {
-      CheckPasswordFailures(run, log, caller, &current, left);
+      CheckPasswordFailures(run, log, caller, &current, left, pass.progress);
       forms = CallLineForms(current);  // a password run reads on
     }
-    if (forms & kLostCarrierForm) CheckCarrierDrop(run, caller, current, previous, left);
+    const uint32_t at = log.LineStart();
+    if (forms & kLostCarrierForm) {
+      CheckCarrierDrop(run, caller, current, previous, left,
+                       LogEvent(pass.progress, at, kLostCarrierForm));
+    }
     if ((forms & kNewUserForm) && run.config.WelcomeMessages()) {
-      WelcomeNewUser(run, pass.new_users, caller, *left);
+      WelcomeNewUser(run, pass.new_users, caller, *left, LogEvent(pass.progress, at, kNewUserForm));
     }
   } while (!current.empty());
 }
 
-void ScanLog(Run& run, const std::string& path, PassState& pass) {
+void ScanLog(Run& run, unsigned node, const std::string& path, PassState& pass) {
   EndLine(run);
   Show(run, " \xFA Working with " + UpperCaseText(path));
   Show(run, "");
   LogReader log;
   Check(log.Open(run.platform, path));
+  LogProgress progress(&run.state, node, path);
+  progress.Start(run.platform, log);
+  pass.progress = &progress;
   // Line buffers kept for the whole log, so that reading a line allocates nothing.
   std::string line, current, previous;
   for (std::string* s : {&line, &current, &previous}) s->reserve(kMaxText);
-  while (NextLine(log, &line)) {
+  while (!progress.stopped() && NextLine(log, &line)) {
     run.screen.GotoXY(1, run.screen.WhereY());
-    if (IsCallStart(line)) RunCall(run, log, line, current, previous, pass);
+    if (!IsCallStart(line)) continue;
+    progress.CallStarts(log.LineStart());
+    RunCall(run, log, line, current, previous, pass);
+    progress.CallEnds(log.Offset(), !log.at_end());
   }
+  if (progress.stopped()) {
+    const std::string rest = "The rest of " + UpperCaseText(path) + " is left for the next run.";
+    Show(run, " \xFA " + rest);
+    Show(run, "");
+    Log(run, "\xFA " + rest);
+  } else {
+    progress.Finish(log.Offset());
+  }
+  pass.progress = nullptr;
   Check(log.Close());
 }
 
@@ -82,7 +103,7 @@ void ScanNodeLogs(Run& run, MacroContext* left) {
     bool any_check =
         config.WelcomeMessages() || config.PasswordWatchdog() || config.HangupTracking();
     if (!any_check || !FilePresent(run.platform, path)) continue;
-    ScanLog(run, path, pass);
+    ScanLog(run, node, path, pass);
   }
 }
 

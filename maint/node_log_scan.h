@@ -1,5 +1,6 @@
-// The node log pass: every node's RemoteAccess system log is read from its start, call
-// by call, for password failures, carrier drops and completed new-user procedures.
+// The node log pass: every node's RemoteAccess system log is read call by call for
+// password failures, carrier drops and completed new-user procedures: from its start,
+// or, with the run state loaded, on from where the runs before left off.
 #pragma once
 
 #include "maint/macro_context.h"

@@ -19,7 +19,9 @@ std::string NextLine(LogReader& log) {
   return line;
 }
 
-void WarnOwner(Run& run, const std::string& caller, const MacroContext& left) {
+// False when the warning could not be stored.
+bool WarnOwner(Run& run, const std::string& caller, const MacroContext& left) {
+  bool stored = true;
   bool found = false;
   Check(run.users.FindUserByName(caller, &found));
   if (found) {
@@ -28,15 +30,15 @@ void WarnOwner(Run& run, const std::string& caller, const MacroContext& left) {
     Show(run, " \xFA " + caller + " exceeded maximum password failures.");
     if (TemplateFound(run, template_name, "password warning message", caller)) {
       Show(run, " \xFA Sending warning message. (" + template_name + ").");
-      if (PostTemplateMessage(run, run.home_dir + template_name, "Password Failure!",
-                              run.config.SenderName(), caller, run.config.BoardNumber(),
-                              left.For(user.UserName()))
-              .stored > 0) {
-        Log(run, "\xFA Sending watchdog message to " + caller + ".");
-      }
+      const Posted posted = PostTemplateMessage(
+          run, run.home_dir + template_name, "Password Failure!", run.config.SenderName(), caller,
+          run.config.BoardNumber(), left.For(user.UserName()));
+      if (posted.stored > 0) Log(run, "\xFA Sending watchdog message to " + caller + ".");
+      stored = posted.failed == 0;
     }
   }
   run.platform.Pause(1000);
+  return stored;
 }
 
 }  // namespace
@@ -46,7 +48,7 @@ void AppendPassword(std::string* list, const std::string& entry) {
 }
 
 void CheckPasswordFailures(Run& run, LogReader& log, const std::string& caller,
-                           std::string* current, MacroContext* left) {
+                           std::string* current, MacroContext* left, LogProgress* progress) {
   if (!run.config.PasswordWatchdog() || !IsIncorrectPassword(*current)) return;
   std::string* list = &left->password_list;
   AppendPassword(list, PasswordText(*current));
@@ -56,7 +58,9 @@ void CheckPasswordFailures(Run& run, LogReader& log, const std::string& caller,
     if (IsIncorrectPassword(*current)) AppendPassword(list, PasswordText(*current));
     if (IsExceededMaximum(*current) || current->empty() || IsSecurityLevel(*current)) break;
   }
-  if (IsExceededMaximum(*current)) WarnOwner(run, caller, *left);
+  if (!IsExceededMaximum(*current)) return;
+  LogEvent event(progress, log.LineStart(), kIncorrectPasswordForm);
+  if (event.due()) event.Handled(WarnOwner(run, caller, *left));
 }
 
 }  // namespace orv

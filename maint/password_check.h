@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/node_log.h"
+#include "maint/log_progress.h"
 #include "maint/macro_context.h"
 #include "maint/run.h"
 
@@ -15,9 +16,10 @@ namespace orv {
 // line is an incorrect-password line). Reads the rest of the run from the log, so
 // *current moves on to the line that ended it ("" at the end of the log). The passwords
 // of the run are added to left->password_list, the call's list, which the warning and
-// the later messages show.
+// the later messages show. The warning is an event of `progress` (may be null) on the
+// line that ended the run.
 void CheckPasswordFailures(Run& run, LogReader& log, const std::string& caller,
-                           std::string* current, MacroContext* left);
+                           std::string* current, MacroContext* left, LogProgress* progress);
 
 // Appends the entry and ";" to the list, keeping at most 255 characters.
 void AppendPassword(std::string* list, const std::string& entry);

@@ -10,6 +10,7 @@
 #include "common/config_record.h"
 #include "common/user_file.h"
 #include "maint/run_log.h"
+#include "maint/run_state.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
@@ -30,6 +31,7 @@ struct Run {
 
   std::string user_file_dir;  // UserFileDir, from CONFIG.RA, ending in a backslash
   UserFile users;             // USERS.BBS with its single record buffer
+  RunState state;             // ORVANE.STA, loaded for the user pass and the node log pass
 };
 
 }  // namespace orv

@@ -171,6 +171,7 @@ void AfterPass(Run& run, MacroContext& left) {
   if (run.config.BirthdayList()) WriteBirthdayList(run);
   if (run.config.TopHangupList()) WriteOffenderList(run, &left);
   ScanNodeLogs(run, &left);
+  run.state.Close();
   Check(run.users.Close());
   RunBackups(run);
   FinishRun(run, left);
@@ -181,6 +182,12 @@ void AfterPass(Run& run, MacroContext& left) {
 void RunUserScan(Run& run) {
   DrawSplash(run.screen);
   Check(run.users.Open(run.platform, run.user_file_dir + "USERS.BBS"));
+  std::string note;
+  run.state.Load(run.platform, run.home_dir, &note);
+  if (!note.empty()) {
+    Show(run, " \xFA " + note);
+    Log(run, "\xFA " + note);
+  }
   ScanTables tables;
   MacroContext left;  // what the messages' macros show, as the steps leave it
   // The end is tested again for every record: the BBS may add or remove users

@@ -245,8 +245,8 @@ const RunCase kRuns[] = {
     {"limit below MSGINFO.BBS", 0, false, 300, 101,
      "Run-time error 101: disk write error, C:\\RA\\MSGBASE\\USERS.BBS\n", 0},
     // Every store fails and is cut back; the run's own files fit, so it ends normally
-    // and its nine messages, the maintenance report included, are lost: each one is
-    // named on the console.
+    // and its messages, the maintenance report included, are lost: each one is named
+    // on the console.
     {"limit just past MSGTXT.BBS", 30, true, 0, 0, "", 0},
 };
 
@@ -285,7 +285,13 @@ TEST(FullDiskTest, OrvaneUnderTheLimitAndTheRunAfter) {
            ++at) {
         ++shown;
       }
-      EXPECT_EQ(shown, 9u) << run.out;
+      // Each node log stops at its first message not stored, and waits for the next run.
+      EXPECT_EQ(shown, 7u) << run.out;
+      for (const char* log : {"C:\\RA\\NODE1\\RA1.LOG", "C:\\RA\\NODE2\\RA2.LOG"}) {
+        EXPECT_NE(run.out.find(std::string("The rest of ") + log + " is left for the next run."),
+                  std::string::npos)
+            << run.out;
+      }
     }
     AreaContent after = ReadArea(*platform, kHudsonArea);
     if (c.prefilled == 0 && c.stored == 0) {
@@ -316,11 +322,13 @@ TEST(FullDiskTest, OrvaneUnderTheLimitAndTheRunAfter) {
       // run that met no full disk.
       EXPECT_EQ(Subjects(later), Subjects(normal)) << c.what;
     } else {
-      // The thank-you, welcome and access-drop messages are not made again (the levels
-      // were raised, the new user recorded, the access lowered): those are lost.
+      // The events of the node logs were left for this run and are handled now, the
+      // welcome of the new user recorded and the access drop included; the thank-you
+      // messages are not made again (the levels were raised): those are lost.
       EXPECT_EQ(Subjects(later, old.size()),
                 (std::vector<std::string>{"Happy birthday, Peter!", "Password Failure!",
-                                          "Carrier Warning!", "Maintenance report for 07-18-1996"}))
+                                          "Carrier Warning!", "Welcome to The Orvane Sample BBS!",
+                                          "Access Drop!", "Maintenance report for 07-18-1996"}))
           << c.what;
     }
   }
