@@ -1,8 +1,9 @@
 // A maintenance run killed with SIGKILL (with the compressor it may have started) at a
 // random moment, each time on a fresh sample installation. After every kill the files
 // that the run updates must be whole: USERS.BBS records each one of the versions the
-// run gives it, HANGMGR.DAT and NEWUSER.DAT whole records, and the message base either
-// holds each message of the run whole or not at all, or orvmsg check names the damage.
+// run gives it, HANGMGR.DAT, NEWUSER.DAT and ORVANE.STA whole records, and the message
+// base either holds each message of the run whole or not at all, or orvmsg check names
+// the damage.
 //
 // The delays are drawn from a seed printed with the outcome counts; ORVN_KILL_SEED=<n>
 // repeats a sequence (the moments depend on the machine's speed as well), and
@@ -22,6 +23,7 @@
 #include "common/data_records.h"
 #include "common/fatal_error.h"
 #include "common/user_record.h"
+#include "maint/run_state.h"
 #include "maint/start_up.h"
 #include "maint/user_scan.h"
 #include "platform/screen.h"
@@ -99,6 +101,9 @@ void CheckDataFiles(const e2e::Installation& inst,
         << label << ": USERS.BBS record " << k << " is torn";
   }
   EXPECT_EQ(inst.Read("BBS/HANGMGR.DAT").size() % OffenderRecord::kSize, 0u) << label;
+  if (inst.Exists("BBS/ORVANE.STA")) {
+    EXPECT_EQ(inst.Read("BBS/ORVANE.STA").size() % RunState::kRecordSize, 0u) << label;
+  }
   EXPECT_EQ(inst.Read("BBS/NEWUSER.DAT").size() % 4, 0u) << label;
 }
 

@@ -60,6 +60,31 @@ TEST_F(BirthdaysTest, StepOnTheBirthdayShowsLogsAndPauses) {
   EXPECT_EQ(Pauses(), std::vector<uint32_t>{1000});
 }
 
+// With the run state loaded a user is greeted once a day, however many runs there are;
+// a message that could not be stored is sent by the next run.
+TEST_F(BirthdaysTest, OneGreetingADayOverRuns) {
+  Users({{.name = "John Smith", .birth_date = "07-18-70", .language = 2}});
+  Template("BDAY.2");
+  const std::string sent = "\xFA Happy birthday message has been sent to John Smith.\r\n";
+  auto step = [this](const char* base) {
+    run().state.Close();
+    std::string note;
+    run().state.Load(platform(), "C:\\BBS\\", &note);
+    run().config.SetMsgBasePath(base);
+    ASSERT_TRUE(run().users.Read(0).ok());
+    BirthdayStep(run(), {});
+  };
+  step("Q:\\NOWHERE\\");  // nothing can be stored
+  EXPECT_EQ(LogText().find(sent), std::string::npos);
+  step("C:\\RA\\MSGBASE\\");
+  step("C:\\RA\\MSGBASE\\");
+  EXPECT_EQ(LogText().find(sent), LogText().rfind(sent));
+  EXPECT_NE(LogText().find(sent), std::string::npos);
+  Today(1997, 7, 18);  // a year on: greeted again
+  step("C:\\RA\\MSGBASE\\");
+  EXPECT_NE(LogText().find(sent), LogText().rfind(sent));
+}
+
 // Without a template for the user's language (a missing file or a link to nothing) no
 // message is sent, and the console and the run log say so.
 TEST_F(BirthdaysTest, StepWithoutTheLanguagesTemplateSaysNoMessageWasSent) {

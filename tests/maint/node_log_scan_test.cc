@@ -392,5 +392,85 @@ TEST_F(NodeLogScanTest, NewUserLineWelcomesOnlyWhenOn) {
   EXPECT_FALSE(Exists("BBS/NEWUSER.DAT"));
 }
 
+// With the run state loaded, as a maintenance run has it: each scan is a run of its own.
+class KeptNodeLogScanTest : public NodeLogScanTest {
+ protected:
+  void SetUp() override {
+    NodeLogScanTest::SetUp();
+    NextRun();
+  }
+  void NextRun() {
+    run().state.Close();
+    std::string note;
+    run().state.Load(platform(), "C:\\BBS\\", &note);
+    ASSERT_EQ(note, "");
+  }
+  // The run log's claims of messages stored.
+  size_t Sent(const std::string& line) {
+    size_t n = 0;
+    const std::string log = LogText();
+    for (size_t at = 0; (at = log.find(line, at)) != std::string::npos; at += line.size()) ++n;
+    return n;
+  }
+};
+
+TEST_F(KeptNodeLogScanTest, EachEventOnceOverRunsOnAGrowingLog) {
+  NodeLogBuilder log;
+  log.Call("John Smith").PasswordFailure("a").PasswordFailure("b").Exceeded().End();
+  log.Call("Mary Jones").Line("Reading mail");  // still on-line when the first run reads
+  Scan(log);
+  EXPECT_EQ(Sent("Sending watchdog message to John Smith."), 1u);
+  EXPECT_FALSE(Exists("BBS/HANGMGR.DAT"));
+
+  NextRun();
+  log.LostCarrier().End().Call("John Smith").LostCarrier().End();
+  Scan(log);
+  NextRun();
+  Scan(log);
+  EXPECT_EQ(Sent("Sending watchdog message to John Smith."), 1u);
+  EXPECT_EQ(Sent("Sent carrier warning message to Mary Jones."), 1u);
+  EXPECT_EQ(Sent("Sent carrier warning message to John Smith."), 1u);
+  EXPECT_EQ(Hangmgr(), Bytes(Offender("Mary Jones", 1, 1)) + Bytes(Offender("John Smith", 1, 1)));
+}
+
+TEST_F(KeptNodeLogScanTest, MessageNotStoredLeavesItsEventAndTheRestForTheNextRun) {
+  const NodeLogBuilder log =
+      NodeLogBuilder().Call("John Smith").LostCarrier().End().Call("Mary Jones").NewUser().End();
+  run().config.SetMsgBasePath("Q:\\NOWHERE\\");  // an invalid drive: nothing can be stored
+  Scan(log);
+  EXPECT_EQ(Hangmgr(), Bytes(Offender("John Smith", 1, 1)));
+  EXPECT_FALSE(Exists("BBS/NEWUSER.DAT"));  // Mary's call was not read
+  const std::vector<std::string> lines = Lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      " \xFA The rest of C:\\RA\\NODE1.LOG is left for the next run."),
+            lines.end());
+  EXPECT_NE(LogText().find("\xFA The rest of C:\\RA\\NODE1.LOG is left for the next run.\r\n"),
+            std::string::npos);
+
+  NextRun();
+  run().config.SetMsgBasePath("C:\\RA\\MSGBASE\\");
+  Scan(log);
+  NextRun();
+  Scan(log);
+  EXPECT_EQ(Hangmgr(), Bytes(Offender("John Smith", 1, 1)));  // counted once
+  EXPECT_EQ(Sent("Sent carrier warning message to John Smith."), 1u);
+  EXPECT_EQ(Sent("Sent newuser welcome message to Mary Jones."), 1u);
+  EXPECT_EQ(Read("BBS/NEWUSER.DAT").size(), 4u);
+}
+
+TEST_F(KeptNodeLogScanTest, AccessDropNotStoredLowersTheLevelWithTheMessageOfTheNextRun) {
+  fixture::WriteOffenders(Host("BBS/HANGMGR.DAT"), {{"Mary Jones", 5, 5}});
+  const NodeLogBuilder log = NodeLogBuilder().Call("Mary Jones").LostCarrier().End();
+  run().config.SetMsgBasePath("Q:\\NOWHERE\\");
+  Scan(log);
+  EXPECT_EQ(UserOnDisk(1).SecurityLevel(), 20);
+  NextRun();
+  run().config.SetMsgBasePath("C:\\RA\\MSGBASE\\");
+  Scan(log);
+  EXPECT_EQ(UserOnDisk(1).SecurityLevel(), 5);
+  EXPECT_EQ(Sent("Sent access drop message to Mary Jones."), 1u);
+  EXPECT_EQ(Hangmgr(), Bytes(Offender("Mary Jones", 6, 6)));
+}
+
 }  // namespace
 }  // namespace orv::account_test
