@@ -54,7 +54,7 @@ std::vector<std::string> Offenders(const std::string& bytes, const std::string& 
   return out;
 }
 
-void ExpectRunEnded(const ChildResult& r) {
+void ExpectRunEnded(const ProgramResult& r) {
   EXPECT_TRUE(r.exited);
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
 }
