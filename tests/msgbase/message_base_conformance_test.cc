@@ -213,8 +213,8 @@ TEST_P(MessageBaseConformance, LastReadPerUser) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, MessageBaseConformance, ::testing::ValuesIn(kFormats),
-                         [](const ::testing::TestParamInfo<Format>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Format>& param_info) {
+                           return std::string(param_info.param.name);
                          });
 
 }  // namespace
