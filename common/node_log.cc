@@ -206,6 +206,7 @@ Status LogReader::Open(Platform& platform, const std::string& dos_path) {
   buf_at_ = 0;
   line_start_ = 0;
   at_end_ = false;
+  line_ended_ = true;
   status_ = Status::Ok();
   Status s = platform.Open(dos_path, OpenMode::kReadOnly, &file_);
   if (!s.ok()) {
@@ -221,6 +222,7 @@ Status LogReader::StartAt(uint32_t offset) {
   if (!s.ok()) return Status::Error(s.code(), file_->Name());
   pos_ = count_ = 0;
   eof_ = at_end_ = pending_lf_ = false;
+  line_ended_ = true;
   buf_at_ = offset;
   line_start_ = offset;
   return Status::Ok();
@@ -268,6 +270,7 @@ bool LogReader::ReadLine(std::string* line) {
   for (;;) {
     if (pos_ >= count_ && !Fill()) {
       at_end_ = !begun;
+      if (begun) line_ended_ = false;
       return begun;
     }
     if (pending_lf_) {
@@ -292,6 +295,7 @@ bool LogReader::ReadLine(std::string* line) {
     }
     pending_lf_ = buf_[end] == '\r';
     pos_ = end + 1;
+    line_ended_ = true;
     return true;
   }
 }

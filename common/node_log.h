@@ -57,6 +57,9 @@ class LogReader {
   uint32_t Offset() const { return static_cast<uint32_t>(buf_at_ + pos_); }
   // Whether a ReadLine has found no more line.
   bool at_end() const { return at_end_; }
+  // Whether the line read last ended in CR or LF (else it ran to the end of the file,
+  // and may still be being written).
+  bool line_ended() const { return line_ended_; }
   const Status& status() const { return status_; }
   Status Close();
 
@@ -74,6 +77,7 @@ class LogReader {
   uint64_t buf_at_ = 0;      // file offset of buf_[0]
   uint32_t line_start_ = 0;
   bool at_end_ = false;
+  bool line_ended_ = true;
 };
 
 }  // namespace orv

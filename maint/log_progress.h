@@ -36,7 +36,8 @@ class LogProgress {
   // The call ended: complete (with its empty line, at `next`) or cut off by the end
   // of the log, so that the next run reads it again from its start.
   void CallEnds(uint32_t next, bool complete);
-  // The end of the log at `end`: the mark is kept.
+  // The log read up to `end` (its end, or the start of an unfinished last line): the
+  // mark is kept.
   void Finish(uint32_t end);
 
   // For the event of the kind (one bit) on the line starting at `line_start`:

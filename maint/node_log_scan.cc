@@ -87,7 +87,8 @@ void ScanLog(Run& run, unsigned node, const std::string& path, PassState& pass) 
     Show(run, "");
     Log(run, "\xFA " + rest);
   } else {
-    progress.Finish(log.Offset());
+    // A last line without its line end may be one a node is writing: read it again.
+    progress.Finish(log.line_ended() ? log.Offset() : log.LineStart());
   }
   pass.progress = nullptr;
   Check(log.Close());

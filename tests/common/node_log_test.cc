@@ -178,6 +178,44 @@ TEST(LogReaderTest, LineEnds) {
   for (const Case& c : cases) EXPECT_EQ(ReadAll(drive, c.content), c.lines) << c.content.size();
 }
 
+// Where each line starts and where the reader stands after it, from the start of the
+// file and from an offset given; a CR's LF is skipped by the next read.
+TEST(LogReaderTest, OffsetsOfTheLines) {
+  fixture::DriveC drive;
+  const std::string big(LogReader::kBufferSize - 2, 'q');
+  struct Case {
+    std::string content;
+    uint32_t from;
+    std::vector<std::string> lines;  // "text start offset ended"
+  } cases[] = {
+      {"ab\r\ncd\nef", 0, {"ab 0 3 1", "cd 4 7 1", "ef 7 9 0"}},
+      {"ab\r\ncd\nef", 4, {"cd 4 7 1", "ef 7 9 0"}},
+      {"ab\r\ncd\nef", 3, {" 3 4 1", "cd 4 7 1", "ef 7 9 0"}},
+      {"\r\r\n", 0, {" 0 1 1", " 1 2 1"}},
+      {big + "\r\nx\r",
+       0,
+       {std::string(255, 'q') + " 0 " + std::to_string(big.size() + 1) + " 1",
+        "x " + std::to_string(big.size() + 2) + " " + std::to_string(big.size() + 4) + " 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content.size());
+    drive.Write("RA/RA1.LOG", c.content);
+    LogReader reader;
+    ASSERT_TRUE(reader.Open(drive.platform(), "C:\\RA\\RA1.LOG").ok());
+    ASSERT_TRUE(reader.StartAt(c.from).ok());
+    std::vector<std::string> got;
+    std::string line;
+    while (reader.ReadLine(&line)) {
+      got.push_back(line + " " + std::to_string(reader.LineStart()) + " " +
+                    std::to_string(reader.Offset()) + " " + (reader.line_ended() ? "1" : "0"));
+      EXPECT_FALSE(reader.at_end());
+    }
+    EXPECT_TRUE(reader.at_end());
+    EXPECT_EQ(reader.Offset(), c.content.size());
+    EXPECT_EQ(got, c.lines);
+  }
+}
+
 TEST(LogReaderTest, MissingLogNamesTheFile) {
   fixture::DriveC drive;
   LogReader reader;

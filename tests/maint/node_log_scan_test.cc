@@ -433,6 +433,26 @@ TEST_F(KeptNodeLogScanTest, EachEventOnceOverRunsOnAGrowingLog) {
   EXPECT_EQ(Hangmgr(), Bytes(Offender("Mary Jones", 1, 1)) + Bytes(Offender("John Smith", 1, 1)));
 }
 
+// A last line without its line end may still be being written: the next run reads it
+// again whole.
+TEST_F(KeptNodeLogScanTest, UnfinishedLastLineIsReadAgain) {
+  NodeLogBuilder log;
+  log.Call("John Smith").Line("Reading mail").End();
+  const std::string whole = NodeLogBuilder(log).Call("Mary Jones").LostCarrier().End().Text();
+  const size_t call_line = whole.find("Mary Jones");
+  // Cut inside the name, and inside "on-line".
+  for (size_t cut : {call_line + 2, whole.find(" on-line", call_line) + 4}) {
+    SCOPED_TRACE(cut);
+    std::filesystem::remove(Host("BBS/ORVANE.STA"));
+    std::filesystem::remove(Host("BBS/HANGMGR.DAT"));
+    NextRun();
+    Scan(whole.substr(0, cut));
+    NextRun();
+    Scan(whole);
+    EXPECT_EQ(Hangmgr(), Bytes(Offender("Mary Jones", 1, 1)));
+  }
+}
+
 TEST_F(KeptNodeLogScanTest, MessageNotStoredLeavesItsEventAndTheRestForTheNextRun) {
   const NodeLogBuilder log =
       NodeLogBuilder().Call("John Smith").LostCarrier().End().Call("Mary Jones").NewUser().End();
