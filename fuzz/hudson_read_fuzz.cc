@@ -97,7 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < kFileCount; ++i) {
     FUZZ_CHECK(drive.Read(std::string("MB/") + kFiles[i]) == parts[i]);
   }
-  FUZZ_CHECK(report.result != BaseCheckReport::kUnreadable);
+  // Files that all hold nothing are no base yet (a creation stopped part-way).
+  bool blank = true;
+  for (size_t i = 0; i < kFileCount; ++i) blank = blank && parts[i].empty();
+  FUZZ_CHECK(report.result != BaseCheckReport::kUnreadable || blank);
 
   HudsonMessageBase base(platform);
   base.SetPath(PadLeft(std::to_string(o.board), '0', 3) + "C:\\MB\\");

@@ -167,7 +167,11 @@ BaseCheckReport CheckHudsonBase(Platform& platform, const std::string& base_dir)
                    "-byte records");
     }
   }
-  if (missing == 5) {
+  // Files that hold nothing are a creation stopped part-way: no base yet, as for the
+  // writers, which make it anew.
+  const bool blank = report.result != BaseCheckReport::kUnreadable && f.info.empty() &&
+                     f.hdr.empty() && f.idx.empty() && f.to_idx.empty() && f.txt.empty();
+  if (missing == 5 || blank) {
     report.damage = {dir + ": no Hudson message base here"};
     report.result = BaseCheckReport::kUnreadable;
   }

@@ -85,6 +85,13 @@ HudsonMessageBase::FileState HudsonMessageBase::CheckFiles() {
   const FileLook txt = LookUp(*platform_, FilePath(kTxtName));
   const FileLook idx = LookUp(*platform_, FilePath(kIdxName));
   const FileLook to_idx = LookUp(*platform_, FilePath(kToIdxName));
+  // Files that hold nothing are what a creation stopped part-way leaves (they are made
+  // empty, the counter record written last): no base yet.
+  bool blank = true;
+  for (const FileLook* f : {&info, &hdr, &txt, &idx, &to_idx}) {
+    if (f->exists && f->size != 0) blank = false;
+  }
+  if (blank) return FileState::kNone;
   FileState result = info.exists ? FileState::kComplete : FileState::kNone;
   for (const FileLook* f : {&hdr, &txt, &idx, &to_idx}) {
     if (f->exists != info.exists) result = FileState::kInconsistent;

@@ -2,8 +2,8 @@
 // random moment, each time on a fresh sample installation. After every kill the files
 // that the run updates must be whole: USERS.BBS records each one of the versions the
 // run gives it, HANGMGR.DAT, NEWUSER.DAT and ORVANE.STA whole records, and the message
-// base either holds each message of the run whole or not at all, or orvmsg check names
-// the damage.
+// base either holds each message of the run whole or not at all, or holds an incomplete
+// last message that the next store takes back; no base is ever refused.
 //
 // The delays are drawn from a seed printed with the outcome counts; ORVN_KILL_SEED=<n>
 // repeats a sequence (the moments depend on the machine's speed as well), and
@@ -119,10 +119,16 @@ std::string BaseOutcome(const e2e::Installation& inst, bool jam,
     return "no base made yet";
   }
   if (verdict.exit_code != 0) {
-    EXPECT_EQ(verdict.exit_code, 1) << label << "\n" << verdict.out;
-    EXPECT_NE(verdict.out.find(jam ? "message count" : ".BBS"), std::string::npos) << label << "\n"
-                                                                                   << verdict.out;
-    return "damage named by orvmsg check: " + verdict.out.substr(0, verdict.out.find('\n'));
+    // Never refused: at most what one unfinished store left, which the next store takes
+    // back before it appends.
+    EXPECT_EQ(verdict.exit_code, 3) << label << ": the base is refused\n" << verdict.out;
+    EXPECT_NE(verdict.out.find("incomplete last message"), std::string::npos) << verdict.out;
+    mbtest::Post next;
+    next.subject = "After the kill";
+    EXPECT_EQ(PostOne(*platform, AreaOf(jam), next), 0) << label;
+    const Verdict after = OrvmsgCheck(drives, AreaOf(jam));
+    EXPECT_EQ(after.exit_code, 0) << label << "\n" << after.out;
+    return "incomplete last message, taken back by the next store";
   }
   EXPECT_EQ(area.open_status, 0) << label << ": orvmsg check says sound";
   bool whole = area.messages.size() <= normal.size();

@@ -97,7 +97,8 @@ TEST(HudsonWriteTest, IncompleteBaseIsRefusedAndLeftAlone) {
     HudsonMessageBase::FileState check;
   } cases[] = {
       {"no MSGTOIDX", "MSGTOIDX.BBS", -1, HudsonMessageBase::FileState::kInconsistent},
-      {"no MSGINFO", "MSGINFO.BBS", -1, HudsonMessageBase::FileState::kInconsistent},
+      // The other files empty: a creation stopped before the counter record, made anew.
+      {"no MSGINFO", "MSGINFO.BBS", -1, HudsonMessageBase::FileState::kNone},
       {"MSGINFO 405 bytes", "MSGINFO.BBS", 405, HudsonMessageBase::FileState::kInconsistent},
       {"MSGINFO 407 bytes", "MSGINFO.BBS", 407, HudsonMessageBase::FileState::kInconsistent},
       {"MSGIDX one record more", "MSGIDX.BBS", 3, HudsonMessageBase::FileState::kInconsistent},
@@ -116,12 +117,13 @@ TEST(HudsonWriteTest, IncompleteBaseIsRefusedAndLeftAlone) {
     HudsonMessageBase base(*g.platform);
     base.SetPath("001C:\\MSGBASE\\");
     EXPECT_EQ(base.CheckFiles(), c.check) << c.name;
-    EXPECT_EQ(base.Open().code(), c.check == HudsonMessageBase::FileState::kComplete
+    const bool made = c.check == HudsonMessageBase::FileState::kNone;
+    EXPECT_EQ(base.Open().code(), c.check == HudsonMessageBase::FileState::kComplete || made
                                       ? 0
                                       : HudsonMessageBase::kInconsistent)
         << c.name;
     if (c.size < 0) {
-      EXPECT_FALSE(g.HostExists(path)) << c.name;
+      EXPECT_EQ(g.HostExists(path), made) << c.name;
     }
     if (c.size >= 0) {
       EXPECT_EQ(g.Bytes(path).size(), static_cast<size_t>(c.size)) << c.name;

@@ -96,7 +96,9 @@ TEST_F(OrvmsgTest, CheckNamesTheDamage) {
     uint16_t value;
     const char* named;
   } cases[] = {
-      {"MSGINFO.BBS", 2, 1, "HighMsg 1 is below message 2"},
+      // HighMsg one below the last message is a store stopped before the counters (an
+      // incomplete last message, exit 3); two below no store leaves.
+      {"MSGINFO.BBS", 2, 0, "HighMsg 0 is below message 2"},
       {"MSGINFO.BBS", 4, 9, "TotalMsgs 9"},
       {"MSGINFO.BBS", 6 + 2 * 3, 1, "ActiveMsgs of board 4 is 1"},
       {"MSGHDR.BBS", 187 + 8, 40, "beyond the end of MSGTXT.BBS"},

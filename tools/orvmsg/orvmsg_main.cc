@@ -1,7 +1,8 @@
 // orvmsg: lists, reads, checks and creates message areas through the MessageBase
 // interface, so that Hudson boards and JAM areas are handled alike.
 //
-//   orvmsg list [--deleted] AREAID | read AREAID NUMBER | check AREAID | create AREAID
+//   orvmsg list [--deleted] AREAID | read AREAID NUMBER | check AREAID | repair AREAID |
+//   create AREAID
 //
 // AREAID is the area identifier the composer uses: "H" + three-digit board + base
 // directory with backslash, or "J" + path and base name. DOS paths map to host paths
@@ -20,7 +21,9 @@
 #include "tools/orvmsg/area_check.h"
 #include "tools/orvmsg/message_text.h"
 #include "tools/orvmsg/message_walk.h"
+#include "tools/orvmsg/repair.h"
 #include "tools/orvmsg/text_extent.h"
+#include "tools/orvmsg/unfinished_store.h"
 
 namespace orv::orvmsg {
 namespace {
@@ -37,7 +40,10 @@ void Usage(FILE* out) {
       "  list AREAID          one line per message: number, date, time, from, to, subject, flags\n"
       "  list --deleted AREAID  the same, deleted messages included\n"
       "  read AREAID NUMBER   the header and text of one message\n"
-      "  check AREAID         exit 0 sound, 1 damaged, 2 cannot be read; names the damage\n"
+      "  check AREAID         exit 0 sound, 1 damaged, 2 cannot be read, 3 only an incomplete\n"
+      "                       last message (a store that did not finish); names the damage\n"
+      "  repair AREAID        takes back incomplete last messages and rebuilds the index files\n"
+      "                       and counters from the headers; copies each file it changes first\n"
       "  create AREAID        creates an empty area (refuses an existing one)\n"
       "AREAID: H + three-digit board + base directory (H001C:\\RA\\MSGBASE\\), or\n"
       "        J + path and base name of a JAM area (JC:\\RA\\JAM\\AUTO).\n"
@@ -201,7 +207,22 @@ int CheckGeneric(Platform& platform, const std::string& id) {
   return ReportCheck(report, id, Messages(active) + Deleted(report.deleted));
 }
 
+int CheckWhole(Platform& platform, const std::string& id);
+
 int Check(Platform& platform, const std::string& id) {
+  // What a store that did not finish left is its own finding: the next store takes it
+  // back, the other checks would call it damage.
+  const StoreFinding found = UnfinishedStore(platform, id);
+  if (found.incomplete) {
+    printf("%s: %s\n", FieldText(id).c_str(), FieldText(found.what).c_str());
+    return kExitIncomplete;
+  }
+  if (!found.what.empty()) printf("%s\n", FieldText(found.what).c_str());
+  const int rc = CheckWhole(platform, id);
+  return found.what.empty() || rc != kExitSound ? rc : kExitDamaged;
+}
+
+int CheckWhole(Platform& platform, const std::string& id) {
   if (id[0] == 'H' || id[0] == 'h') {
     std::string dir = id.size() > 4 ? id.substr(4, 128) : std::string();
     const BaseCheckReport report = CheckHudsonBase(platform, dir);
@@ -242,7 +263,8 @@ int Main(int argc, char** argv) {
     Usage(stdout);
     return 0;
   }
-  const bool known = cmd == "list" || cmd == "read" || cmd == "check" || cmd == "create";
+  const bool known =
+      cmd == "list" || cmd == "read" || cmd == "check" || cmd == "create" || cmd == "repair";
   const bool with_deleted = cmd == "list" && argc > 2 && std::string(argv[2]) == "--deleted";
   if (with_deleted) {
     --argc;
@@ -260,6 +282,7 @@ int Main(int argc, char** argv) {
   }
   if (cmd == "check") return Check(*platform, id);
   if (cmd == "create") return Create(*platform, id);
+  if (cmd == "repair") return Repair(*platform, id);
   std::unique_ptr<MessageBase> base = OpenExisting(*platform, id);
   if (!base) return kExitUnreadable;
   const int rc = cmd == "list" ? List(*base, with_deleted) : Read(*platform, *base, id, argv[3]);
