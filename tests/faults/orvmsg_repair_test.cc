@@ -26,8 +26,8 @@ struct ToolRun {
 ToolRun Orvmsg(const mbtest::Ground& g, const std::string& cmd, const std::string& area) {
   std::string root = g.Host("");
   root.pop_back();
-  ChildProgram p(OrvmsgProgram(), {cmd, area}, {"ORVN_DRIVES=C=" + root}, "/");
-  ChildResult r = p.Wait();
+  const e2e::ProgramResult r =
+      e2e::RunProgram(OrvmsgProgram(), {cmd, area}, {"ORVN_DRIVES=C=" + root}, "/");
   return {r.exited ? r.exit_code : -1, r.out + r.err};
 }
 
