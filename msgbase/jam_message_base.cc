@@ -244,20 +244,10 @@ Status JamMessageBase::WriteMessage() {
   return status;
 }
 
-namespace {
-
-// How this process left an area after its last store or check: counters and file ends.
-struct AreaMark {
-  uint32_t mod_counter = 0, active = 0, base_num = 0, jhr = 0, jdt = 0, jdx = 0;
-  bool operator==(const AreaMark&) const = default;
-};
-
-std::map<std::string, AreaMark>& AreaMarks() {
+std::map<std::string, JamMessageBase::AreaMark>& JamMessageBase::AreaMarks() {
   static std::map<std::string, AreaMark> marks;
   return marks;
 }
-
-}  // namespace
 
 void JamMessageBase::MarkArea() {
   AreaMark mark{base_.ModCounter(), base_.ActiveMsgs(), base_.BaseMsgNum()};
@@ -267,6 +257,38 @@ void JamMessageBase::MarkArea() {
   } else {
     AreaMarks().erase(area_path_);
   }
+}
+
+// Other writers' complete stores since the mark: each raised ModCounter and ActiveMsgs
+// by one and appended an index record whose whole header and text lie past the mark, the
+// last of them ending the files. Only the records added are read.
+bool JamMessageBase::OnlyWholeStoresSince(const AreaMark& mark, const AreaMark& now) {
+  if (now.base_num != mark.base_num || now.jdx < mark.jdx || now.jdx % jam_idx::kSize != 0 ||
+      mark.jdx % jam_idx::kSize != 0) {
+    return false;
+  }
+  const uint32_t added = (now.jdx - mark.jdx) / jam_idx::kSize;
+  if (added == 0 || now.mod_counter - mark.mod_counter != added ||
+      now.active - mark.active != added) {
+    return false;
+  }
+  std::vector<JamIndexRecord> records(added);
+  if (!jdx_.Seek(mark.jdx / jam_idx::kSize).ok()) return false;
+  for (JamIndexRecord& r : records) {
+    if (!jdx_.ReadBlock(r.data(), 1).ok()) return false;
+  }
+  uint64_t hdr_at = mark.jhr, txt_at = mark.jdt;
+  for (const JamIndexRecord& r : records) {
+    JamMsgHeader h;
+    if (r.IsEmptySlot() || r.HdrOffset() < hdr_at || !jhr_.Seek(r.HdrOffset()).ok() ||
+        !jhr_.ReadBlock(h.data(), jam_hdr::kSize).ok() || !h.HasSignature() ||
+        h.HasAttribute(jam_attr::kDeleted) || h.TxtOffset() < txt_at) {
+      return false;
+    }
+    hdr_at = uint64_t{r.HdrOffset()} + jam_hdr::kSize + h.SubfieldLen();
+    txt_at = uint64_t{h.TxtOffset()} + h.TxtLen();
+  }
+  return hdr_at == now.jhr && txt_at == now.jdt;
 }
 
 // Under the lock, before every append. An area this process left as it finds it again
@@ -280,6 +302,10 @@ Status JamMessageBase::CheckBeforeAppend() {
   if (!st.ok()) return st;
   auto known = AreaMarks().find(area_path_);
   if (known != AreaMarks().end() && known->second == now) return Status::Ok();
+  if (known != AreaMarks().end() && OnlyWholeStoresSince(known->second, now)) {
+    MarkArea();
+    return Status::Ok();
+  }
   std::string jhr, jdx;
   st = FirstError(ReadWholeFile(*platform_, FileName(".JHR"), &jhr),
                   ReadWholeFile(*platform_, FileName(".JDX"), &jdx));

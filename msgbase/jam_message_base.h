@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -158,7 +159,14 @@ class JamMessageBase : public MessageBase {
   void AddHeaderSubfields();
   uint32_t DateWrittenStamp() const;
   Status StoreText();
+  // How this process left an area after its last store or check: counters and file ends.
+  struct AreaMark {
+    uint32_t mod_counter = 0, active = 0, base_num = 0, jhr = 0, jdt = 0, jdx = 0;
+    bool operator==(const AreaMark&) const = default;
+  };
+  static std::map<std::string, AreaMark>& AreaMarks();
   Status CheckBeforeAppend();
+  bool OnlyWholeStoresSince(const AreaMark& mark, const AreaMark& now);
   void MarkArea();
   Status AppendHeaderAndIndex();
   Status LoadIndexRecord(int32_t number, JamIndexRecord* out);
