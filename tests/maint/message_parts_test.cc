@@ -24,7 +24,7 @@ TEST(SplitAtLineEndsTest, PartsHoldWholeLinesWithinTheCapacity) {
       {"a line longer than the capacity stands alone", {b, c, b}, 10, {{b}, {c}, {b}}},
       {"empty body", {}, 10, {{}}},
   };
-  for (const auto& c : cases) EXPECT_EQ(SplitAtLineEnds(c.body, c.capacity), c.parts) << c.what;
+  for (const auto& k : cases) EXPECT_EQ(SplitAtLineEnds(k.body, k.capacity), k.parts) << k.what;
 }
 
 TEST(PartSubjectTest, NumbersThePartsWithinTheLength) {
