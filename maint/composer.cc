@@ -22,6 +22,8 @@ constexpr size_t kNameCapacity = 50;
 constexpr uint16_t kHudsonBoards = 200;
 constexpr char kPidLine[] = "\x01PID: Orvane 1.00+";
 constexpr char kTearline[] = "--- Orvane v1.00";
+// Lock attempts of a store into an area whose lock was kept once already (a second).
+constexpr int kShortLockAttempts = 10;
 
 bool ContainsNoCase(const std::string& line, const std::string& upper_word) {
   return UpperCaseText(line).find(upper_word) != std::string::npos;
@@ -120,6 +122,7 @@ bool StoreMessage(Run& run, const std::string& path, const Posting& posting,
     NotSent(run, path, posting, "msg base " + posting.area_id + " cannot be opened");
     return false;
   }
+  if (run.held_areas.count(posting.area_id) != 0) area->SetLockAttempts(kShortLockAttempts);
   area->StartMessage();
   area->WriteKludge(kPidLine);
   for (const std::string& b : body) area->WriteLine(b);
@@ -137,6 +140,7 @@ bool StoreMessage(Run& run, const std::string& path, const Posting& posting,
   // report would otherwise tell the sysop it was sent.
   const Status status = area->WriteMessage();
   const bool stored = status.ok();
+  if (!stored && area->LockWasHeld()) run.held_areas.insert(posting.area_id);
   if (!stored) {
     // The cause on a line of its own: it names a file, which would not fit beside.
     const std::string& cause = area->FailureCause();

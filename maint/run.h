@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "common/config_record.h"
@@ -32,6 +33,11 @@ struct Run {
   std::string user_file_dir;  // UserFileDir, from CONFIG.RA, ending in a backslash
   UserFile users;             // USERS.BBS with its single record buffer
   RunState state;             // ORVANE.STA, loaded for the user pass and the node log pass
+
+  // Areas whose base lock another program kept through a whole wait in this run: later
+  // messages to them make one short attempt, so that a lock held for good costs the run
+  // one wait, not one per message.
+  std::set<std::string> held_areas;
 };
 
 }  // namespace orv
