@@ -4,38 +4,16 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
 #include "msgbase/message_base.h"
 #include "platform/screen.h"
 #include "tools/fixture/installation.h"
 #include "tools/fixture/sample_installation.h"
+#include "tools/fixture/test_platform.h"
 
 namespace orv::e2e {
 namespace {
-
-// Keeps the calling process's ORVN_DRIVES while the read side runs.
-class DriveEnv {
- public:
-  explicit DriveEnv(const std::string& value) {
-    const char* old = std::getenv("ORVN_DRIVES");
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    setenv("ORVN_DRIVES", value.c_str(), 1);
-  }
-  ~DriveEnv() {
-    if (had_) {
-      setenv("ORVN_DRIVES", old_.c_str(), 1);
-    } else {
-      unsetenv("ORVN_DRIVES");
-    }
-  }
-
- private:
-  bool had_ = false;
-  std::string old_;
-};
 
 std::vector<std::string> TextLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -131,8 +109,7 @@ std::string Installation::SampleArea(uint16_t board) {
 }
 
 std::vector<StoredMessage> Installation::Messages(const std::string& area_id) const {
-  DriveEnv drives(fixture::SampleDrives(dir_.path()));
-  std::unique_ptr<Platform> platform = NewPosixPlatform();
+  std::unique_ptr<Platform> platform = fixture::PosixPlatformOn(fixture::SampleDrives(dir_.path()));
   std::unique_ptr<MessageBase> area;
   std::vector<StoredMessage> messages;
   if (!OpenArea(*platform, &area, area_id).ok()) return messages;

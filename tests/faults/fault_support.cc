@@ -88,17 +88,9 @@ bool OtherProcessCanLock(const std::string& host_path, off_t offset) {
 }
 
 std::unique_ptr<fixture::TestPlatform> PlatformOn(const std::string& drives, unsigned delay_us) {
-  const char* old = getenv("ORVN_DRIVES");
-  const std::string saved = old ? old : "";
-  setenv("ORVN_DRIVES", drives.c_str(), 1);
-  auto platform = std::make_unique<fixture::TestPlatform>(NewPosixPlatform());
+  auto platform = std::make_unique<fixture::TestPlatform>(fixture::PosixPlatformOn(drives));
   platform->now = kSampleDay;
   platform->delay_us = delay_us;
-  if (old) {
-    setenv("ORVN_DRIVES", saved.c_str(), 1);
-  } else {
-    unsetenv("ORVN_DRIVES");
-  }
   return platform;
 }
 

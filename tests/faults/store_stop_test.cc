@@ -19,47 +19,15 @@ namespace {
 constexpr char kHudson[] = "H001C:\\MSGBASE\\";
 constexpr char kJam[] = "JC:\\MSGBASE\\AREA";
 
-// Writes to the base's files end the process at the chosen one: before it, or after
-// half of its bytes.
-struct StopPoint {
-  int write = -1;  // 0-based; -1: never (counting only)
-  bool half = false;
-  int* seen = nullptr;
-};
-
-class StoppingFile : public FileWrapper {
- public:
-  StoppingFile(std::unique_ptr<File> f, StopPoint* stop) : FileWrapper(std::move(f)), stop_(stop) {}
-  Status Write(const void* b, uint32_t n) override {
-    const int at = (*stop_->seen)++;
-    if (at == stop_->write) {
-      if (stop_->half && n > 1) (void)target().Write(b, n / 2);
-      _exit(0);
-    }
-    return target().Write(b, n);
-  }
-
- private:
-  StopPoint* stop_;
-};
-
-class StoppingPlatform : public PlatformWrapper {
- public:
-  StoppingPlatform(Platform* target, StopPoint* stop) : PlatformWrapper(target), stop_(stop) {}
-  Status Open(const std::string& p, OpenMode m, std::unique_ptr<File>* out) override {
-    return Wrap(PlatformWrapper::Open(p, m, out), out);
-  }
-  Status Create(const std::string& p, std::unique_ptr<File>* out) override {
-    return Wrap(PlatformWrapper::Create(p, out), out);
-  }
-
- private:
-  Status Wrap(Status st, std::unique_ptr<File>* out) {
-    if (st.ok()) *out = std::make_unique<StoppingFile>(std::move(*out), stop_);
-    return st;
-  }
-  StopPoint* stop_;
-};
+// Writes to the base's files end the process at the chosen one (0-based): before it,
+// or after half of its bytes. With no write chosen they are only counted.
+void StopAtWrite(fixture::TestPlatform& platform, int* seen, int write = -1, bool half = false) {
+  platform.on_write = [seen, write, half](File& file, const void* bytes, uint32_t n) {
+    if ((*seen)++ != write) return;
+    if (half && n > 1) (void)file.Write(bytes, n / 2);
+    _exit(0);
+  };
+}
 
 mbtest::Post Message(const std::string& subject, size_t length) {
   mbtest::Post post;
@@ -88,9 +56,9 @@ std::unique_ptr<mbtest::Ground> BaseOfThree(const std::string& area) {
 int WritesOfOneStore(const std::string& area, const mbtest::Post& post) {
   auto g = BaseOfThree(area);
   int seen = 0;
-  StopPoint count{-1, false, &seen};
-  StoppingPlatform platform(g->platform.get(), &count);
-  EXPECT_EQ(PostOne(platform, area, post), 0);
+  StopAtWrite(*g->platform, &seen);
+  EXPECT_EQ(PostOne(*g->platform, area, post), 0);
+  g->platform->on_write = nullptr;
   return seen;
 }
 
@@ -115,9 +83,8 @@ TEST(StoreStopTest, EveryWriteOfAStoreInBothFormats) {
         const pid_t pid = fork();
         if (pid == 0) {
           int seen = 0;
-          StopPoint stop{n, half, &seen};
-          StoppingPlatform platform(g->platform.get(), &stop);
-          (void)PostOne(platform, area, stopped);
+          StopAtWrite(*g->platform, &seen, n, half);
+          (void)PostOne(*g->platform, area, stopped);
           _exit(1);  // the store ended before the stop
         }
         int st = 0;
