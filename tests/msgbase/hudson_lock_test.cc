@@ -99,6 +99,9 @@ TEST(HudsonLockTest, ForeignLockOnEitherByteMakesTheStoreWait) {
 
 constexpr int kWriters = 8;
 constexpr int kPostsEach = 200;
+// Lock attempts of a writer: a millisecond each, enough for a sanitizer build on a busy
+// machine, where a store may hold the lock longer than the usual attempts last.
+constexpr int kPatientAttempts = 10000;
 
 // One writer process: its own platform, every message through the composer's road
 // with its own open and close. Lock waits are scaled down to 1 ms.
@@ -108,6 +111,7 @@ constexpr int kPostsEach = 200;
   for (int n = 0; n < kPostsEach; ++n) {
     std::unique_ptr<MessageBase> area;
     if (!OpenArea(platform, &area, kBoard1).ok()) _exit(10);
+    area->SetLockAttempts(kPatientAttempts);
     Post post;
     post.subject = "W" + std::to_string(id) + " M" + std::to_string(n);
     post.body = {post.subject, std::string(n % 300, static_cast<char>('a' + id))};
