@@ -49,6 +49,14 @@ Status DosFile::CreateFile(uint32_t record_size) {
   return Record(std::move(st).In("create"));
 }
 
+Status DosFile::CreateNewFile(uint32_t record_size) {
+  (void)Close();
+  Status st = platform_->CreateNew(name_, &file_);
+  if (!st.ok()) file_.reset();
+  record_size_ = record_size == 0 ? 1 : record_size;
+  return std::move(st).In("create");
+}
+
 Status DosFile::ReadBlock(void* buffer, uint32_t count, uint32_t* records_read) {
   if (records_read) *records_read = 0;
   if (!file_) return Record(Status::Error(kFileNotOpen, name_, "read"));

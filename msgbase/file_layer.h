@@ -47,6 +47,9 @@ class DosFile {
   Status OpenShared(uint32_t record_size);
   // Creates (empties) the file and opens it read/write. Sets LastFileError.
   Status CreateFile(uint32_t record_size);
+  // Creates the file only when it does not exist (80 otherwise; nothing is emptied) and
+  // opens it read/write.
+  Status CreateNewFile(uint32_t record_size);
   // Reads up to `count` records, retrying on 5. Only whole records count: *records_read
   // receives their number and the position moves past them only. Without records_read
   // a short read is run-time error 100. Sets LastFileError.

@@ -1,6 +1,8 @@
 // The Hudson base: area, lock and the write side.
 #include "msgbase/hudson_message_base.h"
 
+#include <vector>
+
 #include "common/text_routines.h"
 #include "msgbase/hudson_append_check.h"
 #include "platform/coding.h"
@@ -175,26 +177,56 @@ Status HudsonMessageBase::Close() {
   return status;
 }
 
+// Creation is exclusive, so that of two programs making a missing base at once the
+// second finds it made: MSGINFO.BBS is made new or opened, never emptied, and the rest
+// happens under its lock. Under the lock a base found complete is left as it is, one
+// found in disagreement is refused; files that hold nothing (a creation stopped part-
+// way) are completed. A creation that fails removes the files it made.
 Status HudsonMessageBase::Create(uint16_t, uint16_t) {
   if (dir_too_long_) return Status::Error(kDirTooLong, given_dir_, "create");
-  Status status;
-  const std::pair<DosFile*, uint32_t> files[] = {{&idx_, kIdxSize},
-                                                 {&to_idx_, kToIdxSize},
-                                                 {&hdr_, kHeaderSize},
-                                                 {&txt_, kTextRecordSize},
-                                                 {&info_file_, kInfoSize}};
-  for (auto [file, size] : files) status = FirstError(std::move(status), file->CreateFile(size));
-  MsgInfo fresh;
-  fresh.SetLowMsg(1);
-  if (info_file_.IsOpen())
-    status = FirstError(std::move(status), info_file_.WriteBlock(fresh.data(), 1));
-  for (auto [file, size] : files) status = FirstError(std::move(status), file->Close());
-  // A base left half made (a full disk cuts MSGINFO.BBS short) would fail every later
-  // open as inconsistent; without its files the next open makes it anew.
-  if (!status.ok()) {
-    for (auto [file, size] : files) (void)DeleteFileByName(*platform_, file->Name());
-  }
   is_open_ = false;
+  DosFile& info = info_file_;
+  Status status = info.CreateNewFile(kInfoSize);
+  const bool made_info = status.ok();
+  if (status.Is(dos::kFileExists)) {
+    info.SetOpenMode(OpenMode::kReadWrite);
+    status = info.OpenShared(kInfoSize);
+  }
+  if (status.ok()) status = info.LockRegion(kLockOffset, kLockLength);
+  if (!status.ok()) {
+    (void)info.Close();
+    if (made_info) (void)DeleteFileByName(*platform_, info.Name());
+    return status;
+  }
+  std::vector<std::string> made;
+  const FileState found = CheckFiles();
+  if (found == FileState::kInconsistent) {
+    status = Status::Error(kInconsistent, base_dir_, "create");
+  } else if (found == FileState::kNone) {
+    const std::pair<DosFile*, uint32_t> files[] = {
+        {&idx_, kIdxSize}, {&to_idx_, kToIdxSize}, {&hdr_, kHeaderSize}, {&txt_, kTextRecordSize}};
+    for (auto [file, size] : files) {
+      Status st = file->CreateNewFile(size);
+      if (st.ok()) made.push_back(file->Name());
+      if (st.Is(dos::kFileExists)) st = Status::Ok();  // there, and empty
+      status = FirstError(std::move(status), std::move(st));
+      (void)file->Close();
+    }
+    MsgInfo fresh;
+    fresh.SetLowMsg(1);
+    if (status.ok()) status = info.Seek(0);
+    if (status.ok()) status = info.WriteBlock(fresh.data(), 1);
+    if (status.ok()) info.FlushFile();
+  }
+  if (!status.ok() && found == FileState::kNone) {
+    // A base left half made (a full disk cuts MSGINFO.BBS short) would fail every later
+    // open; without the files this creation made the next open makes it anew.
+    (void)info.TruncateAt(0);
+    for (const std::string& name : made) (void)DeleteFileByName(*platform_, name);
+    if (made_info) (void)DeleteFileByName(*platform_, info.Name());
+  }
+  (void)info.UnlockRegion(kLockOffset, kLockLength);
+  status = FirstError(std::move(status), info.Close());
   return status;
 }
 

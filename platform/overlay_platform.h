@@ -45,6 +45,10 @@ class OverlayPlatform : public PlatformWrapper {
 
   Status Open(const std::string& p, OpenMode m, std::unique_ptr<File>* out) override;
   Status Create(const std::string& p, std::unique_ptr<File>* out) override;
+  // In the overlay, as every other change.
+  Status CreateNew(const std::string& p, std::unique_ptr<File>* out) override {
+    return Platform::CreateNew(p, out);
+  }
   Status CreateTemp(const std::string& d, std::string* p, std::unique_ptr<File>* out) override;
   Status Delete(const std::string& p) override;
   Status Find(const std::string& m, uint8_t a, std::vector<DirEntry>* out) override;

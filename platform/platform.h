@@ -85,6 +85,17 @@ class Platform {
   virtual Status Open(const std::string& dos_path, OpenMode mode, std::unique_ptr<File>* out) = 0;
   // Creates the file, or empties an existing one, and opens it read/write.
   virtual Status Create(const std::string& dos_path, std::unique_ptr<File>* out) = 0;
+  // Creates the file only when no file of that name exists (80 file exists otherwise,
+  // and nothing is emptied) and opens it read/write: DOS "create new file". This default
+  // looks first and then creates; the host platform does both in one step, so that of
+  // two programs creating the same file one finds it made.
+  virtual Status CreateNew(const std::string& dos_path, std::unique_ptr<File>* out) {
+    std::vector<DirEntry> found;
+    if (Find(dos_path, 0x3F, &found).ok() && !found.empty()) {
+      return Status::Error(dos::kFileExists, dos_path, "create");
+    }
+    return Create(dos_path, out);
+  }
   // Creates a new file with a unique name in the directory (empty text: the current
   // directory) and opens it read/write; *dos_path receives its full DOS path.
   virtual Status CreateTemp(const std::string& dos_dir, std::string* dos_path,
@@ -184,6 +195,9 @@ class PlatformWrapper : public Platform {
   }
   Status Create(const std::string& p, std::unique_ptr<File>* out) override {
     return target_->Create(p, out);
+  }
+  Status CreateNew(const std::string& p, std::unique_ptr<File>* out) override {
+    return target_->CreateNew(p, out);
   }
   Status CreateTemp(const std::string& d, std::string* p, std::unique_ptr<File>* out) override {
     return target_->CreateTemp(d, p, out);

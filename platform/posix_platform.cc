@@ -211,6 +211,16 @@ class PosixPlatform : public Platform {
     return Status::Ok();
   }
 
+  Status CreateNew(const std::string& dos_path, std::unique_ptr<File>* out) override {
+    std::string full, host;
+    Status s = Resolve(dos_path, false, dos_path, &full, &host);
+    if (!s.ok()) return s;
+    int fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return HostError(errno, HostOp::kCreate, dos_path);
+    *out = std::make_unique<PosixFile>(fd, OpenMode::kReadWrite, dos_path);
+    return Status::Ok();
+  }
+
   Status CreateTemp(const std::string& dos_dir, std::string* dos_path,
                     std::unique_ptr<File>* out) override {
     std::string full, host;

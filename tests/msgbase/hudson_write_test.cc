@@ -383,6 +383,7 @@ TEST(HudsonWriteTest, CallerHeldLockIsKept) {
   Ground g;
   auto base = OpenHudson(g);
   ASSERT_NE(base, nullptr);
+  g.platform->unlocked.clear();  // the creation's own lock
   ASSERT_TRUE(base->Lock().ok());
   ASSERT_EQ(PostLikeComposer(*base, Post{}), 0);
   ASSERT_EQ(PostLikeComposer(*base, Post{}), 0);
