@@ -15,6 +15,7 @@
 
 #include "msgbase/jam_message_base.h"
 #include "msgbase/net_address.h"
+#include "tests/e2e/child_program.h"
 #include "tests/msgbase/jam_test_area.h"
 
 namespace orv {
@@ -52,38 +53,13 @@ std::string MissingPeers() {
     }                                                        \
   } while (0)
 
-struct PeerRun {
-  int exit_code = -1;
-  std::string out;
-};
-
-// Runs jamdump (no shell) and collects its standard output.
-PeerRun Jamdump(const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {kPeerHome + "/jamdump", "--peers", PeersDir()};
+// Runs jamdump (no shell) in this process's environment and collects its output.
+e2e::ProgramResult Jamdump(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {"--peers", PeersDir()};
   argv.insert(argv.end(), args.begin(), args.end());
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], 1);
-    close(fds[0]);
-    close(fds[1]);
-    std::vector<char*> cargv;
-    for (std::string& a : argv) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    execv(cargv[0], cargv.data());
-    _exit(127);
-  }
-  close(fds[1]);
-  PeerRun run;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) run.out.append(buf, static_cast<size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
+  return e2e::RunProgram(kPeerHome + "/jamdump", argv, env, ".");
 }
 
 // The article blocks of a dump by number ("=== #n" up to the next block or summary).
@@ -175,12 +151,12 @@ TEST(JamPeer, OurAreaReadsAsWritten) {
   auto base = g.OpenArea();
   for (const Post& p : OurPosts()) ASSERT_EQ(PostLikeComposer(*base, p), 0);
   ASSERT_EQ(base->Close().code(), 0);
-  PeerRun dump = Jamdump({g.Host("MSG/AREA")});
+  e2e::ProgramResult dump = Jamdump({g.Host("MSG/AREA")});
   ASSERT_EQ(dump.exit_code, 0) << dump.out;
   EXPECT_EQ(dump.out, std::string("List: high=2 low=1\nGroup: count=2 low=1 high=2\n=== #1\n") +
                           kOurArticles[0] + "=== #2\n" + kOurArticles[1] +
                           "Summary: 2 article numbers, 2 readable, 0 deleted, 0 unreadable\n");
-  PeerRun check = Jamdump({"--check", g.Host("MSG/AREA")});
+  e2e::ProgramResult check = Jamdump({"--check", g.Host("MSG/AREA")});
   EXPECT_EQ(check.exit_code, 0) << check.out;
   EXPECT_NE(check.out.find("CHECK: OK"), std::string::npos) << check.out;
 }
@@ -200,7 +176,7 @@ TEST(JamPeer, DeletedMessagesKeepTheirNumbers) {
     ASSERT_EQ(base->DeleteMessage().code(), 0);
   }
   ASSERT_EQ(base->Close().code(), 0);
-  PeerRun dump = Jamdump({g.Host("MSG/AREA")});
+  e2e::ProgramResult dump = Jamdump({g.Host("MSG/AREA")});
   ASSERT_EQ(dump.exit_code, 0) << dump.out;
   std::map<int, std::string> got = Articles(dump.out);
   EXPECT_EQ(got[1], "Status: deleted\n");
@@ -208,7 +184,7 @@ TEST(JamPeer, DeletedMessagesKeepTheirNumbers) {
   EXPECT_EQ(got[3], "Status: deleted\n");
   EXPECT_EQ(got[4], kOurArticles[1]);
   EXPECT_NE(dump.out.find("List: high=4 low=1\n"), std::string::npos) << dump.out;
-  PeerRun check = Jamdump({"--check", g.Host("MSG/AREA")});
+  e2e::ProgramResult check = Jamdump({"--check", g.Host("MSG/AREA")});
   EXPECT_EQ(check.exit_code, 0) << check.out;
   EXPECT_NE(check.out.find("ActiveMsgs in the base header, as crashmaint reads it: 2"),
             std::string::npos)
@@ -336,14 +312,14 @@ TEST_P(JamPeerSample, ReadsAsDumpedAndTakesOurMessages) {
   for (const Post& p : OurPosts()) ASSERT_EQ(PostLikeComposer(*base, p), 0);
   ASSERT_EQ(base->Close().code(), 0);
 
-  PeerRun dump = Jamdump({g.Host("MSG/" + stem)});
+  e2e::ProgramResult dump = Jamdump({g.Host("MSG/" + stem)});
   ASSERT_EQ(dump.exit_code, 0) << dump.out;
   std::map<int, std::string> after = Articles(dump.out);
   for (const auto& [number, block] : theirs) EXPECT_EQ(after[number], block) << number;
   EXPECT_EQ(after[first_new], kOurArticles[0]);
   EXPECT_EQ(after[first_new + 1], kOurArticles[1]);
   EXPECT_EQ(after.size(), theirs.size() + 2);
-  PeerRun check = Jamdump({"--check", g.Host("MSG/" + stem)});
+  e2e::ProgramResult check = Jamdump({"--check", g.Host("MSG/" + stem)});
   EXPECT_EQ(check.exit_code, 0) << check.out;
   EXPECT_NE(check.out.find("CHECK: OK"), std::string::npos) << check.out;
 }
