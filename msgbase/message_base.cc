@@ -44,11 +44,13 @@ void MessageBase::LockFailed(const std::string& path, uint16_t code) {
   lock_held_ = code == dos::kLockViolation;
   if (lock_held_) {
     const uint32_t waited_ms = static_cast<uint32_t>(lock_attempts_) * kLockRetryDelay;
-    failure_cause_ = "base lock on " + path + " held by another program; gave up after " +
+    // Short enough to stand on a console line of its own beside a usual path.
+    failure_cause_ = "lock held by another program: " + path + " (gave up after " +
                      (waited_ms >= 1000 ? std::to_string(waited_ms / 1000) + " s"
-                                        : std::to_string(waited_ms) + " ms");
+                                        : std::to_string(waited_ms) + " ms") +
+                     ")";
   } else {
-    failure_cause_ = "base lock on " + path + " refused: error " + std::to_string(code) + " (" +
+    failure_cause_ = "lock refused: " + path + " (error " + std::to_string(code) + ", " +
                      DosErrorText(code) + "); nothing stored";
   }
 }

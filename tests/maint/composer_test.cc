@@ -208,7 +208,7 @@ TEST(PostTemplateMessageTest, AMessageThatCannotBeStoredIsShown) {
   EXPECT_EQ(h.recorder.lines,
             (std::vector<std::string>{
                 "\xFA Unable to store message in msg base: H001C:\\MB\\",
-                "  base lock on C:\\MB\\MSGINFO.BBS held by another program; gave up after 15 s",
+                "  lock held by another program: C:\\MB\\MSGINFO.BBS (gave up after 15 s)",
                 "\xFA Message not sent: C:\\BBS\\T1.TXT to B"}));
 }
 

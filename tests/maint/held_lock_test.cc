@@ -50,8 +50,9 @@ TEST(HeldLockTest, ALockKeptThroughTheRunCostsOneWait) {
   const std::string names[] = {"John Smith", "Jane Doe", "Peter Pan", "Mary Major", "Sam Spade"};
   std::vector<std::string> shown, logged;
   for (int i = 0; i < 5; ++i) {
-    const std::string cause = std::string("base lock on C:\\MB\\MSGINFO.BBS held by another ") +
-                              "program; gave up after " + (i == 0 ? "15 s" : "1 s");
+    const std::string cause =
+        std::string("lock held by another program: C:\\MB\\MSGINFO.BBS (gave up after ") +
+        (i == 0 ? "15 s)" : "1 s)");
     const std::string not_sent = "\xFA Message not sent: C:\\BBS\\T1.TXT to " + names[i];
     shown.insert(shown.end(), {"\xFA Unable to store message in msg base: H001C:\\MB\\",
                                "  " + cause, not_sent});

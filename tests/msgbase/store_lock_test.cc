@@ -57,9 +57,9 @@ TEST(StoreLockTest, RefusedLockStoresNothingAndIsNamed) {
       EXPECT_EQ(g.platform->lock_attempts, 1) << "a refusal is not retried";
       EXPECT_TRUE(g.platform->delays.empty());
       EXPECT_FALSE(area->LockWasHeld());
-      EXPECT_EQ(area->FailureCause(), std::string("base lock on ") + f.lock_file +
-                                          " refused: error " + std::to_string(code) + " (" +
-                                          DosErrorText(code) + "); nothing stored");
+      EXPECT_EQ(area->FailureCause(), std::string("lock refused: ") + f.lock_file + " (error " +
+                                          std::to_string(code) + ", " + DosErrorText(code) +
+                                          "); nothing stored");
       EXPECT_EQ(AllBytes(g, f), before) << f.area_id << " " << code;
       g.platform->lock_refusals = 0;
       EXPECT_EQ(PostLikeComposer(*area, Post{}), 0);
@@ -88,8 +88,8 @@ TEST(StoreLockTest, HeldLockIsRetriedAsToldAndNamed) {
       EXPECT_NE(PostLikeComposer(*area, Post{}), 0);
       EXPECT_EQ(g.platform->delays, std::vector<uint32_t>(c.delays, kLockRetryDelay));
       EXPECT_TRUE(area->LockWasHeld());
-      EXPECT_EQ(area->FailureCause(), std::string("base lock on ") + f.lock_file +
-                                          " held by another program; gave up after " + c.waited);
+      EXPECT_EQ(area->FailureCause(), std::string("lock held by another program: ") + f.lock_file +
+                                          " (gave up after " + c.waited + ")");
       EXPECT_EQ(AllBytes(g, f), before);
       (void)CloseArea(&area);
     }
