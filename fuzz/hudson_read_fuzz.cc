@@ -97,9 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < kFileCount; ++i) {
     FUZZ_CHECK(drive.Read(std::string("MB/") + kFiles[i]) == parts[i]);
   }
-  // Files that all hold nothing are no base yet (a creation stopped part-way).
+  // Base files that all hold nothing are no base yet (a creation stopped part-way);
+  // LASTREAD.BBS, the last of kFiles, is no part of that test.
   bool blank = true;
-  for (size_t i = 0; i < kFileCount; ++i) blank = blank && parts[i].empty();
+  for (size_t i = 0; i + 1 < kFileCount; ++i) blank = blank && parts[i].empty();
   FUZZ_CHECK(report.result != BaseCheckReport::kUnreadable || blank);
 
   HudsonMessageBase base(platform);
