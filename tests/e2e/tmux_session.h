@@ -21,7 +21,8 @@ class TmuxSession {
  public:
   // `command` is a shell command line; its exit code goes to `rc_file`.
   TmuxSession(const std::string& name, const std::string& command, const std::string& rc_file)
-      : socket_(name + "-" + std::to_string(getpid())), rc_file_(rc_file) {
+      : socket_(name + "-" + std::to_string(getpid()) + "-" + std::to_string(NextNumber())),
+        rc_file_(rc_file) {
     std::remove(rc_file_.c_str());
     // The shell that starts tmux would expand $? inside the double quotes at once;
     // escaped, it is the status of the command in the pane.
@@ -76,6 +77,13 @@ class TmuxSession {
   }
 
  private:
+  // Each session of a process gets its own server: a server told to end may still be
+  // going away when the next session starts.
+  static int NextNumber() {
+    static int number = 0;
+    return ++number;
+  }
+
   std::string socket_;
   std::string rc_file_;
   bool started_ = false;
