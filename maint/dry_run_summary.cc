@@ -108,15 +108,14 @@ std::vector<std::string> DryRunSummary(OverlayPlatform& overlay, const ConfigRec
       UserLines(c, &users);
     } else if (IsMessageBaseFile(name)) {
       message_base_changed = true;
-    } else if (name == "HANGMGR.DAT" || name == "NEWUSER.DAT" || EndsWith(name, ".BBS") ||
-               EndsWith(name, ".DAT")) {
+    } else if (name.rfind("ORVANE.", 0) == 0 || EndsWith(name, ".BBS") || EndsWith(name, ".DAT")) {
       data.push_back(std::string(kItem) + "Data file " + shown + ": " +
                      (c.existed ? std::to_string(c.before.size()) : std::string("new")) + " -> " +
                      (c.exists ? std::to_string(c.after.size()) + " bytes" : "deleted"));
     } else if (!c.exists) {
       bulletins.push_back(std::string(kItem) + "File " + shown + " would be deleted");
     } else {
-      bulletins.push_back(std::string(kItem) + "File " + shown + " (" +
+      bulletins.push_back(std::string(kItem) + "Bulletin " + shown + " (" +
                           std::to_string(c.after.size()) + " bytes)");
     }
   }

@@ -121,12 +121,12 @@ TEST(OrvaneDryRunTest, ChangesNothingAndForetellsTheRealRun) {
       continue;  // the message base: told as messages
     } else if (name == "USERS.BBS") {
       continue;
-    } else if (name.ends_with(".DAT") || name.ends_with(".BBS")) {
+    } else if (name.ends_with(".DAT") || name.ends_with(".BBS") || name.starts_with("ORVANE.")) {
       line = "Data file " + dos + ": " +
              (dry.Exists(rel) ? std::to_string(dry.Read(rel).size()) : std::string("new")) +
              " -> " + std::to_string(real.Read(rel).size()) + " bytes";
     } else {
-      line = "File " + dos + " (" + std::to_string(real.Read(rel).size()) + " bytes)";
+      line = "Bulletin " + dos + " (" + std::to_string(real.Read(rel).size()) + " bytes)";
     }
     ++files;
     EXPECT_NE(summary.find(line), std::string::npos) << line << "\n" << summary;
