@@ -13,7 +13,9 @@
 #include "maint/composer.h"
 #include "maint/launcher.h"
 #include "maint/start_up.h"
+#include "msgbase/file_layer.h"
 #include "msgbase/hudson_check.h"
+#include "msgbase/jam_append_check.h"
 #include "msgbase/message_base.h"
 
 namespace orv {
@@ -202,24 +204,26 @@ void CheckMessageBase(Platform& platform, Findings& out, const ConfigRecord& c) 
     if (report.result == BaseCheckReport::kSound) CheckLock(platform, out, c, area);
     return;
   }
-  if (!base->Open().ok()) {
-    out.Error("JAM area " + area.substr(1) + " cannot be opened: check it with orvmsg check " +
-              area);
+  // The area's files as a writer sees them before it appends: an unfinished store, or
+  // damage no store leaves.
+  const std::string name = area.substr(1);
+  std::string jhr, jdx;
+  uint32_t jdt_size = 0;
+  if (!ReadWholeFile(platform, name + ".JHR", &jhr).ok() ||
+      !ReadWholeFile(platform, name + ".JDX", &jdx).ok() ||
+      !FileSize(platform, name + ".JDT", &jdt_size)) {
+    out.Error("JAM area " + name + " cannot be read: check it with orvmsg check " + area);
     return;
   }
-  int active = 0, found = 0;
-  for (base->SeekFirst(1); base->SeekFound(); base->SeekNext()) {
-    base->ReadHeader();
-    ++found;
-    if (!base->IsDeleted()) ++active;
-  }
-  const int count = base->GetMessageCount();
-  (void)base->Close();
-  if (count != active) {
-    out.Error("JAM area " + area.substr(1) + ": message count " + std::to_string(count) + " but " +
-              std::to_string(active) + " messages found: check it with orvmsg check " + area);
+  const JamAppendFinding finding = InspectJamAppends(jhr, jdx, jdt_size);
+  if (finding.kind == JamAppendFinding::kIncomplete) {
+    out.Warn("JAM area " + name + ": incomplete last message (" + finding.what +
+             "); the next store takes it back, or run orvmsg repair " + area);
+  } else if (finding.kind == JamAppendFinding::kDamaged) {
+    out.Error("JAM area " + name + ": " + finding.what + ": check it with orvmsg check " + area);
     return;
   }
+  const uint32_t found = finding.active;
   out.Ok("JAM area " + area.substr(1) + " is sound, " + std::to_string(found) + " messages");
   CheckLock(platform, out, c, area);
 }

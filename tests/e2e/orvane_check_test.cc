@@ -6,6 +6,7 @@
 
 #include "tests/e2e/e2e_support.h"
 #include "tools/fixture/sample_installation.h"
+#include "tools/fixture/temp_dir.h"
 
 namespace orv::e2e {
 namespace {
@@ -88,6 +89,41 @@ TEST(OrvaneCheckTest, AMissingConfigurationIsTheOneErrorBesidesTheHome) {
       std::vector<std::string>{
           "error: C:\\BBS\\ORVANE.CFG not found: run ORVSETUP in the home directory, or set ORVN"});
   EXPECT_FALSE(inst.Exists("BBS/ORVANE.LOG"));
+}
+
+// A JAM area: sound after a run posted into it, and an area a tosser packed (its first
+// message number above 1) is sound too.
+TEST(OrvaneCheckTest, JamAreasAreCheckedAsTheWritersSeeThem) {
+  for (const char* area : {"AUTO", "PACKED"}) {
+    Installation inst;
+    fixture::WriteSampleTemplates(inst.root());
+    ConfigRecord config = inst.Config();
+    config.SetUseJamBase(1);
+    config.SetMsgBasePath(std::string("C:\\RA\\JAM\\") + area);
+    inst.SetConfig(config);
+    fixture::MakeHostDirs(inst.Host("RA/JAM"));
+    const std::string id = std::string("JC:\\RA\\JAM\\") + area;
+    if (std::string(area) == "AUTO") {
+      ASSERT_EQ(RunProgram(std::string(ORV_BUILD_DIR) + "/orvmsg", {"create", id},
+                           {"ORVN_DRIVES=C=" + inst.root() + "/c"}, inst.root())
+                    .exit_code,
+                0);
+      ASSERT_EQ(inst.Orvane().exit_code, 0);
+    } else {
+      const std::string from = std::string(ORV_SOURCE_DIR) + "/tests/msgbase/data/aged-packed/";
+      for (const auto& e : std::filesystem::directory_iterator(from)) {
+        std::string ext = e.path().extension().string();  // lower case: found as DOS finds it
+        std::filesystem::copy_file(e.path(), inst.Host("RA/JAM/PACKED" + ext));
+      }
+    }
+    const auto before = Snapshot(inst.root());
+    ProgramResult r = inst.Orvane({"--check"});
+    EXPECT_EQ(r.exit_code, 0) << area << "\n" << r.out;
+    EXPECT_TRUE(Has(Lines(r, "ok"), std::string("JAM area C:\\RA\\JAM\\") + area + " is sound"))
+        << r.out;
+    EXPECT_TRUE(Has(Lines(r, "ok"), "can be locked on its file system")) << r.out;
+    EXPECT_EQ(Snapshot(inst.root()), before) << area;
+  }
 }
 
 }  // namespace
