@@ -9,6 +9,7 @@
 #include <map>
 
 #include "tests/e2e/e2e_support.h"
+#include "tests/e2e/held_lock.h"
 #include "tools/fixture/sample_installation.h"
 
 namespace orv::e2e {
@@ -39,28 +40,6 @@ std::vector<std::string> Changed(const Tree& before, const Tree& after) {
   return names;
 }
 
-// Another run's lock on one byte of the lock file, through a descriptor of its own.
-class HeldLock {
- public:
-  HeldLock(const std::string& host_path, off_t byte) {
-    fd_ = open(host_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    struct flock fl = {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = byte;
-    fl.l_len = 1;
-    held_ = fd_ >= 0 && fcntl(fd_, F_OFD_SETLK, &fl) == 0;
-  }
-  ~HeldLock() {
-    if (fd_ >= 0) close(fd_);
-  }
-  bool held() const { return held_; }
-
- private:
-  int fd_ = -1;
-  bool held_ = false;
-};
-
 TEST(OrvaneRunLockTest, ARunGivesUpOnlyWhileARunOfItsKindHoldsTheLock) {
   const struct {
     const char* what;
@@ -77,7 +56,7 @@ TEST(OrvaneRunLockTest, ARunGivesUpOnlyWhileARunOfItsKindHoldsTheLock) {
     SCOPED_TRACE(c.what);
     Installation inst;
     fixture::WriteSampleTemplates(inst.root());
-    HeldLock other(inst.Host("BBS/ORVANE.LCK"), c.held_byte);
+    HeldLock other(inst.Host("BBS/ORVANE.LCK"), c.held_byte, 1, true);
     ASSERT_TRUE(other.held());
     const Tree before = FilesOf(inst);
     const ProgramResult r = inst.Orvane(c.args, {"ORVN=C:\\BBS"});
@@ -102,7 +81,7 @@ TEST(OrvaneRunLockTest, ARunGivesUpOnlyWhileARunOfItsKindHoldsTheLock) {
 TEST(OrvaneRunLockTest, TheLineOfARunThatGaveUpStaysInTheLogOfTheNextRun) {
   Installation inst;
   {
-    HeldLock other(inst.Host("BBS/ORVANE.LCK"), 0);
+    HeldLock other(inst.Host("BBS/ORVANE.LCK"), 0, 1, true);
     ASSERT_TRUE(other.held());
     EXPECT_EQ(inst.Orvane({}, {"ORVN=C:\\BBS"}).exit_code, 0);
   }

@@ -6,6 +6,7 @@
 
 #include "msgbase/hudson_message_base.h"
 #include "msgbase/jam_message_base.h"
+#include "tests/e2e/held_lock.h"
 #include "tools/fixture/installation.h"
 #include "tools/fixture/sample_installation.h"
 #include "tools/fixture/test_platform.h"
@@ -75,16 +76,7 @@ Verdict OrvmsgCheck(const std::string& drives, const std::string& area_id) {
 }
 
 bool OtherProcessCanLock(const std::string& host_path, off_t offset) {
-  int fd = open(host_path.c_str(), O_RDWR);
-  if (fd < 0) return false;
-  struct flock fl = {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = offset;
-  fl.l_len = 1;
-  const bool granted = fcntl(fd, F_OFD_SETLK, &fl) == 0;
-  close(fd);  // releases it
-  return granted;
+  return e2e::HeldLock(host_path, offset).held();
 }
 
 std::unique_ptr<fixture::TestPlatform> PlatformOn(const std::string& drives, unsigned delay_us) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "tests/e2e/held_lock.h"
 #include "tests/faults/fault_support.h"
 #include "tools/fixture/sample_installation.h"
 
@@ -31,15 +32,10 @@ TEST(HeldLockRunTest, ALockKeptThroughTheRunIsNamedAndWaitedOnce) {
                                   inst->Read("RA/MSGBASE/MSGINFO.BBS") +
                                   inst->Read("RA/MSGBASE/MSGTXT.BBS");
 
-  int fd = open(inst->Host("RA/MSGBASE/MSGINFO.BBS").c_str(), O_RDWR);
-  ASSERT_GE(fd, 0);
-  struct flock lock = {};
-  lock.l_type = F_WRLCK;
-  lock.l_start = 406;
-  lock.l_len = 2;
-  ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &lock), 0);
+  e2e::HeldLock lock(inst->Host("RA/MSGBASE/MSGINFO.BBS"), 406, 2);
+  ASSERT_TRUE(lock.held());
   const ProgramResult run = RunOrvane(*inst);
-  close(fd);
+  lock.Release();
   EXPECT_EQ(run.exit_code, 0) << run.err;
 
   // Each of the sample's event messages and the report named; the lock named with the

@@ -9,12 +9,15 @@
 #include <functional>
 
 #include "common/data_records.h"
+#include "tests/e2e/held_lock.h"
 #include "tests/faults/fault_support.h"
 #include "tools/fixture/installation.h"
 #include "tools/fixture/sample_installation.h"
 
 namespace orv::faults {
 namespace {
+
+using e2e::HeldLock;
 
 using fixture::NodeLogBuilder;
 
@@ -81,29 +84,6 @@ TEST(RepeatRunTest, SecondRunOnTheSameDaySendsAndCountsNothingAgain) {
   const Outcome three = OutcomeOf(*twice);
   EXPECT_GT(three.mail.size(), one.mail.size());
 }
-
-// A lock on one byte of a file, held by this process until Release.
-class HeldLock {
- public:
-  HeldLock(const std::string& host_path, off_t offset) : fd_(open(host_path.c_str(), O_RDWR)) {
-    struct flock fl = {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = offset;
-    fl.l_len = 1;
-    held_ = fd_ >= 0 && fcntl(fd_, F_SETLK, &fl) == 0;
-  }
-  ~HeldLock() { Release(); }
-  bool held() const { return held_; }
-  void Release() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-  bool held_ = false;
-};
 
 // The kill comes while the run waits at the base lock with the event's message, after
 // what the event counts (if anything) has been counted.

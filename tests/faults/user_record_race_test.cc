@@ -6,34 +6,14 @@
 #include <unistd.h>
 
 #include "common/user_record.h"
+#include "tests/e2e/held_lock.h"
 #include "tests/faults/fault_support.h"
 #include "tools/fixture/sample_installation.h"
 
 namespace orv::faults {
 namespace {
 
-// A lock on one byte of a file held by this process until Release.
-class HeldLock {
- public:
-  HeldLock(const std::string& host_path, off_t offset) : fd_(open(host_path.c_str(), O_RDWR)) {
-    struct flock fl = {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = offset;
-    fl.l_len = 1;
-    held_ = fd_ >= 0 && fcntl(fd_, F_SETLK, &fl) == 0;
-  }
-  ~HeldLock() { Release(); }
-  bool held() const { return held_; }
-  void Release() {
-    if (fd_ >= 0) close(fd_);  // drops the lock
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-  bool held_ = false;
-};
+using e2e::HeldLock;
 
 UserRecord RecordAt(const std::string& users, uint32_t k) {
   UserRecord r;

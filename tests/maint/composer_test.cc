@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "msgbase/message_base.h"
+#include "tests/e2e/held_lock.h"
 #include "tests/maint/run_test_support.h"
 
 namespace orv {
@@ -195,15 +196,10 @@ TEST(PostTemplateMessageTest, AMessageThatCannotBeStoredIsShown) {
   h.Write("BBS/T1.TXT", "One\r\n");
   PostTemplateMessage(h.run, "C:\\BBS\\T1.TXT", "s", "a", "b", 1, {});  // makes the base
   // Another program holds the base lock for longer than the store retries.
-  int fd = open(h.Host("MB/MSGINFO.BBS").c_str(), O_RDWR);
-  ASSERT_GE(fd, 0);
-  struct flock lock = {};
-  lock.l_type = F_WRLCK;
-  lock.l_start = 406;
-  lock.l_len = 2;
-  ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &lock), 0);
+  e2e::HeldLock lock(h.Host("MB/MSGINFO.BBS"), 406, 2);
+  ASSERT_TRUE(lock.held());
   PostTemplateMessage(h.run, "C:\\BBS\\T1.TXT", "s", "a", "b", 1, {});
-  close(fd);
+  lock.Release();
   EXPECT_FALSE(h.platform.delays.empty());
   EXPECT_EQ(h.recorder.lines,
             (std::vector<std::string>{

@@ -2,6 +2,9 @@
 // waits the whole retry time, each later one to the same area one short attempt; every
 // message not stored is named with its template and recipient on the console and in
 // the run log, the lock as the cause; the base stays as it was.
+
+#include "tests/e2e/held_lock.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -29,13 +32,8 @@ TEST(HeldLockTest, ALockKeptThroughTheRunCostsOneWait) {
   const std::string log_before = h.Read("BBS/ORVANE.LOG");
   const std::string base_before = h.Read("MB/MSGHDR.BBS") + h.Read("MB/MSGINFO.BBS");
 
-  int fd = open(h.Host("MB/MSGINFO.BBS").c_str(), O_RDWR);
-  ASSERT_GE(fd, 0);
-  struct flock lock = {};
-  lock.l_type = F_WRLCK;
-  lock.l_start = 406;
-  lock.l_len = 2;
-  ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &lock), 0);
+  e2e::HeldLock lock(h.Host("MB/MSGINFO.BBS"), 406, 2);
+  ASSERT_TRUE(lock.held());
   h.recorder.lines.clear();
   h.platform.delays.clear();
   const char* recipients[] = {"JOHN SMITH", "JANE DOE", "PETER PAN", "MARY MAJOR", "SAM SPADE"};
@@ -61,7 +59,7 @@ TEST(HeldLockTest, ALockKeptThroughTheRunCostsOneWait) {
   EXPECT_EQ(h.recorder.lines, shown);
   EXPECT_EQ(h.Read("BBS/ORVANE.LOG"),
             log_before + std::accumulate(logged.begin(), logged.end(), std::string()));
-  close(fd);
+  lock.Release();
 
   EXPECT_EQ(h.Read("MB/MSGHDR.BBS") + h.Read("MB/MSGINFO.BBS"), base_before);
   EXPECT_EQ(CheckHudsonBase(h.platform, "C:\\MB").result, BaseCheckReport::kSound);
