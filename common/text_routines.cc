@@ -173,4 +173,12 @@ std::string WithBackslash(const std::string& text) {
   return out;
 }
 
+std::string ShownArgument(const std::string& arg) {
+  std::string shown = arg;
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return shown;
+}
+
 }  // namespace orv

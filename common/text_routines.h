@@ -73,4 +73,7 @@ bool ParseNumber(const std::string& text, int32_t* value);
 void AddBackslash(std::string* text);
 std::string WithBackslash(const std::string& text);
 
+// A command-line argument as it may be shown on a terminal: control bytes become "?".
+std::string ShownArgument(const std::string& arg);
+
 }  // namespace orv

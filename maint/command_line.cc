@@ -26,14 +26,6 @@ bool IsHelp(const std::string& a) { return a == "--help" || a == "-h" || a == "/
 
 }  // namespace
 
-std::string ShownArgument(const std::string& arg) {
-  std::string shown = arg;
-  for (char& c : shown) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  }
-  return shown;
-}
-
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
   for (const std::string& a : args) {

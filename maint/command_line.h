@@ -28,9 +28,6 @@ struct CommandLine {
 // started a maintenance run, which no batch file can have meant.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
-// The argument as it may be shown on a terminal: control bytes become "?".
-std::string ShownArgument(const std::string& arg);
-
 // The usage text shown by --help and after an unknown option.
 extern const char kOrvaneUsage[];
 

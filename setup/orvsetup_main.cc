@@ -43,11 +43,7 @@ void PrintFinalScreen(const orv::Screen& screen) {
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") != 0 && std::strcmp(argv[i], "--version") != 0) {
-      std::string shown = argv[i];
-      for (char& c : shown) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-      }
-      std::fprintf(stderr, "orvsetup: unknown argument %s\n", shown.c_str());
+      std::fprintf(stderr, "orvsetup: unknown argument %s\n", orv::ShownArgument(argv[i]).c_str());
       PrintUsage(stderr);
       return 2;
     }
