@@ -73,4 +73,11 @@ std::string ArchiveOperands(const std::string& backup_dir, const BackupLine& lin
   return GuardWords(backup_dir + line.archive_name + "." + day) + " " + GuardWords(line.file_mask);
 }
 
+bool CutAtEndOfFile(std::string* line) {
+  const size_t at = line->find('\x1A');
+  if (at == std::string::npos) return false;
+  line->resize(at);
+  return true;
+}
+
 }  // namespace orv

@@ -34,4 +34,7 @@ std::string DayName(int weekday);
 std::string ArchiveOperands(const std::string& backup_dir, const BackupLine& line,
                             const std::string& day);
 
+// A Ctrl-Z ends a DOS text file; true when the line held one (and was cut there).
+bool CutAtEndOfFile(std::string* line);
+
 }  // namespace orv

@@ -51,14 +51,6 @@ void BackUp(Run& run, const BackupLine& line) {
   Compress(run, ArchiveOperands(run.config.BackupDir(), line, day));
 }
 
-// A Ctrl-Z ends a DOS text file; true when the line held one (and was cut there).
-bool CutAtEndOfFile(std::string* line) {
-  const size_t at = line->find('\x1A');
-  if (at == std::string::npos) return false;
-  line->resize(at);
-  return true;
-}
-
 }  // namespace
 
 void RunBackups(Run& run) {

@@ -301,8 +301,7 @@ void CheckBackups(Platform& platform, Findings& out, const ConfigRecord& c,
   std::string text;
   BackupLine line;
   while (reader.ReadLine(&text)) {
-    const size_t eof = text.find('\x1A');
-    if (eof != std::string::npos) text.resize(eof);
+    const bool last = CutAtEndOfFile(&text);
     if (ParseBackupLine(text, &line)) {
       if (DirectoryExists(platform, line.directory.empty() ? "." : line.directory)) {
         out.Ok("backup source " + line.source_spec);
@@ -311,7 +310,7 @@ void CheckBackups(Platform& platform, Findings& out, const ConfigRecord& c,
                   " does not exist; correct the line of " + line.archive_name);
       }
     }
-    if (eof != std::string::npos) break;
+    if (last) break;
   }
   (void)reader.Close();
 }
