@@ -117,9 +117,9 @@ Status UserFile::RewriteField(uint32_t k, uint32_t offset, uint32_t length) {
 }
 
 void UserFile::ClearNames() {
-  hashes_.clear();
-  lower_.clear();
-  heads_.clear();
+  hashes_ = {};
+  lower_ = {};
+  heads_ = {};
 }
 
 void UserFile::Rehash(size_t buckets) {
@@ -131,13 +131,24 @@ void UserFile::Rehash(size_t buckets) {
   }
 }
 
+// The name hash costs 10 bytes per user at most: two arrays of a record each, grown to
+// the file's count at once rather than by doubling, and a bucket per two records.
 void UserFile::NoteName(uint32_t k, const uint8_t* rec) {
   if (k != hashes_.size()) return;
+  if (hashes_.size() == hashes_.capacity()) {
+    const size_t expected = std::max<size_t>(file_.Count(), hashes_.size() + 1);
+    const size_t room = expected + expected / 64 + kReadAheadRecords;
+    hashes_.reserve(room);
+    lower_.reserve(room);
+  }
   const uint32_t hash = NameHash(rec);
   hashes_.push_back(hash);
   lower_.push_back(kNone);
-  if (hashes_.size() * 2 > heads_.size()) {
-    Rehash(std::max(kFirstBuckets, heads_.size() * 2));
+  if (hashes_.size() > heads_.size() * 2) {
+    size_t buckets = kFirstBuckets;
+    const size_t expected = std::max<size_t>(file_.Count(), hashes_.size());
+    while (buckets * 2 < expected) buckets *= 2;
+    Rehash(buckets);
     return;
   }
   uint32_t& head = heads_[hash & (heads_.size() - 1)];

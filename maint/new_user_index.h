@@ -1,12 +1,15 @@
 // The entries of NEWUSER.DAT as far as a run has read them, each with the first record
 // that held it. The file is only ever appended to, so reading goes on after the last
 // record read and each new user costs only what was added since.
+//
+// An installation may have welcomed a million users, so an entry costs 8 bytes: a
+// sorted array of (entry, first record) with a short unsorted tail of the entries noted
+// since it was last sorted, and no growth that holds two copies at once.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <utility>
 #include <vector>
 
 #include "common/record_file.h"
@@ -33,12 +36,14 @@ class NewUserIndex {
   uint32_t records_read() const { return records_read_; }
 
  private:
-  void Note(uint32_t entry, uint32_t k);
-  size_t SlotOf(uint32_t entry) const;
+  void Note(uint32_t entry, uint32_t k) { keys_.push_back(uint64_t{entry} << 32 | k); }
+  void Sort();
+  void MakeRoomFor(size_t more);
 
-  // Open addressing, at most half full: slot (entry, record + 1), (0, 0) free.
-  std::vector<std::pair<uint32_t, uint32_t>> slots_;
-  size_t filled_ = 0;
+  // keys_[0, sorted_) sorted by entry, one key per entry; keys_[sorted_, end) in record
+  // order. A key is entry << 32 | record.
+  std::vector<uint64_t> keys_;
+  size_t sorted_ = 0;
   uint32_t records_read_ = 0;
 };
 

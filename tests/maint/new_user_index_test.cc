@@ -90,5 +90,31 @@ TEST_F(NewUserIndexTest, ManyEntriesStayFindable) {
   EXPECT_EQ(index_.FirstRecordOf(4096 * 5000), std::nullopt);
 }
 
+// Reads and appends in turn, enough of each that the entries noted since the last sort
+// are merged into the sorted ones several times; every entry keeps its first record,
+// whichever part it was in when it came again.
+TEST_F(NewUserIndexTest, EntriesKeepTheirFirstRecordAcrossMerges) {
+  std::vector<uint32_t> file;
+  std::vector<std::optional<uint32_t>> first(4000);
+  auto add = [&](uint32_t entry) {
+    if (!first[entry]) first[entry] = static_cast<uint32_t>(file.size());
+    file.push_back(entry);
+  };
+  for (uint32_t k = 0; k < 1500; ++k) add((k * 7919) % 3000);
+  ReadFile(Entries(file));
+  for (uint32_t k = 0; k < 2500; ++k) {  // the run's own appends, each one new
+    const uint32_t entry = 3000 + k % 1000;
+    if (first[entry]) continue;
+    add(entry);
+    index_.Appended(entry, static_cast<uint32_t>(file.size() - 1));
+  }
+  for (uint32_t k = 0; k < 1200; ++k) add((k * 31) % 4000);  // others' appends, repeats
+  ReadFile(Entries(file));
+  EXPECT_EQ(index_.records_read(), file.size());
+  for (uint32_t entry = 0; entry < 4000; ++entry) {
+    ASSERT_EQ(index_.FirstRecordOf(entry), first[entry]) << entry;
+  }
+}
+
 }  // namespace
 }  // namespace orv
