@@ -1,5 +1,7 @@
 #include "setup/line_edit.h"
 
+#include <algorithm>
+
 #include "setup/screen_primitives.h"
 
 namespace orv::setup {
@@ -8,15 +10,16 @@ namespace {
 class LineEditor {
  public:
   LineEditor(Screen& screen, const std::string& text, const LineEditStyle& style)
-      : screen_(screen), style_(style), text_(text.substr(0, style.max_length)) {
+      : screen_(screen), style_(style), text_(text) {
     origin_x_ = screen.WhereX();
     origin_y_ = screen.WhereY();
+    pos_ = Length() + 1;
+    Scroll();
     screen_.TextColor(style_.fill_colour);
     WriteGlyphs(screen_, std::string(style_.max_length, style_.fill));
     screen_.GotoXY(origin_x_, origin_y_);
     screen_.TextColor(style_.text_colour);
-    WriteGlyphs(screen_, text_);
-    pos_ = Length() + 1;
+    WriteGlyphs(screen_, Shown());
     PlaceCursor();
   }
 
@@ -62,6 +65,9 @@ class LineEditor {
         if (key >= 28 && key <= 255) Insert(static_cast<char>(key));
         break;  // other control codes and extended keys are ignored
     }
+    const int view = view_;
+    Scroll();
+    if (view != view_ || Length() > style_.max_length) RedrawFrom(view_ + 1);
     PlaceCursor();
     return true;
   }
@@ -76,22 +82,38 @@ class LineEditor {
     ++pos_;
   }
 
-  // The text from position p to its end, then fill characters to the field's end.
-  void RedrawFrom(int p) {
-    screen_.GotoXY(origin_x_ + p - 1, origin_y_);
-    screen_.TextColor(style_.text_colour);
-    WriteGlyphs(screen_, text_.substr(p - 1));
-    screen_.TextColor(style_.fill_colour);
-    WriteGlyphs(screen_, std::string(style_.max_length - Length(), style_.fill));
+  // A text longer than the field (a value stored by other means) is kept whole and
+  // shown through the field's width, scrolled so that the cursor stays inside it.
+  void Scroll() {
+    if (Length() <= style_.max_length) {
+      view_ = 0;
+      return;
+    }
+    if (pos_ - 1 < view_) view_ = pos_ - 1;
+    if (pos_ - view_ > style_.max_length) view_ = pos_ - style_.max_length;
   }
 
-  void PlaceCursor() { screen_.GotoXY(origin_x_ + pos_ - 1, origin_y_); }
+  std::string Shown() const { return text_.substr(view_, style_.max_length); }
+
+  // The text from position p to the field's end, then fill characters to the field's end.
+  void RedrawFrom(int p) {
+    const std::string shown = Shown();
+    const size_t from = std::min<size_t>(std::max(p - 1 - view_, 0), shown.size());
+    screen_.GotoXY(origin_x_ + static_cast<int>(from), origin_y_);
+    screen_.TextColor(style_.text_colour);
+    WriteGlyphs(screen_, shown.substr(from));
+    screen_.TextColor(style_.fill_colour);
+    WriteGlyphs(screen_, std::string(style_.max_length - shown.size(), style_.fill));
+  }
+
+  void PlaceCursor() { screen_.GotoXY(origin_x_ + pos_ - 1 - view_, origin_y_); }
 
   Screen& screen_;
   const LineEditStyle& style_;
   std::string text_;
   int origin_x_ = 1, origin_y_ = 1;
   int pos_ = 1;
+  int view_ = 0;  // characters scrolled out at the left
 };
 
 }  // namespace

@@ -289,6 +289,17 @@ TEST_F(EditorTest, TextFieldAcceptsFiftyEightCharactersTheWideOneSixtyEight) {
   EXPECT_EQ(Saved().MsgBasePath(), std::string(68, 'M'));
 }
 
+TEST_F(EditorTest, EnterKeepsAStoredValueLongerThanTheField) {
+  const std::string path = "C:\\" + std::string(47, 'T') + "\\BDAY!.ANS";
+  ASSERT_EQ(path.size(), 60u);
+  ConfigRecord c = ConfigRecord::Defaults("C:\\BBS");
+  c.SetBirthdayBulletin(path);
+  WriteHomeFile("ORVANE.CFG", std::string(c.bytes().begin(), c.bytes().end()));
+  keys_.Right(4).Enter().Down(4).Enter().Enter().Esc().Esc().Type("Y");
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(Saved().BirthdayBulletin(), path);
+}
+
 TEST_F(EditorTest, VersionConflictLeavesTheFileAlone) {
   for (size_t size : {C::kSize - 1, C::kSize + 1}) {
     const std::string bytes(size, '\x42');

@@ -89,6 +89,48 @@ TEST(LineEditTest, FiftyEightCharactersAcceptNoMoreAndTheCursorStopsAfterThem) {
   EXPECT_EQ(r.cursor_col, 10 + 58);
 }
 
+// A value longer than the field (seeded from CONFIG.RA, or written by another program)
+// is kept whole: the field scrolls over it, the cursor never leaves the field, and only
+// typing past the field's length is refused.
+TEST(LineEditTest, ALongerTextIsKeptWholeAndScrolledThrough) {
+  const std::string sixty = std::string(50, 'p') + "0123456789";
+  const struct {
+    std::vector<int> keys;
+    std::string want;
+    int cursor_col;  // when Enter is read
+  } cases[] = {
+      {{}, sixty, 10 + 57},
+      {{'X'}, sixty, 10 + 57},
+      {{key::kBackspace}, sixty.substr(0, 59), 10 + 56},
+      {{256 + key::kHome, 256 + key::kDelete}, sixty.substr(1), 10},
+      // Back within the field's length, the cursor may stand after the last character.
+      {{256 + key::kHome, 256 + key::kEnd, key::kBackspace, key::kBackspace, key::kBackspace, 'Z'},
+       sixty.substr(0, 57) + "Z",
+       10 + 58},
+  };
+  for (const auto& c : cases) {
+    ScriptKeys keys;
+    for (int k : c.keys)
+      k >= 256 ? (void)keys.Ext(static_cast<uint8_t>(k - 256)) : (void)keys.Key(k);
+    keys.Enter();
+    Screen s;
+    EditResult r = Edit(sixty, keys, 58, &s);
+    EXPECT_TRUE(r.entered);
+    EXPECT_EQ(r.text, c.want);
+    EXPECT_EQ(r.cursor_col, c.cursor_col) << c.want;
+    EXPECT_EQ(s.CharAt(5, 9), ' ') << "nothing drawn before the field";
+    EXPECT_EQ(s.CharAt(5, 10 + 58), ' ') << "nothing drawn after the field";
+  }
+  ScriptKeys keys;
+  keys.Ext(key::kHome).Esc();
+  Screen s;
+  EditResult r = Edit(sixty, keys, 58, &s);
+  EXPECT_EQ(r.text, sixty);
+  EXPECT_EQ(r.cursor_col, 10);
+  EXPECT_EQ(s.CharAt(5, 10), 'p');  // scrolled back to the start
+  EXPECT_EQ(s.CharAt(5, 10 + 57), '7');
+}
+
 TEST(LineEditTest, DrawsTheFieldInItsColours) {
   Screen s;
   ScriptKeys keys;
