@@ -328,10 +328,8 @@ void CheckHomeWritable(Platform& platform, Findings& out, const std::string& hom
 }  // namespace
 
 std::string CheckedHomeDir(Platform& platform) {
-  const std::string orvn = GetEnvVar(platform, "ORVN");
-  if (!orvn.empty()) return HomeDirFromVariable(orvn);
-  const std::string dir = ProgramDirectory(platform.ProgramName());
-  if (FilePresent(platform, dir + "ORVANE.CFG")) return dir;
+  const HomeDirChoice home = ChooseHomeDir(platform);
+  if (home.source != HomeDirChoice::Source::kCurrentDirectory) return home.dir;
   // The current directory, named, so that every finding says where it looked.
   std::string current;
   if (!platform.CurrentDirectory(&current).ok()) return {};

@@ -11,6 +11,7 @@
 #include "maint/dry_run_summary.h"
 #include "maint/installation_check.h"
 #include "maint/run.h"
+#include "maint/start_settings.h"
 #include "maint/start_up.h"
 #include "maint/user_scan.h"
 #include "platform/overlay_platform.h"
@@ -49,8 +50,17 @@ int main(int argc, char** argv) {
   }
   const std::vector<std::string>& params = line.params;
   std::unique_ptr<orv::Platform> host = orv::NewPosixPlatform();
+  if (const std::string refusal = orv::StartRefusal(*host); !refusal.empty()) {
+    std::fprintf(stderr, "orvane: %s\n", refusal.c_str());
+    return 2;
+  }
+  const std::string drive_notice = orv::DriveListNotice(*host);
+  orv::EnterHomeDir(*host, orv::ChooseHomeDir(*host).dir);
   if (line.check) {
     bool error = false;
+    if (!drive_notice.empty()) {
+      std::printf("%s\n", orv::FindingLine({orv::Finding::Level::kWarning, drive_notice}).c_str());
+    }
     for (const orv::Finding& f : orv::CheckInstallation(*host, orv::CheckedHomeDir(*host))) {
       std::printf("%s\n", orv::Cp437ToUtf8(orv::FindingLine(f)).c_str());
       error = error || f.level == orv::Finding::Level::kError;
@@ -70,6 +80,7 @@ int main(int argc, char** argv) {
   }
   orv::Platform& platform = overlay ? *overlay : *host;
   orv::Run run(platform, screen, console.get());
+  if (!drive_notice.empty()) screen.WriteLn(" \xFA " + drive_notice);
   return orv::RunToEnd(
       [&] {
         switch (orv::StartUp(run, params)) {

@@ -14,11 +14,6 @@
 namespace orv {
 namespace {
 
-std::string WithTrailingBackslash(std::string dir) {
-  if (dir.empty() || dir.back() != '\\') dir += '\\';
-  return CutText(dir);
-}
-
 // Creates the run log when it is missing and opens it for appending.
 void OpenRunLog(Run& run) {
   std::string path = run.home_dir + "ORVANE.LOG";
@@ -75,28 +70,12 @@ bool MaintenanceChecks(Run& run, StartUpResult* abort) {
 
 }  // namespace
 
-std::string HomeDirFromVariable(const std::string& value) {
-  return WithTrailingBackslash(UpperCaseText(value));
-}
-
-std::string ProgramDirectory(const std::string& program_name) {
-  std::string upper = UpperCaseText(program_name);
-  size_t at = upper.find("ORVANE.EXE");
-  return WithTrailingBackslash(at == std::string::npos ? std::string() : upper.substr(0, at));
-}
-
 void FindHomeDir(Run& run) {
-  std::string orvn = GetEnvVar(run.platform, "ORVN");
-  if (!orvn.empty()) {
-    run.home_dir = HomeDirFromVariable(orvn);
-    return;
-  }
-  std::string dir = ProgramDirectory(run.platform.ProgramName());
-  if (FilePresent(run.platform, dir + "ORVANE.CFG")) {
-    run.home_dir = dir;
-    Show(run, " \xFA PathScan: Configuration found on " + dir + " \xFA");
-  } else {
-    run.home_dir.clear();
+  HomeDirChoice home = ChooseHomeDir(run.platform);
+  run.home_dir = home.dir;
+  if (home.source == HomeDirChoice::Source::kProgramDirectory) {
+    Show(run, " \xFA PathScan: Configuration found on " + home.dir + " \xFA");
+  } else if (home.source == HomeDirChoice::Source::kCurrentDirectory) {
     Show(run, " \xFA ORVN environment variable not found \xFA");
   }
 }

@@ -7,6 +7,7 @@
 
 #include "maint/run.h"
 #include "maint/run_mode.h"
+#include "maint/start_settings.h"
 
 namespace orv {
 
@@ -15,12 +16,6 @@ enum class StartUpResult {
   kBulletin,     // bulletin mode: RunBulletinSequence follows
   kAborted,      // an abort was reported and the run log closed: end with exit code 0
 };
-
-// The home directory named by the value of ORVN: upper-cased, ending in a backslash.
-std::string HomeDirFromVariable(const std::string& value);
-// The candidate home directory of the program name: the upper-cased text before the
-// first "ORVANE.EXE" (nothing when it does not occur), ending in a backslash.
-std::string ProgramDirectory(const std::string& program_name);
 
 // Finds HomeDir (writing the PathScan or "not found" line when ORVN is unset).
 void FindHomeDir(Run& run);

@@ -1,11 +1,13 @@
 // orvsetup: the full-screen configuration editor. It works on ORVANE.CFG and the data
 // files of the current directory and needs a terminal of at least 80 x 25.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "common/fatal_error.h"
 #include "common/text_routines.h"
+#include "platform/drive_list.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
@@ -55,6 +57,11 @@ int main(int argc, char** argv) {
   if (argc > 1) {
     std::printf("Orvane Configuration Utility %s\n", orv::kVersionText);
     return 0;
+  }
+  const char* drives = std::getenv("ORVN_DRIVES");
+  if (std::string problem = orv::DriveListProblem(drives ? drives : ""); !problem.empty()) {
+    std::fprintf(stderr, "orvsetup: %s\n", problem.c_str());
+    return 2;
   }
   orv::Screen screen;
   std::string why_not;

@@ -1,0 +1,75 @@
+#include "maint/start_settings.h"
+
+#include "common/file_routines.h"
+#include "common/text_routines.h"
+#include "platform/ascii.h"
+#include "platform/drive_list.h"
+
+namespace orv {
+
+namespace {
+
+std::string WithTrailingBackslash(std::string dir) {
+  if (dir.empty() || dir.back() != '\\') dir += '\\';
+  return CutText(dir);
+}
+
+bool FullDosPath(const std::string& path) {
+  return path.size() >= 3 && IsLetter(path[0]) && path[1] == ':' &&
+         (path[2] == '\\' || path[2] == '/');
+}
+
+std::string HomeVariableProblem(Platform& platform) {
+  const std::string orvn = GetEnvVar(platform, "ORVN");
+  if (orvn.empty()) return {};
+  const std::string refused = "ORVN='" + orvn + "' is refused: ";
+  if (!FullDosPath(orvn)) {
+    return refused + "expected a DOS path with its drive, such as C:\\BBS (ORVN_DRIVES " +
+           "maps the drive to a host directory)";
+  }
+  std::string full;
+  if (!platform.FullPath(orvn, &full).ok()) {
+    return refused + "drive " + std::string(1, UpperCaseChar(orvn[0])) +
+           ": is not mapped; expected in ORVN_DRIVES " + kDriveListForm;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string HomeDirFromVariable(const std::string& value) {
+  return WithTrailingBackslash(UpperCaseText(value));
+}
+
+std::string ProgramDirectory(const std::string& program_name) {
+  std::string upper = UpperCaseText(program_name);
+  size_t at = upper.find("ORVANE.EXE");
+  return WithTrailingBackslash(at == std::string::npos ? std::string() : upper.substr(0, at));
+}
+
+HomeDirChoice ChooseHomeDir(Platform& platform) {
+  const std::string orvn = GetEnvVar(platform, "ORVN");
+  if (!orvn.empty()) return {HomeDirFromVariable(orvn), HomeDirChoice::Source::kVariable};
+  std::string dir = ProgramDirectory(platform.ProgramName());
+  if (FilePresent(platform, dir + "ORVANE.CFG")) {
+    return {std::move(dir), HomeDirChoice::Source::kProgramDirectory};
+  }
+  return {};
+}
+
+std::string StartRefusal(Platform& platform) {
+  std::string problem = DriveListProblem(platform.GetEnv("ORVN_DRIVES"));
+  return problem.empty() ? HomeVariableProblem(platform) : problem;
+}
+
+std::string DriveListNotice(Platform& platform) {
+  return platform.GetEnv("ORVN_DRIVES").empty() ? kNoDriveListNotice : std::string();
+}
+
+void EnterHomeDir(Platform& platform, const std::string& home_dir) {
+  std::string current;
+  if (!FullDosPath(home_dir) || platform.CurrentDirectory(&current).ok()) return;
+  (void)platform.ChangeDirectory(home_dir);
+}
+
+}  // namespace orv

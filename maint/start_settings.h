@@ -1,0 +1,47 @@
+// Where a run works, decided from the environment before anything is opened: the drive
+// list and ORVN judged, ORVANE's home directory and where it came from, and the home
+// directory as the DOS current directory of a run started elsewhere (cron, systemd).
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+
+namespace orv {
+
+// The home directory named by the value of ORVN: upper-cased, ending in a backslash.
+std::string HomeDirFromVariable(const std::string& value);
+// The candidate home directory of the program name: the upper-cased text before the
+// first "ORVANE.EXE" (nothing when it does not occur), ending in a backslash.
+std::string ProgramDirectory(const std::string& program_name);
+
+struct HomeDirChoice {
+  enum class Source {
+    kVariable,          // ORVN
+    kProgramDirectory,  // ORVANE.CFG beside the program
+    kCurrentDirectory,  // neither: HomeDir is empty
+  };
+  std::string dir;  // HomeDir: empty or ending in a backslash
+  Source source = Source::kCurrentDirectory;
+};
+
+// ORVANE's home directory: ORVN when set; otherwise the program's own directory when
+// ORVANE.CFG is there; otherwise the current directory. Writes nothing.
+HomeDirChoice ChooseHomeDir(Platform& platform);
+
+// One line naming a malformed ORVN_DRIVES, or an ORVN that is no full DOS path on a
+// mapped drive, with what was read and the expected form; empty when both are usable
+// (or unset). A program refuses to start on it (exit code 2) before touching anything.
+std::string StartRefusal(Platform& platform);
+
+// The notice to give once, before anything else, when ORVN_DRIVES is unset; empty when
+// it is set.
+std::string DriveListNotice(Platform& platform);
+
+// When the host working directory lies on no mapped drive and `home_dir` is a full DOS
+// path, makes the home directory the current directory, so that a run started in $HOME
+// works as one started in its home directory. A home directory that is missing is left
+// for the run to report where it needs it.
+void EnterHomeDir(Platform& platform, const std::string& home_dir);
+
+}  // namespace orv
