@@ -5,6 +5,7 @@
 
 #include "common/text_routines.h"
 #include "msgbase/hudson_append_check.h"
+#include "msgbase/hudson_take_back.h"
 #include "platform/coding.h"
 
 namespace orv {
@@ -426,51 +427,26 @@ Status HudsonMessageBase::CheckBeforeAppend() {
   v.index = [this](uint32_t n, uint8_t* index) {
     return idx_.Seek(n).ok() && idx_.ReadBlock(index, 1).ok();
   };
-  const HudsonAppendFinding found = InspectHudsonAppends(v);
-  if (found.kind == HudsonAppendFinding::kSound) return Status::Ok();
-  if (found.kind == HudsonAppendFinding::kDamaged) {
-    failure_cause_ = base_dir_ + ": " + found.what + "; nothing stored";
-    return Failure(kInconsistent, kHdrName, "write");
+  StoreFilesOpen files(*platform_, base_dir_,
+                       {{kHdrName, &hdr_},
+                        {kIdxName, &idx_},
+                        {kToIdxName, &to_idx_},
+                        {kTxtName, &txt_},
+                        {kInfoName, &info_file_}});
+  HudsonTakeBack back = TakeBackHudsonStore(v, files);
+  switch (back.kind) {
+    case HudsonTakeBack::kSound:
+      return Status::Ok();
+    case HudsonTakeBack::kTakenBack:
+      info_ = back.info;
+      return Status::Ok();
+    case HudsonTakeBack::kRefused:
+      failure_cause_ = base_dir_ + ": " + back.what + "; nothing stored";
+      return Failure(kInconsistent, kHdrName, "write");
+    case HudsonTakeBack::kFailed:
+      break;
   }
-  return RollBack(found);
-}
-
-// Cuts the files back to the complete messages and writes the counters at once, HighMsg
-// raised past any number the unfinished store had given out.
-Status HudsonMessageBase::RollBack(const HudsonAppendFinding& found) {
-  Status st =
-      FirstError(FirstError(hdr_.TruncateAt(found.headers), to_idx_.TruncateAt(found.headers)),
-                 FirstError(idx_.TruncateAt(found.headers), txt_.TruncateAt(found.text_records)));
-  for (const char* list : {"ECHOMAIL.BBS", "NETMAIL.BBS"}) {
-    st = FirstError(std::move(st), TrimExportList(list, found.headers));
-  }
-  if (found.high_msg > info_.HighMsg()) info_.SetHighMsg(found.high_msg);
-  if (st.ok()) st = info_file_.Seek(0);
-  if (st.ok()) st = info_file_.WriteBlock(info_.data(), 1);
-  return st;
-}
-
-// Drops the entries at the end of an export list that name header records from
-// `headers` on (the unfinished store's).
-Status HudsonMessageBase::TrimExportList(const std::string& list_name, uint32_t headers) {
-  const std::string path = base_dir_ + list_name;
-  if (!FileExists(*platform_, path)) return Status::Ok();
-  DosFile list(*platform_);
-  (void)list.AssignFile(path);
-  list.SetOpenMode(OpenMode::kReadWrite);
-  Status st = list.OpenShared(2);
-  uint32_t count = 0;
-  if (st.ok()) st = list.FileSize(&count);
-  uint32_t keep = count;
-  while (st.ok() && keep > 0) {
-    uint8_t entry[2];
-    st = list.Seek(keep - 1);
-    if (st.ok()) st = list.ReadBlock(entry, 1);
-    if (!st.ok() || DecodeFixed16(entry) < headers) break;
-    --keep;
-  }
-  if (st.ok() && keep < count) st = list.TruncateAt(keep);
-  return FirstError(std::move(st), list.Close());
+  return std::move(back.status);
 }
 
 // Steps of storing that run under the lock; the first failure stops them. The text goes

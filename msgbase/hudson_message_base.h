@@ -31,7 +31,7 @@ class HudsonMessageBase : public MessageBase {
   static constexpr uint16_t kTextSeekFailed = 2222;
   static constexpr uint16_t kInconsistent = 5000;
   static constexpr size_t kMaxBaseDir = 50;
-  static constexpr uint16_t kTextBufferRecords = 64;
+  static constexpr uint16_t kTextBufferRecords = hudson::kStoreTextRecords;
   // The most text one message holds: 64 records of 255 bytes, line ends included.
   static constexpr uint32_t kTextCapacity = kTextBufferRecords * hudson::kTextBytesPerRecord;
   static constexpr bool kFlushAfterWrite = true;
@@ -167,8 +167,6 @@ class HudsonMessageBase : public MessageBase {
   void ApplyMailType();
   Status StoreLocked();
   Status CheckBeforeAppend();
-  Status RollBack(const HudsonAppendFinding& found);
-  Status TrimExportList(const std::string& list_name, uint32_t headers);
   Status Failure(uint16_t code, const char* file, const char* op) const {
     return Status::Error(code, base_dir_ + file, op);
   }

@@ -172,6 +172,8 @@ inline constexpr uint32_t kToIdxSize = 36;
 // MSGTXT.BBS: a count byte and 255 text bytes.
 inline constexpr uint32_t kTextRecordSize = 256;
 inline constexpr uint32_t kTextBytesPerRecord = 255;
+// The text records of one message as writers of the format (and readers) hold it.
+inline constexpr uint16_t kStoreTextRecords = 64;
 // LASTREAD.BBS: 200 last-read numbers per user.
 inline constexpr uint32_t kLastReadSize = 400;
 // MSGTXT.BBS may not grow beyond this many records.

@@ -6,9 +6,9 @@
 
 #include "common/text_routines.h"
 #include "msgbase/date_time.h"
-#include "msgbase/jam_append_check.h"
 #include "msgbase/jam_name_crc.h"
 #include "msgbase/jam_subfields.h"
+#include "msgbase/jam_take_back.h"
 
 namespace orv {
 
@@ -310,22 +310,14 @@ Status JamMessageBase::CheckBeforeAppend() {
   st = FirstError(ReadWholeFile(*platform_, FileName(".JHR"), &jhr),
                   ReadWholeFile(*platform_, FileName(".JDX"), &jdx));
   if (!st.ok()) return st;
-  const JamAppendFinding found = InspectJamAppends(jhr, jdx, now.jdt);
-  if (found.kind == JamAppendFinding::kDamaged || found.several) {
-    failure_cause_ = area_path_ + ": " +
-                     (found.several ? "more than one unfinished store" : found.what) +
-                     "; nothing stored";
+  StoreFilesOpen files(*platform_, area_path_, {{".JHR", &jhr_}, {".JDT", &jdt_}, {".JDX", &jdx_}});
+  JamTakeBack back = TakeBackJamStore(jhr, jdx, now.jdt, files);
+  if (back.kind == JamTakeBack::kRefused) {
+    failure_cause_ = area_path_ + ": " + back.what + "; nothing stored";
     return Failure(kJamInconsistent, ".JHR", "write");
   }
-  if (found.kind == JamAppendFinding::kIncomplete) {
-    st = FirstError(FirstError(jdx_.TruncateAt(found.jdx_records), jhr_.TruncateAt(found.jhr_size)),
-                    jdt_.TruncateAt(found.jdt_size));
-    base_.SetActiveMsgs(found.active);
-    base_.SetModCounter(base_.ModCounter() + 1);
-    if (st.ok()) st = jhr_.Seek(0);
-    if (st.ok()) st = jhr_.WriteBlock(base_.data(), jam_base::kSize);
-    if (!st.ok()) return st;
-  }
+  if (back.kind == JamTakeBack::kFailed) return std::move(back.status);
+  if (back.kind == JamTakeBack::kTakenBack) base_ = back.base;
   MarkArea();
   return Status::Ok();
 }

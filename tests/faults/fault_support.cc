@@ -95,6 +95,7 @@ AreaContent ReadArea(Platform& platform, const std::string& area_id) {
   if (content.open_status != 0) return content;
   for (base->SeekFirst(1); base->SeekFound(); base->SeekNext()) {
     base->ReadHeader();
+    if (base->IsDeleted()) continue;  // as readers show the area
     ReadBack m;
     m.number = base->GetMsgNumber();
     m.from = base->GetFrom();

@@ -66,7 +66,7 @@ struct ReadBack {
 struct AreaContent {
   bool exists = false;
   uint16_t open_status = 0;
-  std::vector<ReadBack> messages;  // in number order
+  std::vector<ReadBack> messages;  // in number order, deleted ones left out
 };
 AreaContent ReadArea(Platform& platform, const std::string& area_id);
 

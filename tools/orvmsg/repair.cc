@@ -8,10 +8,13 @@
 #include "common/text_routines.h"
 #include "msgbase/file_layer.h"
 #include "msgbase/hudson_append_check.h"
+#include "msgbase/hudson_take_back.h"
 #include "msgbase/jam_append_check.h"
 #include "msgbase/jam_layout.h"
 #include "msgbase/jam_name_crc.h"
 #include "msgbase/jam_subfields.h"
+#include "msgbase/jam_take_back.h"
+#include "msgbase/store_files.h"
 #include "platform/coding.h"
 #include "tools/orvmsg/message_text.h"
 
@@ -105,14 +108,31 @@ int RepairHudson(Platform& platform, const std::string& dir) {
   }
   hudson::MsgInfo info;
   std::copy_n(files.info.data(), hudson::kInfoSize, info.data());
-  // What unfinished stores left goes first, as the next store would take it back.
+  // What an unfinished store left goes first, through the writers' own take-back.
   std::string hdr = files.hdr;
-  const HudsonAppendFinding found = InspectHudsonAppends(ViewOf(files));
-  if (found.kind == HudsonAppendFinding::kIncomplete) {
-    printf("%s\n", FieldText(found.what).c_str());
-    hdr.resize(size_t{found.headers} * hudson::kHeaderSize);
-    txt.resize(size_t{found.text_records} * hudson::kTextRecordSize);
-    if (found.high_msg > info.HighMsg()) info.SetHighMsg(found.high_msg);
+  StoreFilesInMemory taken(platform, dir);
+  const HudsonTakeBack back = TakeBackHudsonStore(ViewOf(files), taken);
+  if (back.kind == HudsonTakeBack::kFailed) {
+    fprintf(stderr, "orvmsg: %s\n", FieldText(back.status.ToString()).c_str());
+    return kFailed;
+  }
+  if (back.kind != HudsonTakeBack::kTakenBack && hdr.size() < hudson::kHeaderSize &&
+      (info.TotalMsgs() > 0 || files.txt_bytes > 0)) {
+    // The headers are what everything else is rebuilt from: none, and the base had
+    // messages (a packer that died). The indexes are not rebuilt to nothing.
+    return Refuse(dir + (back.kind == HudsonTakeBack::kRefused
+                             ? back.what
+                             : "MSGHDR.BBS holds no header, but MSGTXT.BBS holds text"));
+  }
+  std::map<std::string, std::string> lists;  // export lists the take-back changed
+  if (back.kind == HudsonTakeBack::kTakenBack) {
+    printf("%s\n", FieldText(back.what).c_str());
+    for (const auto& [name, bytes] : taken.changed) {
+      if (name == "MSGHDR.BBS") hdr = bytes;
+      if (name == "MSGTXT.BBS") txt = bytes;
+      if (name == "ECHOMAIL.BBS" || name == "NETMAIL.BBS") lists[name] = bytes;
+    }
+    info = back.info;
   } else {
     // The headers are the record; a partial one at the end is a store's that did not
     // finish only when the inspection says so.
@@ -185,6 +205,13 @@ int RepairHudson(Platform& platform, const std::string& dir) {
     if (*pair.first != *pair.second) changes.push_back({dir + name, *pair.second});
   }
   if (txt.size() != files.txt_bytes) changes.push_back({dir + "MSGTXT.BBS", txt});
+  for (const auto& [name, bytes] : lists) changes.push_back({dir + name, bytes});
+  // Never a base that the next store would cut or refuse.
+  HudsonFileBytes result{new_info, hdr, idx, to_idx, static_cast<uint32_t>(txt.size())};
+  if (const HudsonAppendFinding left = InspectHudsonAppends(ViewOf(result));
+      left.kind != HudsonAppendFinding::kSound) {
+    return Refuse(dir + left.what);
+  }
   return Apply(platform, changes);
 }
 
@@ -260,16 +287,24 @@ int RepairJam(Platform& platform, const std::string& path) {
   std::copy_n(jhr.data(), jam_base::kSize, base.data());
   if (!base.HasSignature()) return Refuse(path + ".JHR: not a JAM base header");
   std::string new_jhr = jhr, new_jdx = jdx, new_jdt = jdt;
-  JamAppendFinding found = InspectJamAppends(jhr, jdx, static_cast<uint32_t>(jdt.size()));
-  if (found.kind == JamAppendFinding::kIncomplete) {
-    printf("%s\n", FieldText(found.what).c_str());
-    new_jhr.resize(found.jhr_size);
-    new_jdt.resize(found.jdt_size);
-    new_jdx.resize(size_t{found.jdx_records} * jam_idx::kSize);
-    base.SetActiveMsgs(found.active);
-    // Another pass: a second unfinished store may lie under the first.
-    found = InspectJamAppends(new_jhr, new_jdx, static_cast<uint32_t>(new_jdt.size()));
+  // What an unfinished store left goes first, through the writers' own take-back.
+  StoreFilesInMemory taken(platform, path);
+  const JamTakeBack back = TakeBackJamStore(jhr, jdx, static_cast<uint32_t>(jdt.size()), taken);
+  if (back.kind == JamTakeBack::kFailed) {
+    fprintf(stderr, "orvmsg: %s\n", FieldText(back.status.ToString()).c_str());
+    return kFailed;
   }
+  if (back.kind == JamTakeBack::kTakenBack) {
+    printf("%s\n", FieldText(back.what).c_str());
+    for (const auto& [name, bytes] : taken.changed) {
+      if (name == ".JHR") new_jhr = bytes;
+      if (name == ".JDT") new_jdt = bytes;
+      if (name == ".JDX") new_jdx = bytes;
+    }
+    base = back.base;
+  }
+  const JamAppendFinding found =
+      InspectJamAppends(new_jhr, new_jdx, static_cast<uint32_t>(new_jdt.size()));
   if (found.kind != JamAppendFinding::kSound) {
     // The index or the count disagrees with the headers: both are rebuilt from them.
     std::string why;
