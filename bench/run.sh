@@ -2,7 +2,10 @@
 # The benchmarks, all on this machine in this run (see bench/README.md):
 #   bench/run.sh [BUILD]      BUILD defaults to build; run from the checkout
 # 1. a maintenance run of BUILD/orvane (ORVN_PAUSE=0) on a large installation against
-#    reading its input files once (cat into wc -c), and its peak resident memory;
+#    its limit (limit_bench: every input read once in the process, then the run's own
+#    writes and forced writes replayed from an strace of the run) and against
+#    cat >/dev/null of the inputs, and its peak resident memory, at 100,000 and
+#    1,000,000 users;
 # 2. the node log pass alone against grep -c "on-line" over the same logs;
 # 3. how the run's time grows with the number of users and of log events;
 # 4. messages stored per second, Hudson and JAM, against crashmail tossing the same
@@ -17,10 +20,11 @@ BENCH=$BUILD/bench
 ORVANE=$BUILD/orvane
 CHECKOUT=$PWD
 for prog in "$ORVANE" "$BENCH/make_large_installation" "$BENCH/node_log_pass_bench" \
-  "$BENCH/hudson_store_bench" "$BENCH/jam_store_bench"; do
+  "$BENCH/hudson_store_bench" "$BENCH/jam_store_bench" "$BENCH/limit_bench"; do
   [ -x "$prog" ] || { echo "bench: $prog is missing; build first (make build)" >&2; exit 1; }
 done
 [ -x /usr/bin/time ] || { echo "bench: /usr/bin/time (GNU time) is needed for the peak memory" >&2; exit 1; }
+command -v strace >/dev/null || { echo "bench: strace is needed for the limit's trace (apt-get install strace)" >&2; exit 1; }
 export LC_ALL=C
 
 W=$(mktemp -d -t orv-bench.XXXXXX)
@@ -85,14 +89,29 @@ best_run() {
   echo "$best $peak"
 }
 
-# read_time FILE...: the best of RUNS times of cat FILE... | wc -c.
+# read_time FILE...: the best of RUNS times of cat FILE... >/dev/null.
 read_time() {
   local times=() t0 t1
   for _ in $(seq "$RUNS"); do
     t0=$(ns)
-    cat "$@" | wc -c >/dev/null
+    cat "$@" >/dev/null
     t1=$(ns)
     times+=("$(secs "$t0" "$t1")")
+  done
+  min "${times[@]}"
+}
+
+# limit_time NAME: the best of RUNS times of limit_bench on fresh copies of $W/NAME,
+# replaying the trace of one maintenance run on it.
+limit_time() {
+  local times=()
+  fresh "$1"
+  in_run "$W/run" strace -f -y -s 0 -o "$W/trace" \
+    -e trace=openat,write,pwrite64,lseek,fdatasync,fsync,unlink,rename "$ORVANE" >/dev/null 2>&1
+  sed "s#^$W/$1/#$W/run/#" "$W/$1/inputs" >"$W/inputs.run"
+  for _ in $(seq "$RUNS"); do
+    fresh "$1"
+    times+=("$("$BENCH/limit_bench" "$W/inputs.run" "$W/trace" "$W/run/" | awk '{ print $2 }')")
   done
   min "${times[@]}"
 }
@@ -119,26 +138,39 @@ stored() {
 mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 
 # --- 1. the large run ---
-make_inst large
-make_inst large-jam --area jam
-mapfile -t inputs < <(sed "s#^$W/large/#$W/run/#" "$W/large/inputs")
-fresh large
-input_bytes=$(cat "${inputs[@]}" | wc -c)
-read_s=$(read_time "${inputs[@]}")
-read -r run_s peak_kb < <(best_run large)
-messages=$(stored large hudson)
-read -r jam_run_s jam_peak_kb < <(best_run large-jam)
-jam_messages=$(stored large-jam jam)
-echo
-echo "Large installation: 100,000 users, 8 node logs of 250,000 lines with 300 events,"
-echo "HANGMGR.DAT of 1,000, NEWUSER.DAT of 99,499, a Hudson base and a JAM area of 10,000"
-printf "  reading the inputs once      %7s s   (cat of %s files, %s bytes, into wc -c)\n" "$read_s" "${#inputs[@]}" "$input_bytes"
-printf "  maintenance run, Hudson base %7s s   ratio %5s   (%s messages stored, each forced to disk)\n" \
-  "$run_s" "$(ratio "$run_s" "$read_s")" "$messages"
-printf "  maintenance run, JAM area    %7s s   ratio %5s   (%s messages stored)   aim: ratio at most 2\n" \
-  "$jam_run_s" "$(ratio "$jam_run_s" "$read_s")" "$jam_messages"
-printf "  peak resident memory         %7s MB (Hudson)  %s MB (JAM)   aim: under 16 MB\n" \
-  "$(mb "$peak_kb")" "$(mb "$jam_peak_kb")"
+# large_run USERS: the maintenance run on USERS users, Hudson and JAM, against the limit.
+large_run() {
+  local users=$1 input_bytes read_s run_s peak_kb messages lim_s jam_run_s jam_peak_kb
+  local jam_messages jam_lim_s
+  make_inst large --users "$users"
+  make_inst large-jam --users "$users" --area jam
+  mapfile -t inputs < <(sed "s#^$W/large/#$W/run/#" "$W/large/inputs")
+  fresh large
+  input_bytes=$(cat "${inputs[@]}" | wc -c)
+  read_s=$(read_time "${inputs[@]}")
+  read -r run_s peak_kb < <(best_run large)
+  messages=$(stored large hudson)
+  lim_s=$(limit_time large)
+  read -r jam_run_s jam_peak_kb < <(best_run large-jam)
+  jam_messages=$(stored large-jam jam)
+  jam_lim_s=$(limit_time large-jam)
+  echo
+  echo "Large installation: $users users, 8 node logs of 250,000 lines with 300 events,"
+  echo "a Hudson base and a JAM area of 10,000; ${#inputs[@]} input files, $input_bytes bytes"
+  printf "  %-30s %8s %8s %9s\n" "" seconds "/ limit" "/ cat"
+  printf "  %-30s %8s %8s %9s\n" "cat of the inputs >/dev/null" "$read_s" "" 1
+  printf "  %-30s %8s %8s %9s   (the inputs read once, the Hudson run's writes)\n" \
+    "limit, Hudson" "$lim_s" 1 "$(ratio "$lim_s" "$read_s")"
+  printf "  %-30s %8s %8s %9s   (%s messages, each forced to disk)\n" "maintenance run, Hudson" \
+    "$run_s" "$(ratio "$run_s" "$lim_s")" "$(ratio "$run_s" "$read_s")" "$messages"
+  printf "  %-30s %8s %8s %9s\n" "limit, JAM" "$jam_lim_s" 1 "$(ratio "$jam_lim_s" "$read_s")"
+  printf "  %-30s %8s %8s %9s   (%s messages)\n" "maintenance run, JAM" \
+    "$jam_run_s" "$(ratio "$jam_run_s" "$jam_lim_s")" "$(ratio "$jam_run_s" "$read_s")" "$jam_messages"
+  printf "  peak resident memory: %s MB (Hudson), %s MB (JAM)\n" "$(mb "$peak_kb")" "$(mb "$jam_peak_kb")"
+}
+large_run 1000000
+rm -rf "$W/large" "$W/large-jam" "$W/run"
+large_run 100000
 
 # --- 2. the node log pass ---
 logs=("$W"/run/c/RA/NODE*/RA*.LOG)

@@ -41,10 +41,28 @@ bool Inspect(const std::string& host_dir, const std::string& name, DirEntry* ent
   return true;
 }
 
+// A mask without wildcards whose name and extension are both given matches one DOS name
+// only, and the listing below would take its upper-case host name whenever there is
+// one: found that way, a lookup of a file by name is one stat instead of a listing.
+bool FoundByName(const std::string& host_dir, std::string_view mask, uint8_t attr_mask,
+                 std::vector<DirEntry>* out) {
+  const size_t dot = mask.rfind('.');
+  if (HasWildcards(mask) || dot == std::string_view::npos || dot == 0 || dot + 1 == mask.size()) {
+    return false;
+  }
+  DirEntry entry;
+  if (!Inspect(host_dir, UpperDos(mask), &entry)) return false;
+  if (!(entry.attributes & attr::kDirectory) || (attr_mask & attr::kDirectory)) {
+    out->push_back(std::move(entry));
+  }
+  return true;
+}
+
 }  // namespace
 
 int SearchHostDirectory(const std::string& host_dir, std::string_view mask, uint8_t attr_mask,
                         std::vector<DirEntry>* out) {
+  if (FoundByName(host_dir, mask, attr_mask, out)) return 0;
   DIR* d = opendir(host_dir.c_str());
   if (d == nullptr) return errno;
   // One host name per DOS name: the one an open of the DOS name takes.

@@ -143,6 +143,19 @@ Status DriveMap::ToHost(const std::string& full_dos, bool last_must_exist,
   const std::string* root = full_dos.size() >= 3 ? Root(full_dos[0]) : nullptr;
   if (root == nullptr || full_dos[1] != ':') return Status::Error(dos::kInvalidDrive, full_dos);
   std::vector<std::string_view> parts = SplitAt(std::string_view(full_dos).substr(2), "\\");
+  // A path whose every component is there as written is the one the search below finds
+  // (it tries each name as written first): one lstat instead of one per component.
+  std::string exact = *root;
+  bool whole = true;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    whole = whole && (!parts[i].empty() || i + 1 == parts.size());  // a trailing "\\" too
+    exact = JoinHost(exact, parts[i]);
+  }
+  struct stat st;
+  if (whole && !parts.empty() && lstat(exact.c_str(), &st) == 0) {
+    *host = std::move(exact);
+    return Status::Ok();
+  }
   std::string path = *root;
   for (size_t i = 0; i < parts.size(); ++i) {
     bool last = i + 1 == parts.size();

@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/coarse_clock.h"
 #include "platform/dir_search.h"
 #include "platform/drive_map.h"
 #include "platform/host_error.h"
@@ -33,11 +35,12 @@ class PosixFile : public File {
     if (fd_ < 0) return Status::Error(dos::kInvalidHandle, name_);
     char* p = static_cast<char*>(buf);
     while (*got < n) {
-      ssize_t r = read(fd_, p + *got, n - *got);
+      ssize_t r = pread(fd_, p + *got, n - *got, pos_);
       if (r < 0 && errno == EINTR) continue;
       if (r < 0) return HostError(errno, HostOp::kRead, name_);
       if (r == 0) break;
       *got += static_cast<uint32_t>(r);
+      pos_ += r;
     }
     return Status::Ok();
   }
@@ -48,28 +51,23 @@ class PosixFile : public File {
     const char* p = static_cast<const char*>(buf);
     uint32_t done = 0;
     while (done < n) {
-      ssize_t w = write(fd_, p + done, n - done);
+      ssize_t w = pwrite(fd_, p + done, n - done, pos_);
       if (w < 0 && errno == EINTR) continue;
       if (w < 0) return HostError(errno, HostOp::kWrite, name_);
       if (w == 0) return Status::Error(dos::kDiskFull, name_);
       done += static_cast<uint32_t>(w);
+      pos_ += w;
     }
     return Status::Ok();
   }
 
   Status Seek(uint32_t pos) override {
     if (fd_ < 0) return Status::Error(dos::kInvalidHandle, name_);
-    if (lseek(fd_, static_cast<off_t>(pos), SEEK_SET) < 0) {
-      return HostError(errno, HostOp::kSeek, name_);
-    }
+    pos_ = pos;
     return Status::Ok();
   }
 
-  uint32_t Tell() const override {
-    if (fd_ < 0) return 0;
-    off_t pos = lseek(fd_, 0, SEEK_CUR);
-    return pos < 0 ? 0 : static_cast<uint32_t>(pos);
-  }
+  uint32_t Tell() const override { return fd_ < 0 ? 0 : static_cast<uint32_t>(pos_); }
 
   Status Size(uint32_t* size) override {
     *size = 0;
@@ -83,8 +81,7 @@ class PosixFile : public File {
   Status Truncate() override {
     if (fd_ < 0) return Status::Error(dos::kInvalidHandle, name_);
     if (mode_ == OpenMode::kReadOnly) return Status::Error(dos::kAccessDenied, name_);
-    off_t pos = lseek(fd_, 0, SEEK_CUR);
-    if (pos < 0 || ftruncate(fd_, pos) != 0) return HostError(errno, HostOp::kWrite, name_);
+    if (ftruncate(fd_, pos_) != 0) return HostError(errno, HostOp::kWrite, name_);
     return Status::Ok();
   }
 
@@ -128,6 +125,9 @@ class PosixFile : public File {
   }
 
   int fd_;
+  // The file position is the handle's own: every read and write names its offset, so a
+  // record access is one system call.
+  off_t pos_ = 0;
   OpenMode mode_;
   std::string name_;
 };
@@ -175,7 +175,7 @@ class PosixPlatform : public Platform {
     if (ParseClock(getenv("ORVN_CLOCK"), &start)) {
       fixed_clock_ = true;
       clock_start_ = start;
-      clock_gettime(CLOCK_MONOTONIC, &mono_start_);
+      mono_start_ = CoarseClock::now();
     }
   }
 
@@ -192,7 +192,9 @@ class PosixPlatform : public Platform {
       close(fd);
       return Status::Error(dos::kAccessDenied, dos_path);
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // Opened without blocking so that a FIFO in a file's place cannot hang the run; a
+    // regular file ignores the flag.
+    if (!S_ISREG(st.st_mode)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     *out = std::make_unique<PosixFile>(fd, mode, dos_path);
     return Status::Ok();
   }
@@ -330,10 +332,19 @@ class PosixPlatform : public Platform {
     return orv::FindHostFile(host_dir, name);
   }
 
+  // The clock is read for many records of a pass; the coarse clocks are read without
+  // a system call and are finer than the DOS clock's 55 ms ticks.
   LocalTime Now() override {
     struct timespec ts;
-    clock_gettime(CLOCK_REALTIME, &ts);
-    if (fixed_clock_) ts = ClockFromStart();
+    if (fixed_clock_) {
+      ts = ClockFromStart();
+    } else {
+#ifdef CLOCK_REALTIME_COARSE
+      clock_gettime(CLOCK_REALTIME_COARSE, &ts);
+#else
+      clock_gettime(CLOCK_REALTIME, &ts);
+#endif
+    }
     // The calendar fields change once a second; callers that read the clock for every
     // record of a file get them from the last reading within the same second.
     if (!have_tm_ || ts.tv_sec != tm_second_) {
@@ -412,10 +423,9 @@ class PosixPlatform : public Platform {
   }
 
   struct timespec ClockFromStart() const {
-    struct timespec mono;
-    clock_gettime(CLOCK_MONOTONIC, &mono);
-    long long ns =
-        (mono.tv_sec - mono_start_.tv_sec) * 1000000000LL + (mono.tv_nsec - mono_start_.tv_nsec);
+    const long long ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(CoarseClock::now() - mono_start_)
+            .count();
     struct timespec ts;
     ts.tv_sec = clock_start_ + static_cast<time_t>(ns / 1000000000LL);
     ts.tv_nsec = static_cast<long>(ns % 1000000000LL);
@@ -430,7 +440,7 @@ class PosixPlatform : public Platform {
   bool pauses_ = true;
   bool fixed_clock_ = false;
   time_t clock_start_ = 0;
-  struct timespec mono_start_ = {};
+  CoarseClock::time_point mono_start_;
 };
 
 }  // namespace
