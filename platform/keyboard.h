@@ -35,6 +35,10 @@ class Keyboard {
   virtual ~Keyboard() = default;
   // A key is waiting (does not block).
   virtual bool KeyPressed() = 0;
+  // Waits until a key is waiting or `timeout_ms` passed (-1: no limit); true when a key
+  // is waiting. It may return early (a signal, a resize); callers look again. Keys that
+  // are never waited for (a script) answer at once.
+  virtual bool WaitForKey(int timeout_ms) { return KeyPressed(); }
   // The next key code, waiting for one when none is there.
   virtual uint8_t ReadKey() = 0;
 };

@@ -226,6 +226,13 @@ void Screen::RemoveObserver(ScreenObserver* o) {
 
 void Screen::Present() { NotifyChanged(); }
 
+bool Screen::PaletteShown() const {
+  for (const ScreenObserver* o : observers_) {
+    if (o->ShowsPalette(*this)) return true;
+  }
+  return false;
+}
+
 void Screen::NotifyChanged() {
   for (ScreenObserver* o : observers_) o->Changed(*this);
 }

@@ -32,6 +32,8 @@ class ScreenObserver {
   virtual void Changed(const Screen& screen) {}
   // A tone sequence was sounded.
   virtual void Tones(const Screen& screen) {}
+  // Whether palette changes are shown, so that an effect made of them is worth making.
+  virtual bool ShowsPalette(const Screen& screen) const { return false; }
 };
 
 class Screen {
@@ -106,7 +108,8 @@ class Screen {
   // --- renderers ---
   void AddObserver(ScreenObserver* o);
   void RemoveObserver(ScreenObserver* o);
-  void Present();  // tell observers the model changed (after direct video writes)
+  void Present();             // tell observers the model changed (after direct video writes)
+  bool PaletteShown() const;  // some observer shows palette changes
 
  private:
   void NewLine();

@@ -5,15 +5,20 @@
 // where it allows it. The terminal is restored exactly once: by Finish, at exit, or after
 // a terminating signal. A signal handler may not call curses, so the handler only notes
 // the signal and wakes a key wait; the terminal is restored and the signal taken again
-// at the next key wait or redraw.
+// at the next key wait or redraw. A stop (Ctrl-Z) is taken the same way: the terminal
+// is handed back, the process stops, and on continuing the screen is drawn anew. Only a
+// crash, which cannot wait for the main flow, restores the terminal from its handler,
+// with the modes and bytes made ready at the start.
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -43,6 +48,10 @@ std::atomic<TerminalSession*> g_active{nullptr};
 volatile sig_atomic_t g_resized = 0;
 // The terminating signal noted while the terminal was in the session's mode (0: none).
 volatile sig_atomic_t g_pending_signal = 0;
+// A stop asked for (SIGTSTP) while the terminal was in the session's mode.
+volatile sig_atomic_t g_stop_pending = 0;
+// The process was continued: whatever ran meanwhile may have changed the terminal.
+volatile sig_atomic_t g_continued = 0;
 // Whether the terminal is in the session's mode, so that a signal must wait for its
 // restoring; otherwise the handler ends the program at once.
 volatile sig_atomic_t g_curses_mode = 0;
@@ -50,8 +59,18 @@ volatile sig_atomic_t g_curses_mode = 0;
 // the wait still ends it, and a resize is drawn without waiting for a key.
 int g_wake[2] = {-1, -1};
 
-// Restores the terminal and ends the program by the noted signal, if there is one.
+// Restores the terminal and ends the program by the noted signal, if there is one; takes
+// a noted stop.
 void TakePendingSignal();
+void StopProcess();
+
+// What a crash handler restores without curses: the terminal's modes from before the
+// session, and the bytes that undo what the session set (its colours, attributes, the
+// hidden cursor, the alternate screen).
+termios g_saved_modes{};
+bool g_have_saved_modes = false;
+std::array<char, 2048> g_restore_bytes{};
+size_t g_restore_length = 0;
 
 bool TerminalSize(int* rows, int* cols) {
   winsize ws{};
@@ -88,14 +107,25 @@ class TerminalSession : public ConsoleSession, public ScreenObserver, public Key
     if (!suspended_) beep();
   }
 
+  bool ShowsPalette(const Screen& screen) const override { return can_palette_ && !suspended_; }
+
   bool KeyPressed() override;
+  bool WaitForKey(int timeout_ms) override;
   uint8_t ReadKey() override;
 
-  // Ends curses; called once, from Finish, the exit hook or a signal handler.
+  // Ends curses; called once, from Finish or the exit hook.
   void EndTerminal();
+  // A noted stop: hands the terminal back, stops the process, and takes the terminal
+  // again when it is continued.
+  void StopHere();
 
  private:
   void SetUpColours();
+  void PrepareCrashRestore();
+  // Leaves the session's mode (the terminal's colours back, cursor shown) and enters it
+  // again with everything drawn anew.
+  void LeaveMode();
+  void EnterMode();
   short PairFor(int fg, int bg);
   cchar_t CellFor(uint8_t ch, uint8_t attr);
   void Render();
@@ -127,6 +157,7 @@ class TerminalSession : public ConsoleSession, public ScreenObserver, public Key
 
 bool TerminalSession::Start(std::string* why_not) {
   UseUtf8Locale();
+  g_have_saved_modes = tcgetattr(STDIN_FILENO, &g_saved_modes) == 0;
   term_ = newterm(nullptr, stdout, stdin);
   if (term_ == nullptr) {
     *why_not = "the terminal type is not known (check TERM)";
@@ -155,9 +186,27 @@ bool TerminalSession::Start(std::string* why_not) {
   leaveok(stdscr, FALSE);
   scrollok(stdscr, FALSE);
   SetUpColours();
+  PrepareCrashRestore();
   for (int n = 0; n < 16; ++n) shown_colour_[n] = Screen::DefaultColour(n);
   Render();
   return true;
+}
+
+void TerminalSession::PrepareCrashRestore() {
+  std::string bytes;
+  const auto cap = [](const char* name) -> std::string {
+    const char* s = tigetstr(const_cast<char*>(name));
+    return s == nullptr || s == reinterpret_cast<const char*>(-1) ? std::string() : s;
+  };
+  const std::string initc = cap("initc");
+  for (int n = 0; n < 16 && can_palette_ && !initc.empty(); ++n) {
+    const short* rgb = &original_rgb_[n * 3];
+    const char* set = tiparm(initc.c_str(), n, rgb[0], rgb[1], rgb[2]);
+    if (set != nullptr) bytes += set;
+  }
+  bytes += cap("sgr0") + cap("cnorm") + cap("rmcup");
+  g_restore_length = std::min(bytes.size(), g_restore_bytes.size());
+  std::memcpy(g_restore_bytes.data(), bytes.data(), g_restore_length);
 }
 
 void TerminalSession::SetUpColours() {
@@ -212,6 +261,11 @@ cchar_t TerminalSession::CellFor(uint8_t ch, uint8_t attr) {
 void TerminalSession::Render() {
   TakePendingSignal();
   if (suspended_ || ended_) return;
+  if (g_continued) {
+    g_continued = 0;
+    EnterMode();  // draws
+    return;
+  }
   if (g_resized) HandleResize();
   const uint8_t* video = screen_->Video();
   const bool blink_changed = screen_->Blink() != last_blink_;
@@ -272,10 +326,34 @@ void TerminalSession::HandleResize() {
   last_valid_ = false;
 }
 
-void TerminalSession::Suspend() {
-  if (suspended_ || ended_) return;
+void TerminalSession::LeaveMode() {
+  // Leave the terminal's own colours as they were.
+  for (int n = 0; n < 16 && can_palette_; ++n) {
+    if (shown_colour_[n] == Screen::DefaultColour(n)) continue;
+    const short curses_colour = static_cast<short>(kCursesColour[n & 7] + (n > 7 ? 8 : 0));
+    const short* rgb = &original_rgb_[curses_colour * 3];
+    init_color(curses_colour, rgb[0], rgb[1], rgb[2]);
+    shown_colour_[n] = Screen::DefaultColour(n);
+  }
+  curs_set(1);
   def_prog_mode();
   endwin();
+}
+
+void TerminalSession::EnterMode() {
+  reset_prog_mode();
+  clearok(curscr, TRUE);
+  last_valid_ = false;
+  cursor_visibility_ = -1;
+  // Whatever ran meanwhile may have reset the terminal's colours or its size.
+  for (int n = 0; n < 16; ++n) shown_colour_[n] = Screen::DefaultColour(n);
+  g_resized = 1;
+  Render();
+}
+
+void TerminalSession::Suspend() {
+  if (suspended_ || ended_) return;
+  LeaveMode();
   suspended_ = true;
   g_curses_mode = 0;
   TakePendingSignal();
@@ -286,29 +364,13 @@ void TerminalSession::Resume() {
   TakePendingSignal();
   g_curses_mode = 1;
   suspended_ = false;
-  reset_prog_mode();
-  clearok(curscr, TRUE);
-  last_valid_ = false;
-  cursor_visibility_ = -1;
-  // The child may have reset the terminal's colours: set the changed ones again.
-  for (int n = 0; n < 16; ++n) shown_colour_[n] = Screen::DefaultColour(n);
-  Render();
+  EnterMode();
 }
 
 void TerminalSession::EndTerminal() {
   if (ended_) return;
   ended_ = true;
-  if (!suspended_) {
-    // Leave the terminal's own colours as they were.
-    for (int n = 0; n < 16 && can_palette_; ++n) {
-      if (shown_colour_[n] == Screen::DefaultColour(n)) continue;
-      const short* rgb = &original_rgb_[(kCursesColour[n & 7] + (n > 7 ? 8 : 0)) * 3];
-      init_color(static_cast<short>(kCursesColour[n & 7] + (n > 7 ? 8 : 0)), rgb[0], rgb[1],
-                 rgb[2]);
-    }
-    curs_set(1);
-    endwin();
-  }
+  if (!suspended_) LeaveMode();
   g_curses_mode = 0;
 }
 
@@ -386,7 +448,29 @@ uint8_t TerminalSession::ReadKey() {
   return code;
 }
 
+bool TerminalSession::WaitForKey(int timeout_ms) {
+  if (KeyPressed()) return true;
+  ReadInput(timeout_ms);
+  return KeyPressed();
+}
+
+void TerminalSession::StopHere() {
+  if (suspended_ || ended_) return StopProcess();
+  LeaveMode();
+  g_curses_mode = 0;
+  StopProcess();
+  g_curses_mode = 1;
+  g_continued = 0;
+  EnterMode();
+}
+
 void RestoreAtExit() { RestoreTerminalNow(); }
+
+void Wake() {
+  const int saved = errno;
+  if (g_wake[1] >= 0) (void)!write(g_wake[1], "", 1);
+  errno = saved;
+}
 
 void NoteSignal(int sig) {
   if (!g_curses_mode) {
@@ -395,24 +479,80 @@ void NoteSignal(int sig) {
     return;
   }
   g_pending_signal = sig;
-  const int saved = errno;
-  if (g_wake[1] >= 0) (void)!write(g_wake[1], "", 1);
-  errno = saved;
+  Wake();
+}
+
+void NoteStop(int) {
+  if (!g_curses_mode) return StopProcess();
+  g_stop_pending = 1;
+  Wake();
+}
+
+void NoteContinue(int) {
+  g_continued = 1;
+  Wake();
+}
+
+// Stops the process as SIGTSTP's default does and returns when it is continued, with
+// the handler in place again. Async-signal-safe: NoteStop calls it too.
+void StopProcess() {
+  struct sigaction sa {};
+  sa.sa_handler = SIG_DFL;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGTSTP, &sa, nullptr);
+  sigset_t stop, old;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, &old);
+  raise(SIGTSTP);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  sa.sa_handler = NoteStop;
+  sigaction(SIGTSTP, &sa, nullptr);
 }
 
 void TakePendingSignal() {
   const int sig = g_pending_signal;
-  if (sig == 0) return;
-  RestoreTerminalNow();
-  signal(sig, SIG_DFL);
-  raise(sig);
+  if (sig != 0) {
+    RestoreTerminalNow();
+    signal(sig, SIG_DFL);
+    raise(sig);
+  }
+  if (g_stop_pending) {
+    g_stop_pending = 0;
+    TerminalSession* active = g_active.load();
+    if (active != nullptr) {
+      active->StopHere();
+    } else {
+      StopProcess();
+    }
+  }
 }
 
 void NoteResize(int) {
   g_resized = 1;
-  const int saved = errno;
-  if (g_wake[1] >= 0) (void)!write(g_wake[1], "", 1);
-  errno = saved;
+  Wake();
+}
+
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction g_crash_before[std::size(kCrashSignals)];
+
+// A crash cannot wait for the main flow: the terminal is restored here, with nothing but
+// a write and the saved modes. A signal that was sent is taken again by its default
+// action; a fault returns and happens again under the action that was there before
+// (the default, or a sanitizer's report).
+void RestoreAfterCrash(int sig, siginfo_t* info, void*) {
+  if (g_curses_mode) {
+    g_curses_mode = 0;
+    (void)!write(STDOUT_FILENO, g_restore_bytes.data(), g_restore_length);
+    if (g_have_saved_modes) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_modes);
+  }
+  for (size_t k = 0; k < std::size(kCrashSignals); ++k) {
+    if (kCrashSignals[k] == sig) sigaction(sig, &g_crash_before[k], nullptr);
+  }
+  if (info->si_code <= 0) {
+    signal(sig, SIG_DFL);
+    raise(sig);
+  }
 }
 
 void InstallHandlers() {
@@ -421,20 +561,27 @@ void InstallHandlers() {
   installed = true;
   std::atexit(RestoreAtExit);
   if (pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) g_wake[0] = g_wake[1] = -1;
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+  const auto handle = [](int sig, void (*handler)(int), int flags) {
     struct sigaction old {};
     sigaction(sig, nullptr, &old);
-    if (old.sa_handler == SIG_IGN) continue;  // keep what the parent asked for
+    if (old.sa_handler == SIG_IGN) return;  // keep what the parent asked for
     struct sigaction sa {};
-    sa.sa_handler = NoteSignal;
+    sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
+    sa.sa_flags = flags;
     sigaction(sig, &sa, nullptr);
+  };
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) handle(sig, NoteSignal, 0);
+  handle(SIGTSTP, NoteStop, 0);
+  handle(SIGCONT, NoteContinue, SA_RESTART);
+  handle(SIGWINCH, NoteResize, SA_RESTART);
+  for (size_t k = 0; k < std::size(kCrashSignals); ++k) {
+    struct sigaction sa {};
+    sa.sa_sigaction = RestoreAfterCrash;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_SIGINFO;
+    sigaction(kCrashSignals[k], &sa, &g_crash_before[k]);
   }
-  struct sigaction sa {};
-  sa.sa_handler = NoteResize;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
-  sigaction(SIGWINCH, &sa, nullptr);
 }
 
 // A terminal session, or null with the reason.

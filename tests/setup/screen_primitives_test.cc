@@ -124,55 +124,150 @@ TEST(RunListTest, KeysMoveWrapChooseAndLeave) {
   }
 }
 
-// No key for a number of polls, then one.
-class LateKeys : public Keyboard {
- public:
-  explicit LateKeys(int polls) : polls_(polls) {}
-  bool KeyPressed() override { return polls_-- <= 0; }
-  uint8_t ReadKey() override { return 'x'; }
-  void Wait(int polls) { polls_ = polls; }
-
- private:
-  int polls_;
+// A screen renderer that shows palette changes, as a terminal that can set colours does.
+struct PaletteShowingRenderer : ScreenObserver {
+  bool ShowsPalette(const Screen&) const override { return true; }
 };
 
-TEST(PalettePulseTest, SweepsToRedAndBackAndResumesWhereItStopped) {
-  auto posix = NewPosixPlatform();
-  fixture::TestPlatform platform(posix.get());
-  testing::StepTheClock(&platform);
-  Screen s;
-  s.SetPalette(1, {0, 0, 42});
-  s.SetPalette(5, {42, 0, 42});
-  LateKeys keys(100000);
-  PalettePulse pulse(platform, s, keys);
-  pulse.Start();
-  EXPECT_EQ(s.Palette(5), (Rgb{0, 0, 42}));
-  // Watch the colour step by step: first up to red 60, blue 1, then down to red 1.
-  int max_red = 0, min_red_after_top = 63;
+// Time in milliseconds that passes only while the keyboard is waited for, so an idle
+// stretch of any length takes no real time; each wait is kept with its time limit.
+class IdleKeys : public Keyboard {
+ public:
+  explicit IdleKeys(fixture::TestPlatform* platform) {
+    platform->clock = [this] {
+      LocalTime t;
+      t.hour = static_cast<int>(ms_ / 3600000);
+      t.minute = static_cast<int>(ms_ / 60000 % 60);
+      t.second = static_cast<int>(ms_ / 1000 % 60);
+      t.hundredths = static_cast<int>(ms_ / 10 % 100);
+      return t;
+    };
+  }
+  // A key comes after `ms` of waiting.
+  void KeyAfter(int64_t ms) { key_at_ = ms_ + ms; }
+  bool KeyPressed() override { return ms_ >= key_at_; }
+  bool WaitForKey(int timeout_ms) override {
+    waits.push_back(timeout_ms);
+    if (KeyPressed()) return true;
+    ms_ = timeout_ms < 0 ? key_at_ : std::min(key_at_, ms_ + timeout_ms);
+    return KeyPressed();
+  }
+  uint8_t ReadKey() override {
+    key_at_ = INT64_MAX;
+    return 'x';
+  }
+  std::vector<int> waits;
+
+ private:
+  int64_t ms_ = 0;
+  int64_t key_at_ = INT64_MAX;
+};
+
+class PalettePulseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    screen_.SetPalette(1, {0, 0, 42});
+    screen_.SetPalette(5, {42, 0, 42});
+    screen_.PutCell(10, 10, 0xDB, 0x05);  // a cell of the logo in colour 5
+    screen_.AddObserver(&renderer_);
+  }
+  void TearDown() override { screen_.RemoveObserver(&renderer_); }
+
+  std::unique_ptr<Platform> posix_ = NewPosixPlatform();
+  fixture::TestPlatform platform_{posix_.get()};
+  IdleKeys keys_{&platform_};
+  Screen screen_;
+  PaletteShowingRenderer renderer_;
+  PalettePulse pulse_{platform_, screen_, keys_};
+};
+
+TEST_F(PalettePulseTest, SweepsToRedAndBackAtTheDosPaceAndResumesWhereItStopped) {
+  pulse_.Start();
+  EXPECT_EQ(screen_.Palette(5), (Rgb{0, 0, 42}));
+  // Watch the colour key by key: up to red 60 and blue 1, then down towards red 1.
+  int max_red = 0, min_red_after_top = 63, waited_to_top_ms = 0;
   bool reached_top = false;
-  keys.Wait(0);
-  for (int i = 0; i < 400; ++i) {
-    keys.Wait(3);  // a few polls per step
-    pulse.WaitKey();
-    Rgb c = s.Palette(5);
+  for (int i = 0; i < 40; ++i) {
+    keys_.KeyAfter(100);
+    pulse_.WaitKey();
+    keys_.ReadKey();
+    Rgb c = screen_.Palette(5);
     max_red = std::max<int>(max_red, c.r);
+    EXPECT_EQ(c.g, 0);
     if (c.r == 60) {
       EXPECT_EQ(c.b, 1);
-      reached_top = true;
     }
+    if (!reached_top && c.r == 60) waited_to_top_ms = (i + 1) * 100;
+    reached_top = reached_top || c.r == 60;
     if (reached_top) min_red_after_top = std::min<int>(min_red_after_top, c.r);
-    EXPECT_EQ(c.g, 0);
   }
   EXPECT_TRUE(reached_top);
   EXPECT_EQ(max_red, 60);
-  EXPECT_EQ(min_red_after_top, 1);
+  // Drawn a few times a second, the way down shows every third or fourth step of it.
+  EXPECT_LE(min_red_after_top, 4);
+  // 60 steps at two a timer tick (18.2 a second) take 1.6 seconds of waiting.
+  EXPECT_GE(waited_to_top_ms, 1500);
+  EXPECT_LE(waited_to_top_ms, 1800);
   // A waiting key ends the wait at once, leaving the colour where it stood.
-  Rgb before = s.Palette(5);
-  keys.Wait(0);
-  pulse.WaitKey();
-  EXPECT_EQ(s.Palette(5), before);
-  pulse.Restore();
-  EXPECT_EQ(s.Palette(5), (Rgb{42, 0, 42}));
+  const Rgb before = screen_.Palette(5);
+  keys_.KeyAfter(0);
+  pulse_.WaitKey();
+  EXPECT_EQ(screen_.Palette(5), before);
+  pulse_.Restore();
+  EXPECT_EQ(screen_.Palette(5), (Rgb{42, 0, 42}));
+}
+
+// A minute without a key: where the pulse shows, the wait wakes a few times a second to
+// draw it; where nothing would show it, the wait does not wake at all.
+TEST_F(PalettePulseTest, AnIdleMinuteWakesAFewTimesASecondOnlyWhereThePulseShows) {
+  pulse_.Start();
+  keys_.KeyAfter(60000);
+  pulse_.WaitKey();
+  const size_t shown_waits = keys_.waits.size();
+  EXPECT_GE(shown_waits, 2u * 60);
+  EXPECT_LE(shown_waits, 5u * 60);
+  for (int w : keys_.waits) EXPECT_GE(w, 200);
+
+  const struct {
+    const char* what;
+    bool colour_five_on_screen, palette_shown;
+  } cases[] = {{"no cell in colour 5", false, true}, {"palette not shown", true, false}};
+  for (const auto& c : cases) {
+    screen_.PutCell(10, 10, 0xDB, c.colour_five_on_screen ? 0x05 : 0x07);
+    if (!c.palette_shown) screen_.RemoveObserver(&renderer_);
+    keys_.ReadKey();
+    keys_.waits.clear();
+    const Rgb before = screen_.Palette(5);
+    keys_.KeyAfter(60000);
+    pulse_.WaitKey();
+    EXPECT_EQ(keys_.waits, std::vector<int>{-1}) << c.what;
+    EXPECT_EQ(screen_.Palette(5), before) << c.what;
+    screen_.AddObserver(&renderer_);
+  }
+}
+
+TEST(PalettePulseShownTest, ColourFiveShowsInAGlyphOrABackground) {
+  const struct {
+    uint8_t ch, attr;
+    bool blink, shown;
+  } cases[] = {
+      {0xDB, 0x05, false, true}, {' ', 0x05, false, false}, {0x00, 0x05, false, false},
+      {' ', 0x50, false, true},  {' ', 0xD0, false, false},  // bright background 13
+      {' ', 0xD0, true, true},                               // blinking on background 5
+      {'x', 0x0D, false, false}, {'x', 0x85, true, true},
+  };
+  auto posix = NewPosixPlatform();
+  fixture::TestPlatform platform(posix.get());
+  PaletteShowingRenderer renderer;
+  for (const auto& c : cases) {
+    Screen s;
+    s.AddObserver(&renderer);
+    s.SetBlink(c.blink);
+    s.PutCell(3, 3, c.ch, c.attr);
+    ScriptKeys keys;
+    EXPECT_EQ(PalettePulse(platform, s, keys).Shown(), c.shown) << int{c.ch} << " " << int{c.attr};
+    s.RemoveObserver(&renderer);
+  }
 }
 
 }  // namespace
