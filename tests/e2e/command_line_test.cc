@@ -126,6 +126,7 @@ TEST(CommandLineTest, OrvmsgRefusesBadAreasAndNumbers) {
       {{"create", "JD:\\JAM\\AREA"}, 2, "", "drive D: is not mapped"},
       {{"list", "XC:\\RA"}, 2, "", "not an area identifier"},
       {{"read", "H001C:\\RA\\MSGBASE\\", "x1"}, 2, "", "not a message number"},
+      {{"list", "H0010C:\\RA\\MSGBASE\\"}, 2, "", "is no DOS path"},
   };
   Installation inst;
   // A base to read from: one maintenance run posts its report.

@@ -41,8 +41,9 @@ bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-// The output of `read` from the date on (the message number left out).
-std::string FromDate(const std::string& out) { return out.substr(out.find("Date: ")); }
+// The output of `read` from the sender on (the number and the attributes, which each
+// format names in its own words, left out).
+std::string FromSender(const std::string& out) { return out.substr(out.find("From: ")); }
 
 class OrvmsgTest : public ::testing::Test {
  protected:
@@ -64,7 +65,7 @@ class OrvmsgTest : public ::testing::Test {
 TEST_F(OrvmsgTest, ListsAndReads) {
   ToolRun list = Orvmsg("list 'H001C:\\MSGBASE\\'");
   EXPECT_EQ(list.rc, 0);
-  EXPECT_NE(list.out.find("     1  07-18-96 09:05  Ren\xC3\xA9 \xE2\x80\xA2"), std::string::npos)
+  EXPECT_NE(list.out.find("     1  07-18-1996 09:05  Ren\xC3\xA9 \xE2\x80\xA2"), std::string::npos)
       << list.out;
   EXPECT_NE(list.out.find("[Pvt Loc]"), std::string::npos) << list.out;
   EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 2);
@@ -74,7 +75,7 @@ TEST_F(OrvmsgTest, ListsAndReads) {
   const std::string expected_body =
       "^APID: Orvane 1.00+\n"
       "Red plain\n"
-      "bell\xE2\x80\xA2 esc\xE2\x86\x90 tab\xE2\x97\x8B \xC3\x87\n"
+      "bell\xE2\x80\xA2 esc\xE2\x86\x90 tab   \xC3\x87\n"
       "\n--- Orvane v1.00\n";
   EXPECT_NE(shown.out.find("Subj: Thanks For Uploading Files!\n\n" + expected_body),
             std::string::npos)
@@ -145,7 +146,7 @@ TEST_F(OrvmsgTest, APackedJamAreaIsWalkedFromItsBaseNumber) {
   ToolRun list = Orvmsg("list " + area);
   EXPECT_EQ(list.rc, 0);
   EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 2) << list.out;
-  EXPECT_TRUE(Has(list.out, "     2  12-22-26 10:18  Alice Sender")) << list.out;
+  EXPECT_TRUE(Has(list.out, "     2  12-22-2026 10:18  Alice Sender")) << list.out;
   EXPECT_TRUE(Has(list.out, "Aged 4  [Snt]")) << list.out;
   ToolRun all = Orvmsg("list --deleted " + area);
   EXPECT_EQ(std::count(all.out.begin(), all.out.end(), '\n'), 3) << all.out;
@@ -184,8 +185,8 @@ TEST_F(OrvmsgTest, AMessageReadsAlikeFromBothFormats) {
   ToolRun from_jam = Orvmsg("read 'JC:\\MSGBASE\\AUTO' 1");
   ASSERT_EQ(hudson.rc, 0);
   ASSERT_EQ(from_jam.rc, 0) << from_jam.err;
-  EXPECT_EQ(FromDate(from_jam.out), FromDate(hudson.out));
-  const std::string line = "07-18-96 09:05  Orvane                     John Smith";
+  EXPECT_EQ(FromSender(from_jam.out), FromSender(hudson.out));
+  const std::string line = "07-18-1996 09:05  Orvane                     John Smith";
   EXPECT_TRUE(Has(Orvmsg("list 'JC:\\MSGBASE\\AUTO'").out, line));
   EXPECT_TRUE(Has(Orvmsg("list 'H001C:\\MSGBASE\\'").out, line));
   EXPECT_TRUE(Has(from_jam.out, "\n\n^APID: Orvane 1.00+\nHello John,\n")) << from_jam.out;
@@ -214,7 +215,7 @@ TEST_F(OrvmsgTest, DeletedMessagesAreAlikeInBothFormats) {
     EXPECT_FALSE(Has(list.out, "     1  ")) << area << "\n" << list.out;
     EXPECT_TRUE(Has(list.out, "     2  ")) << area << "\n" << list.out;
     ToolRun all = Orvmsg("list --deleted " + id);
-    EXPECT_TRUE(Has(all.out, "     1  07-18-96 ")) << area << "\n" << all.out;
+    EXPECT_TRUE(Has(all.out, "     1  07-18-1996 ")) << area << "\n" << all.out;
     EXPECT_TRUE(Has(all.out, "[Pvt Loc Del]")) << area << "\n" << all.out;
     ToolRun read = Orvmsg("read " + id + " 1");
     EXPECT_EQ(read.rc, 1) << area;

@@ -8,13 +8,16 @@
 namespace orv::orvmsg {
 namespace {
 
-// Visits the headers of a Hudson board until `visit` answers true.
-void WalkHeaders(HudsonMessageBase& hudson, const std::function<bool()>& visit) {
+// Visits the headers of a Hudson board (or of every board) until `visit` answers true.
+void WalkHeaders(HudsonMessageBase& hudson, const std::function<bool()>& visit, bool every_board) {
   const uint32_t records = hudson.IndexCount();
   for (uint32_t r = 0; r < records; ++r) {
     hudson.SetPosition(static_cast<int32_t>(r));
     hudson.ReadHeader();
-    if (hudson.ReadError().ok() && hudson.GetBoard() == hudson.BoardNum() && visit()) return;
+    if (hudson.ReadError().ok() && (every_board || hudson.GetBoard() == hudson.BoardNum()) &&
+        visit()) {
+      return;
+    }
   }
 }
 
@@ -27,12 +30,15 @@ int32_t LowestNumber(MessageBase& base) {
 
 }  // namespace
 
-void ForEachMessage(MessageBase& base, const std::function<void()>& visit) {
+void ForEachMessage(MessageBase& base, const std::function<void()>& visit, bool every_board) {
   if (auto* hudson = dynamic_cast<HudsonMessageBase*>(&base)) {
-    WalkHeaders(*hudson, [&] {
-      visit();
-      return false;
-    });
+    WalkHeaders(
+        *hudson,
+        [&] {
+          visit();
+          return false;
+        },
+        every_board);
     return;
   }
   for (base.SeekFirst(LowestNumber(base)); base.SeekFound(); base.SeekNext()) {
@@ -41,19 +47,35 @@ void ForEachMessage(MessageBase& base, const std::function<void()>& visit) {
   }
 }
 
-Lookup SeekMessage(MessageBase& base, int32_t number) {
+Lookup SeekMessage(MessageBase& base, int32_t number, bool every_board) {
+  auto* hudson = dynamic_cast<HudsonMessageBase*>(&base);
+  if (hudson != nullptr && every_board) {
+    // Hudson numbers are the base's, so one number is one message on some board.
+    Lookup found = Lookup::kMissing;
+    WalkHeaders(
+        *hudson,
+        [&] {
+          if (hudson->GetMsgNumber() != number) return false;
+          found = hudson->IsDeleted() ? Lookup::kDeleted : Lookup::kFound;
+          return found == Lookup::kFound;
+        },
+        true);
+    return found;
+  }
   base.SeekFirst(number);
   if (base.SeekFound()) base.ReadHeader();
   if (base.SeekFound() && base.GetMsgNumber() == number) {
     return base.IsDeleted() ? Lookup::kDeleted : Lookup::kFound;
   }
-  auto* hudson = dynamic_cast<HudsonMessageBase*>(&base);
   if (hudson == nullptr) return Lookup::kMissing;
   bool deleted = false;
-  WalkHeaders(*hudson, [&] {
-    deleted = hudson->IsDeleted() && hudson->GetMsgNumber() == number;
-    return deleted;
-  });
+  WalkHeaders(
+      *hudson,
+      [&] {
+        deleted = hudson->IsDeleted() && hudson->GetMsgNumber() == number;
+        return deleted;
+      },
+      false);
   return deleted ? Lookup::kDeleted : Lookup::kMissing;
 }
 

@@ -12,13 +12,15 @@
 
 namespace orv::orvmsg {
 
-// Calls `visit` for every message of the area, its header read.
-void ForEachMessage(MessageBase& base, const std::function<void()>& visit);
+// Calls `visit` for every message of the area, its header read; with `every_board`,
+// for every message of a Hudson base, whatever its board.
+void ForEachMessage(MessageBase& base, const std::function<void()>& visit,
+                    bool every_board = false);
 
 enum class Lookup { kFound, kDeleted, kMissing };
 
 // Seeks message `number` and reads its header. kDeleted only when no message of that
-// number stands undeleted.
-Lookup SeekMessage(MessageBase& base, int32_t number);
+// number stands undeleted. With `every_board` a Hudson message is sought on any board.
+Lookup SeekMessage(MessageBase& base, int32_t number, bool every_board = false);
 
 }  // namespace orv::orvmsg

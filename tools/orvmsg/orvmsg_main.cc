@@ -1,8 +1,5 @@
-// orvmsg: lists, reads, checks and creates message areas through the MessageBase
-// interface, so that Hudson boards and JAM areas are handled alike.
-//
-//   orvmsg list [--deleted] AREAID | read AREAID NUMBER | check AREAID | repair AREAID |
-//   create AREAID
+// orvmsg: lists, reads, checks, repairs and creates message areas through the
+// MessageBase interface, so that Hudson boards and JAM areas are handled alike.
 //
 // AREAID is the area identifier the composer uses: "H" + three-digit board + base
 // directory with backslash, or "J" + path and base name. DOS paths map to host paths
@@ -15,11 +12,14 @@
 
 #include "common/text_routines.h"
 #include "msgbase/hudson_check.h"
-#include "msgbase/jam_control_lines.h"
+#include "msgbase/hudson_message_base.h"
 #include "msgbase/jam_message_base.h"
 #include "msgbase/message_base.h"
 #include "tools/orvmsg/area_check.h"
+#include "tools/orvmsg/command_line.h"
+#include "tools/orvmsg/message_output.h"
 #include "tools/orvmsg/message_text.h"
+#include "tools/orvmsg/message_view.h"
 #include "tools/orvmsg/message_walk.h"
 #include "tools/orvmsg/repair.h"
 #include "tools/orvmsg/text_extent.h"
@@ -36,15 +36,22 @@ constexpr int kNamedMissingTexts = 20;
 
 void Usage(FILE* out) {
   fputs(
-      "Usage: orvmsg COMMAND AREAID [NUMBER]\n"
+      "Usage: orvmsg COMMAND [OPTIONS] AREAID [NUMBER]\n"
       "  list AREAID          one line per message: number, date, time, from, to, subject, flags\n"
-      "  list --deleted AREAID  the same, deleted messages included\n"
-      "  read AREAID NUMBER   the header and text of one message\n"
+      "  read AREAID [NUMBER] the header and text of a message (without NUMBER: of every\n"
+      "                       message the options let through)\n"
       "  check AREAID         exit 0 sound, 1 damaged, 2 cannot be read, 3 only an incomplete\n"
       "                       last message (a store that did not finish); names the damage\n"
       "  repair AREAID        takes back incomplete last messages and rebuilds the index files\n"
       "                       and counters from the headers; copies each file it changes first\n"
       "  create AREAID        creates an empty area (refuses an existing one)\n"
+      "  locks AREAID         who holds the base's lock\n"
+      "Options of list and read:\n"
+      "  --deleted            deleted messages too\n"
+      "  --from TEXT, --to TEXT, --subject TEXT   only messages whose field holds TEXT (any case)\n"
+      "  --since YYYY-MM-DD   only messages written on that day or later\n"
+      "  --board N|all        Hudson: board N of the base, or every board\n"
+      "  --json               one JSON object per message, every field\n"
       "AREAID: H + three-digit board + base directory (H001C:\\RA\\MSGBASE\\), or\n"
       "        J + path and base name of a JAM area (JC:\\RA\\JAM\\AUTO).\n"
       "DOS drives map to host directories through ORVN_DRIVES (C=/srv/bbs).\n",
@@ -69,45 +76,15 @@ std::unique_ptr<MessageBase> OpenExisting(Platform& platform, const std::string&
     return nullptr;
   }
   if (!base->Exists()) {
-    fprintf(stderr, "orvmsg: %s: no such area\n", FieldText(id).c_str());
+    fprintf(stderr, "orvmsg: %s: no such area (%s not found)\n", FieldText(id).c_str(),
+            FieldText(PlaceOf(id).lock_file).c_str());
     return nullptr;
   }
   if (Status st = base->Open(); !st.ok()) {
-    fprintf(stderr, "orvmsg: %s: cannot open (status %u)\n", FieldText(id).c_str(), st.code());
+    fprintf(stderr, "orvmsg: %s\n", InWords(st, id).c_str());
     return nullptr;
   }
   return base;
-}
-
-std::string Flags(MessageBase& m) {
-  std::string f;
-  const std::pair<bool, const char*> flags[] = {
-      {m.IsPrivate(), "Pvt"},  {m.IsLocal(), "Loc"},      {m.IsReceived(), "Rcv"},
-      {m.IsDeleted(), "Del"},  {m.IsCrash(), "Cra"},      {m.IsSent(), "Snt"},
-      {m.IsKillSent(), "K/s"}, {m.IsFileAttach(), "Att"}, {m.IsFileRequest(), "Frq"},
-  };
-  for (const auto& [on, name] : flags) {
-    if (on) f += (f.empty() ? "" : " ") + std::string(name);
-  }
-  return f;
-}
-
-// hh:mm with two digits: a JAM header's time text has a blank for a leading zero.
-std::string TimeText(MessageBase& base) {
-  std::string time = base.GetTime();
-  if (!time.empty() && time[0] == ' ') time[0] = '0';
-  return FieldText(time);
-}
-
-int List(MessageBase& base, bool with_deleted) {
-  ForEachMessage(base, [&] {
-    if (base.IsDeleted() && !with_deleted) return;
-    printf("%6d  %s %s  %-25s  %-25s  %s  [%s]\n", base.GetMsgNumber(),
-           FieldText(base.GetDate()).c_str(), TimeText(base).c_str(),
-           FieldText(base.GetFrom()).c_str(), FieldText(base.GetTo()).c_str(),
-           FieldText(base.GetSubject()).c_str(), Flags(base).c_str());
-  });
-  return kExitSound;
 }
 
 std::string WholeText(MessageBase& base, size_t limit) {
@@ -117,43 +94,56 @@ std::string WholeText(MessageBase& base, size_t limit) {
   return text;
 }
 
-// The text as a reader shows it: a JAM message's control subfields become the lines a
-// Hudson message carries in its text.
-std::string ShownText(MessageBase& base) {
-  std::string text = WholeText(base, kMaxCheckedText);
-  if (auto* jam = dynamic_cast<JamMessageBase*>(&base)) {
-    const JamControlLines lines = ControlLinesOf(jam->Subfields());
-    if (!lines.after.empty() && !text.empty() && text.back() != '\r') text += '\r';
-    text = lines.before + text + lines.after;
+// Writes one message as `list` or `read` asks.
+class Shower {
+ public:
+  Shower(Platform& platform, MessageBase& base, const CommandLine& line)
+      : platform_(platform), base_(base), line_(line) {}
+  // Writes the current message when it passes the filter.
+  void Show() {
+    const MessageView v = ViewOf(base_);
+    if (!Passes(v, line_.filter) && line_.number == 0) return;
+    if (line_.json) {
+      fputs(JsonLine(v, line_.area).c_str(), stdout);
+    } else if (line_.action == CommandLine::Action::kList) {
+      fputs(ListLine(v, line_.all_boards).c_str(), stdout);
+    } else {
+      if (shown_ > 0) fputs("\n", stdout);
+      fputs(ReadBlock(v, isatty(STDOUT_FILENO)).c_str(), stdout);
+      const std::string missing = TextExtent(platform_, base_, line_.area).Beyond(base_);
+      if (!missing.empty()) {
+        fflush(stdout);
+        fprintf(stderr, "orvmsg: %s: the text is missing\n", FieldText(missing).c_str());
+        rc_ = kExitDamaged;
+      }
+    }
+    ++shown_;
   }
-  return text;
-}
+  int rc() const { return rc_; }
 
-int Read(Platform& platform, MessageBase& base, const std::string& id,
-         const std::string& number_text) {
-  int32_t number = 0;
-  if (!ParseNumber(number_text, &number) || number < 1) {
-    fprintf(stderr, "orvmsg: %s: not a message number\n", FieldText(number_text).c_str());
-    return kExitUnreadable;
+ private:
+  Platform& platform_;
+  MessageBase& base_;
+  const CommandLine& line_;
+  int shown_ = 0;
+  int rc_ = kExitSound;
+};
+
+int ListOrRead(Platform& platform, MessageBase& base, const CommandLine& line) {
+  Shower shower(platform, base, line);
+  if (line.number == 0) {
+    ForEachMessage(
+        base, [&] { shower.Show(); }, line.all_boards);
+    return shower.rc();
   }
-  const Lookup found = SeekMessage(base, number);
+  const Lookup found = SeekMessage(base, line.number, line.all_boards);
   if (found != Lookup::kFound) {
-    fprintf(stderr, "orvmsg: message %d %s\n", number,
+    fprintf(stderr, "orvmsg: message %d %s\n", line.number,
             found == Lookup::kDeleted ? "is deleted" : "not found");
     return kExitDamaged;
   }
-  printf("Msg:  %d   Date: %s %s   [%s]\n", number, FieldText(base.GetDate()).c_str(),
-         TimeText(base).c_str(), Flags(base).c_str());
-  printf("From: %s\nTo:   %s\nSubj: %s\n\n", FieldText(base.GetFrom()).c_str(),
-         FieldText(base.GetTo()).c_str(), FieldText(base.GetSubject()).c_str());
-  const std::string missing = TextExtent(platform, base, id).Beyond(base);
-  fputs(MessageText(ShownText(base), isatty(STDOUT_FILENO)).c_str(), stdout);
-  if (!missing.empty()) {
-    fflush(stdout);
-    fprintf(stderr, "orvmsg: %s: the text is missing\n", FieldText(missing).c_str());
-    return kExitDamaged;
-  }
-  return kExitSound;
+  shower.Show();
+  return shower.rc();
 }
 
 std::string Messages(int n) { return std::to_string(n) + (n == 1 ? " message" : " messages"); }
@@ -249,7 +239,8 @@ int Create(Platform& platform, const std::string& id) {
   Status st = base->Create(0, 0);
   if (st.ok()) st = base->Open();
   if (!st.ok()) {
-    fprintf(stderr, "orvmsg: %s: cannot create (status %u)\n", FieldText(id).c_str(), st.code());
+    fprintf(stderr, "orvmsg: cannot create %s: %s\n", FieldText(id).c_str(),
+            InWords(st, id).c_str());
     return kExitUnreadable;
   }
   (void)base->Close();
@@ -258,34 +249,44 @@ int Create(Platform& platform, const std::string& id) {
 }
 
 int Main(int argc, char** argv) {
-  const std::string cmd = argc > 1 ? argv[1] : "";
-  if (cmd == "--help" || cmd == "-h") {
-    Usage(stdout);
-    return 0;
-  }
-  const bool known =
-      cmd == "list" || cmd == "read" || cmd == "check" || cmd == "create" || cmd == "repair";
-  const bool with_deleted = cmd == "list" && argc > 2 && std::string(argv[2]) == "--deleted";
-  if (with_deleted) {
-    --argc;
-    ++argv;
-  }
-  if (!known || argc != (cmd == "read" ? 4 : 3) || argv[2][0] == '\0') {
+  CommandLine line;
+  if (std::string wrong = ParseCommandLine({argv + 1, argv + argc}, &line); !wrong.empty()) {
+    fprintf(stderr, "orvmsg: %s\n", wrong.c_str());
     Usage(stderr);
     return kExitUnreadable;
   }
+  using Action = CommandLine::Action;
+  if (line.action == Action::kHelp) {
+    Usage(stdout);
+    return kExitSound;
+  }
+  if (line.action == Action::kVersion) {
+    printf("orvmsg %s\n", kVersionText);
+    return kExitSound;
+  }
   std::unique_ptr<Platform> platform = NewPosixPlatform();
-  const std::string id = argv[2];
+  const std::string& id = line.area;
   if (std::string problem = AreaIdProblem(*platform, id); !problem.empty()) {
     fprintf(stderr, "orvmsg: %s: %s\n", FieldText(id).c_str(), problem.c_str());
     return kExitUnreadable;
   }
-  if (cmd == "check") return Check(*platform, id);
-  if (cmd == "create") return Create(*platform, id);
-  if (cmd == "repair") return Repair(*platform, id);
+  const bool hudson = id[0] == 'H' || id[0] == 'h';
+  if ((line.board != 0 || line.all_boards) && !hudson) {
+    fprintf(stderr, "orvmsg: %s: --board is for a Hudson base; a JAM area has no boards\n",
+            FieldText(id).c_str());
+    return kExitUnreadable;
+  }
+  if (line.board != 0) {
+    char board[4];
+    snprintf(board, sizeof board, "%03d", line.board);
+    line.area = id.substr(0, 1) + board + id.substr(4);
+  }
+  if (line.action == Action::kCheck) return Check(*platform, id);
+  if (line.action == Action::kCreate) return Create(*platform, id);
+  if (line.action == Action::kRepair) return Repair(*platform, id);
   std::unique_ptr<MessageBase> base = OpenExisting(*platform, id);
   if (!base) return kExitUnreadable;
-  const int rc = cmd == "list" ? List(*base, with_deleted) : Read(*platform, *base, id, argv[3]);
+  const int rc = ListOrRead(*platform, *base, line);
   (void)base->Close();
   return rc;
 }
