@@ -213,6 +213,14 @@ HudsonAppendFinding InspectHudsonAppends(const HudsonAppendView& v) {
            ", MSGTOIDX.BBS " + N(v.to_idx_bytes) + ", MSGTXT.BBS " + N(v.txt_bytes) + " bytes)";
   return f;
 }
+bool HudsonNumbersUsedUp(const MsgInfo& info) { return info.HighMsg() >= kDeletedMsgNum - 1; }
+
+std::string HudsonNumbersUsedUpText(const MsgInfo& info) {
+  return "MSGINFO.BBS: HighMsg " + N(info.HighMsg()) +
+         ", the message numbers are used up: renumber the base with a Hudson packer's "
+         "renumber option, with the nodes and tossers stopped";
+}
+
 HudsonAppendView ViewOf(const HudsonFileBytes& files) {
   HudsonAppendView v;
   v.hdr_bytes = static_cast<uint32_t>(files.hdr.size());

@@ -43,6 +43,12 @@ struct HudsonAppendFinding {
 
 HudsonAppendFinding InspectHudsonAppends(const HudsonAppendView& view);
 
+// A base whose HighMsg has reached the last number a message can have (0xFFFF marks a
+// deleted message in MSGIDX.BBS) takes no message until it is renumbered. The line that
+// says so and how to renumber, for the writer, the checks and repair alike.
+bool HudsonNumbersUsedUp(const hudson::MsgInfo& info);
+std::string HudsonNumbersUsedUpText(const hudson::MsgInfo& info);
+
 // The base files read whole, for the checks of a base that is not open; a view of them
 // (`info` must hold the whole counter record). The view reads from `files`, which must
 // outlive it.

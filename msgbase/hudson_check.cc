@@ -4,6 +4,7 @@
 
 #include "common/text_routines.h"
 #include "msgbase/file_layer.h"
+#include "msgbase/hudson_append_check.h"
 #include "msgbase/hudson_message_base.h"
 
 namespace orv {
@@ -104,6 +105,7 @@ void Checker::Counters(const Files& f) {
   MsgInfo info;
   std::copy_n(f.info.data(), kInfoSize, info.data());
   const int total = r_->messages;
+  if (HudsonNumbersUsedUp(info)) Damage(HudsonNumbersUsedUpText(info));
   if (info.HighMsg() < highest_) {
     Damage("MSGINFO.BBS: HighMsg " + std::to_string(info.HighMsg()) + " is below message " +
            std::to_string(highest_) + " in MSGIDX.BBS");

@@ -464,8 +464,10 @@ Status HudsonMessageBase::StoreLocked() {
   // Checked again under the lock: another writer may have grown the base meanwhile.
   if (start_block > kMaxTextRecords) return Failure(kBaseFull, kTxtName, "write");
   if (h >= 0xFFFF) return Failure(kBaseFull, kHdrName, "write");
-  // 0xFFFF marks deletion
-  if (info_.HighMsg() >= kDeletedMsgNum - 1) return Failure(kBaseFull, kInfoName, "write");
+  if (HudsonNumbersUsedUp(info_)) {
+    failure_cause_ = base_dir_ + HudsonNumbersUsedUpText(info_);
+    return Failure(kBaseFull, kInfoName, "write");
+  }
   header_.SetStartBlock(static_cast<uint16_t>(start_block));
   info_.SetHighMsg(static_cast<uint16_t>(info_.HighMsg() + 1));
   header_.SetMsgNum(info_.HighMsg());

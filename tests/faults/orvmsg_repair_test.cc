@@ -90,6 +90,15 @@ const Case kCases[] = {
      1, 0, 3},
     {"Hudson: a header whose text lies past MSGTXT.BBS", kHudson,
      [](mbtest::Ground& g) { Set16(g, "MSGBASE/MSGHDR.BBS", 10, 500); }, 1, 1, 0},
+    {"Hudson: message numbers used up", kHudson,
+     [](mbtest::Ground& g) { Set16(g, "MSGBASE/MSGINFO.BBS", 2, 65535); }, 1, 1, 0},
+    {"Hudson: MSGHDR.BBS, MSGIDX.BBS and MSGTOIDX.BBS emptied", kHudson,
+     [](mbtest::Ground& g) {
+       for (const char* f : {"MSGBASE/MSGHDR.BBS", "MSGBASE/MSGIDX.BBS", "MSGBASE/MSGTOIDX.BBS"}) {
+         g.Put(f, "");
+       }
+     },
+     1, 1, 0},
     {"JAM: a store stopped before the counters", kJam,
      [](mbtest::Ground& g) { Set32(g, "MSGBASE/AREA.JHR", 12, 2); }, 3, 0, 2},
     {"JAM: a store stopped after its text", kJam,

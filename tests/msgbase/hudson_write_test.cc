@@ -331,6 +331,34 @@ TEST(HudsonWriteTest, FullTextFileStoresNothing) {
   }
 }
 
+// 0xFFFF marks a deleted message: 65534 is the last number a message can have. A base
+// whose numbers are used up says so and how to renumber, and is left as it is.
+TEST(HudsonWriteTest, UsedUpNumbersAreNamed) {
+  for (uint16_t high : {65533, 65534, 65535}) {
+    Ground g;
+    PutEmptyBase(g);
+    std::string info = g.Bytes("MSGBASE/MSGINFO.BBS");
+    EncodeFixed16(reinterpret_cast<uint8_t*>(info.data()) + 2, high);
+    g.Put("MSGBASE/MSGINFO.BBS", info);
+    auto base = OpenHudson(g);
+    ASSERT_NE(base, nullptr);
+    const uint16_t status = PostLikeComposer(*base, Post{});
+    const std::string cause = base->FailureCause();
+    ASSERT_EQ(base->Close().code(), 0);
+    if (high == 65533) {
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(U16At(g.Bytes("MSGBASE/MSGHDR.BBS"), 0), 65534);
+      continue;
+    }
+    EXPECT_EQ(status, HudsonMessageBase::kBaseFull) << high;
+    EXPECT_EQ(cause, "C:\\MSGBASE\\MSGINFO.BBS: HighMsg " + std::to_string(high) +
+                         ", the message numbers are used up: renumber the base with a Hudson "
+                         "packer's renumber option, with the nodes and tossers stopped");
+    EXPECT_EQ(g.Bytes("MSGBASE/MSGINFO.BBS"), info);
+    EXPECT_EQ(g.Bytes("MSGBASE/MSGHDR.BBS"), "");
+  }
+}
+
 TEST(HudsonWriteTest, BaseDirectoryTooLongIsRefused) {
   Ground g;
   const std::string dir49 = "C:\\" + std::string(46, 'D');  // 50 with its backslash

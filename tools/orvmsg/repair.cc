@@ -206,7 +206,8 @@ int RepairHudson(Platform& platform, const std::string& dir) {
   }
   if (txt.size() != files.txt_bytes) changes.push_back({dir + "MSGTXT.BBS", txt});
   for (const auto& [name, bytes] : lists) changes.push_back({dir + name, bytes});
-  // Never a base that the next store would cut or refuse.
+  // Never a base that the next store would cut or refuse, nor one that takes no message.
+  if (HudsonNumbersUsedUp(fixed)) return Refuse(dir + HudsonNumbersUsedUpText(fixed));
   HudsonFileBytes result{new_info, hdr, idx, to_idx, static_cast<uint32_t>(txt.size())};
   if (const HudsonAppendFinding left = InspectHudsonAppends(ViewOf(result));
       left.kind != HudsonAppendFinding::kSound) {
