@@ -116,13 +116,18 @@ uint32_t BodyCapacity(const ConfigRecord& config) {
 // True when the message was stored.
 bool StoreMessage(Run& run, const std::string& path, const Posting& posting,
                   const std::string& subject, const std::vector<std::string>& body) {
-  std::unique_ptr<MessageBase> area;
-  if (!OpenArea(run.platform, &area, posting.area_id).ok()) {
+  std::unique_ptr<MessageBase> area = NewArea(run.platform, posting.area_id);
+  if (area && run.held_areas.count(posting.area_id) != 0) area->SetLockAttempts(kShortLockAttempts);
+  if (!area || !area->Open().ok()) {
+    // A Hudson base made here takes its lock: one held names it, as a store's does.
+    const std::string cause = area ? area->FailureCause() : std::string();
+    if (area && area->LockWasHeld()) run.held_areas.insert(posting.area_id);
     Show(run, "\xFA Unable to open msg base: " + posting.area_id);
-    NotSent(run, path, posting, "msg base " + posting.area_id + " cannot be opened");
+    if (!cause.empty()) Show(run, "  " + cause);
+    NotSent(run, path, posting,
+            cause.empty() ? "msg base " + posting.area_id + " cannot be opened" : cause);
     return false;
   }
-  if (run.held_areas.count(posting.area_id) != 0) area->SetLockAttempts(kShortLockAttempts);
   area->StartMessage();
   area->WriteKludge(kPidLine);
   for (const std::string& b : body) area->WriteLine(b);

@@ -10,6 +10,7 @@
 #include "maint/run_lock.h"
 #include "maint/run_mode.h"
 #include "maint/splash.h"
+#include "msgbase/hudson_message_base.h"
 
 namespace orv {
 namespace {
@@ -105,6 +106,7 @@ StartUpResult StartUp(Run& run, const std::vector<std::string>& params) {
   if (mode.bulletin) return StartUpResult::kBulletin;
   StartUpResult abort = StartUpResult::kAborted;
   if (!MaintenanceChecks(run, &abort)) return abort;
+  if (!run.config.UseJamBase()) RemoveStaleUnlockRequest(run.platform, run.config.MsgBasePath());
   if (!BoardTakesMessages(run.config, run.config.BoardNumber())) {
     const std::string line = "\xFA Board " + WordToText(run.config.BoardNumber()) +
                              " is no Hudson board (1 to 200): no message will be stored.";

@@ -19,6 +19,10 @@ constexpr char kHdrName[] = "MSGHDR.BBS";
 constexpr char kTxtName[] = "MSGTXT.BBS";
 constexpr char kIdxName[] = "MSGIDX.BBS";
 constexpr char kToIdxName[] = "MSGTOIDX.BBS";
+constexpr char kUnlockRequest[] = "MBUNLOCK.NOW";
+// What this system writes into its MBUNLOCK.NOW, so that one left by a killed run can
+// be told from another program's request.
+constexpr char kUnlockMark[] = "ORVANE\r\n";
 constexpr char kBlank[] = "* Blank *";
 constexpr uint8_t kCr = 13;
 constexpr uint8_t kLf = 10;
@@ -119,7 +123,10 @@ HudsonMessageBase::FileState HudsonMessageBase::CheckFilesUnderLock() {
   (void)info.AssignFile(FilePath(kInfoName));
   info.SetOpenMode(OpenMode::kReadWrite);
   if (!info.OpenShared(kInfoSize).ok()) return FileState::kInconsistent;
-  if (!info.LockRegion(kLockOffset, kLockLength).ok()) return FileState::kInconsistent;
+  if (Status st = LockBase(info); !st.ok()) {
+    LockFailed(info.Name(), st.code());
+    return FileState::kInconsistent;
+  }
   FileState check = CheckFiles();
   if (check == FileState::kInconsistent) {
     HudsonFileBytes bytes;
@@ -137,6 +144,8 @@ bool HudsonMessageBase::Exists() { return !dir_too_long_ && CheckFiles() != File
 Status HudsonMessageBase::Open() {
   Status status;
   if (!is_open_) {
+    failure_cause_.clear();
+    lock_held_ = false;
     if (dir_too_long_) return Status::Error(kDirTooLong, given_dir_, "open");
     FileState check = CheckFiles();
     if (check == FileState::kInconsistent) check = CheckFilesUnderLock();
@@ -193,7 +202,10 @@ Status HudsonMessageBase::Create(uint16_t, uint16_t) {
     info.SetOpenMode(OpenMode::kReadWrite);
     status = info.OpenShared(kInfoSize);
   }
-  if (status.ok()) status = info.LockRegion(kLockOffset, kLockLength);
+  if (status.ok()) {
+    status = LockBase(info);
+    if (!status.ok()) LockFailed(info.Name(), status.code());
+  }
   if (!status.ok()) {
     (void)info.Close();
     if (made_info) (void)DeleteFileByName(*platform_, info.Name());
@@ -234,7 +246,7 @@ Status HudsonMessageBase::Create(uint16_t, uint16_t) {
 Status HudsonMessageBase::Lock() {
   if (is_locked_) return Status::Ok();
   if (!is_open_) return Failure(kNotOpen, kInfoName, "lock");
-  Status st = info_file_.LockRegion(kLockOffset, kLockLength, lock_attempts_);
+  Status st = LockBase(info_file_);
   if (!st.ok()) {
     LockFailed(info_file_.Name(), st.code());
     return st;
@@ -247,6 +259,34 @@ Status HudsonMessageBase::Lock() {
   }
   is_locked_ = true;
   return st;
+}
+
+// While another program holds the base, MBUNLOCK.NOW in the base directory asks it to
+// let go (a tosser in a long toss checks for it, as FMail and GoldED ask); it goes again
+// once the lock is had or given up. One that is there already is another program's
+// request: it is left to that program.
+Status HudsonMessageBase::LockBase(DosFile& info) {
+  Status st = info.LockRegion(kLockOffset, kLockLength, 1);
+  if (!st.Is(dos::kLockViolation) || lock_attempts_ <= 1) return st;
+  DosFile request(*platform_);
+  (void)request.AssignFile(FilePath(kUnlockRequest));
+  const bool asked = request.CreateNewFile(1).ok();
+  if (asked) {
+    (void)request.WriteBlock(kUnlockMark, sizeof kUnlockMark - 1);  // a mark only
+    (void)request.Close();
+  }
+  st = info.LockRegion(kLockOffset, kLockLength, lock_attempts_ - 1);
+  if (asked) (void)DeleteFileByName(*platform_, FilePath(kUnlockRequest));  // gone or not, done
+  return st;
+}
+
+void RemoveStaleUnlockRequest(Platform& platform, const std::string& base_dir) {
+  const std::string path = WithBackslash(base_dir) + kUnlockRequest;
+  std::string bytes;
+  if (FileExists(platform, path) && ReadWholeFile(platform, path, &bytes).ok() &&
+      bytes == kUnlockMark) {
+    (void)DeleteFileByName(platform, path);
+  }
 }
 
 Status HudsonMessageBase::Unlock() {

@@ -171,6 +171,8 @@ class HudsonMessageBase : public MessageBase {
     return Status::Error(code, base_dir_ + file, op);
   }
   void ReleaseLockUnchanged(const hudson::MsgInfo& before);
+  // The base lock on MSGINFO.BBS through `info`, waiting as told (SetLockAttempts).
+  Status LockBase(DosFile& info);
   void WritePointLine(const char* kludge, int16_t point);
   uint8_t& TextByte(uint32_t block, uint32_t pos) {
     return text_[(block - 1) * hudson::kTextRecordSize + pos];
@@ -220,5 +222,10 @@ class HudsonMessageBase : public MessageBase {
   uint32_t index_buf_start_ = 0;
   uint32_t index_buf_count_ = 0;
 };
+
+// MBUNLOCK.NOW, which asks a tosser to let go of the base while this system waits for
+// its lock, is removed after each wait; a kill during one leaves it. At the start of a
+// run, when no wait of this system's is going on, one that this system made is removed.
+void RemoveStaleUnlockRequest(Platform& platform, const std::string& base_dir);
 
 }  // namespace orv

@@ -7,11 +7,9 @@ namespace {
 constexpr size_t kMaxPathPart = 128;
 }  // namespace
 
-Status OpenArea(Platform& platform, std::unique_ptr<MessageBase>* area,
-                const std::string& area_id) {
-  area->reset();
-  if (area_id.empty()) return Status::Error(dos::kInvalidFunction, area_id, "open");
+std::unique_ptr<MessageBase> NewArea(Platform& platform, const std::string& area_id) {
   std::unique_ptr<MessageBase> base;
+  if (area_id.empty()) return base;
   switch (area_id[0]) {
     case 'H':
     case 'h':
@@ -22,10 +20,17 @@ Status OpenArea(Platform& platform, std::unique_ptr<MessageBase>* area,
       base = NewJamMessageBase(platform);
       break;
     default:
-      return Status::Error(dos::kInvalidFunction, area_id, "open");
+      return base;
   }
   base->SetPath(area_id.substr(1, kMaxPathPart));
-  *area = std::move(base);
+  return base;
+}
+
+Status OpenArea(Platform& platform, std::unique_ptr<MessageBase>* area,
+                const std::string& area_id) {
+  area->reset();
+  *area = NewArea(platform, area_id);
+  if (!*area) return Status::Error(dos::kInvalidFunction, area_id, "open");
   Status st = (*area)->Open();
   if (!st.ok()) DisposeArea(area);
   return st;

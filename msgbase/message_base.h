@@ -210,6 +210,11 @@ class MessageBase {
 std::unique_ptr<MessageBase> NewHudsonMessageBase(Platform& platform);
 std::unique_ptr<MessageBase> NewJamMessageBase(Platform& platform);
 
+// The object of the identifier's format with its path set, not yet open, so that its
+// lock attempts can be set before Open (a Hudson base made by Open takes its lock);
+// empty for an unknown type letter. After a failed Open, FailureCause and LockWasHeld
+// tell a lock that was not had.
+std::unique_ptr<MessageBase> NewArea(Platform& platform, const std::string& area_id);
 // Area selection. The first character of the identifier picks the format ("H" Hudson,
 // "J" JAM, either case); characters 2 to 129 go to SetPath; then Open. OK when the area
 // is open; on any failure *area is left empty (an unknown type letter is 1, invalid

@@ -2,8 +2,9 @@
 // base lock for longer than the run: the run waits the whole retry time once and then a
 // second per message, ends normally, names every message it could not store with its
 // template and recipient (console and run log) and the lock as the cause, keeps its run
-// log for the next run, and leaves the base as it was. The one real wait of the tests
-// here: bounded by the lock's retry time and one second per message.
+// log for the next run, and leaves the base as it was. While it waits, MBUNLOCK.NOW in
+// the base directory asks the holder to let go; it is gone after the run. The one real
+// wait of the tests here: bounded by the lock's retry time and one second per message.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -34,7 +35,17 @@ TEST(HeldLockRunTest, ALockKeptThroughTheRunIsNamedAndWaitedOnce) {
 
   e2e::HeldLock lock(inst->Host("RA/MSGBASE/MSGINFO.BBS"), 406, 2);
   ASSERT_TRUE(lock.held());
-  const ProgramResult run = RunOrvane(*inst);
+  const std::string request = inst->Host("RA/MSGBASE/MBUNLOCK.NOW");
+  std::unique_ptr<ChildProgram> child = StartOrvane(*inst);
+  // The first wait lasts 15 s: the request appears within it (looked for every 10 ms).
+  bool asked = false;
+  for (int i = 0; i < 2000 && !asked; ++i) {
+    asked = access(request.c_str(), F_OK) == 0;
+    if (!asked) usleep(10000);
+  }
+  EXPECT_TRUE(asked) << "no MBUNLOCK.NOW while the run waits";
+  const ProgramResult run = child->Wait();
+  EXPECT_NE(access(request.c_str(), F_OK), 0) << "MBUNLOCK.NOW left behind";
   lock.Release();
   EXPECT_EQ(run.exit_code, 0) << run.err;
 
@@ -60,6 +71,19 @@ TEST(HeldLockRunTest, ALockKeptThroughTheRunIsNamedAndWaitedOnce) {
             base_before);
   const Verdict verdict = OrvmsgCheck(drives, kHudsonArea);
   EXPECT_EQ(verdict.exit_code, 0) << verdict.out;
+}
+
+// A run killed in its wait leaves MBUNLOCK.NOW: the next run removes it at its start. One
+// that another program made stays.
+TEST(HeldLockRunTest, AnUnlockRequestLeftByAKilledRunGoesAtTheNextStart) {
+  for (const char* content : {"ORVANE\r\n", ""}) {
+    auto inst = MakeSample();
+    inst->Write("RA/MSGBASE/MBUNLOCK.NOW", content);
+    const ProgramResult run = RunOrvane(*inst);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(access(inst->Host("RA/MSGBASE/MBUNLOCK.NOW").c_str(), F_OK) == 0, *content == 0)
+        << "content \"" << content << "\"";
+  }
 }
 
 }  // namespace

@@ -105,9 +105,9 @@ const HudsonCase kHudsonCases[] = {
     {"the next header with another number",
      [](HudsonFileBytes* f) { f->hdr += NextHeader(*f, 9, kTexts, 0); },
      HudsonAppendFinding::kDamaged, 0, 0, 0, "has not the next number, 4"},
-    {"headers and indexes emptied",
-     [](HudsonFileBytes* f) { f->hdr = f->idx = f->to_idx = ""; }, HudsonAppendFinding::kDamaged,
-     0, 0, 0, "MSGHDR.BBS: no header, but MSGINFO.BBS counts 3 messages"},
+    {"headers and indexes emptied", [](HudsonFileBytes* f) { f->hdr = f->idx = f->to_idx = ""; },
+     HudsonAppendFinding::kDamaged, 0, 0, 0,
+     "MSGHDR.BBS: no header, but MSGINFO.BBS counts 3 messages"},
     {"the last index record names another message",
      [](HudsonFileBytes* f) { Put16(&f->idx, 2 * kIdxSize, 7); }, HudsonAppendFinding::kDamaged, 0,
      0, 0, "MSGIDX.BBS gives number 7"},
@@ -140,7 +140,8 @@ struct JamFiles {
   // A copy of the last header, its text `len` bytes from `at`.
   std::string NextHeader(uint32_t at, uint32_t len) const {
     const uint32_t h = Header(2);
-    std::string header = jhr.substr(h, jam_hdr::kSize + Get32(jhr, h + jam_hdr::kSubfieldLenOffset));
+    std::string header =
+        jhr.substr(h, jam_hdr::kSize + Get32(jhr, h + jam_hdr::kSubfieldLenOffset));
     Put32(&header, jam_hdr::kMessageNumberOffset, 4);
     Put32(&header, jam_hdr::kTxtOffsetOffset, at);
     Put32(&header, jam_hdr::kTxtLenOffset, len);
@@ -171,8 +172,7 @@ struct JamCase {
 
 const JamCase kJamCases[] = {
     {"as written", [](JamFiles*) {}, JamAppendFinding::kSound, false, ""},
-    {"whole but not counted",
-     [](JamFiles* f) { Put32(&f->jhr, jam_base::kActiveMsgsOffset, 2); },
+    {"whole but not counted", [](JamFiles* f) { Put32(&f->jhr, jam_base::kActiveMsgsOffset, 2); },
      JamAppendFinding::kIncomplete, true, "message 3 is whole"},
     {"stopped after its text", [](JamFiles* f) { f->jdt += 100; }, JamAppendFinding::kIncomplete,
      false, ".JDT"},
@@ -202,8 +202,8 @@ const JamCase kJamCases[] = {
      JamAppendFinding::kDamaged, false, "more than one store"},
     {"bytes that begin no header", [](JamFiles* f) { f->jhr += "XY"; }, JamAppendFinding::kDamaged,
      false, "begin no header"},
-    {"part of an index record", [](JamFiles* f) { f->jdx += "abc"; },
-     JamAppendFinding::kIncomplete, false, "part of a .JDX record"},
+    {"part of an index record", [](JamFiles* f) { f->jdx += "abc"; }, JamAppendFinding::kIncomplete,
+     false, "part of a .JDX record"},
     {"not counted, and text beyond it",
      [](JamFiles* f) {
        Put32(&f->jhr, jam_base::kActiveMsgsOffset, 2);

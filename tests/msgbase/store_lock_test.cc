@@ -96,5 +96,25 @@ TEST(StoreLockTest, HeldLockIsRetriedAsToldAndNamed) {
   }
 }
 
+// MBUNLOCK.NOW that another program made while it waits is its own: a wait here leaves
+// it, and so does the start of a run, which removes only one this system left.
+TEST(StoreLockTest, AnotherProgramsUnlockRequestIsLeftToIt) {
+  Ground g;
+  std::unique_ptr<MessageBase> area = AreaWithOneMessage(g, kFormats[0]);
+  ASSERT_TRUE(area);
+  g.Put("MSGBASE/MBUNLOCK.NOW", "");
+  g.platform->ClearRecords();
+  g.platform->lock_refusals = 3;
+  EXPECT_EQ(PostLikeComposer(*area, Post{}), 0);
+  EXPECT_EQ(g.platform->delays.size(), 3u);
+  EXPECT_TRUE(g.HostExists("MSGBASE/MBUNLOCK.NOW"));
+  RemoveStaleUnlockRequest(*g.platform, "C:\\MSGBASE");
+  EXPECT_TRUE(g.HostExists("MSGBASE/MBUNLOCK.NOW"));
+  g.Put("MSGBASE/MBUNLOCK.NOW", "ORVANE\r\n");  // as a run killed in its wait leaves it
+  RemoveStaleUnlockRequest(*g.platform, "C:\\MSGBASE");
+  EXPECT_FALSE(g.HostExists("MSGBASE/MBUNLOCK.NOW"));
+  (void)CloseArea(&area);
+}
+
 }  // namespace
 }  // namespace orv::mbtest
