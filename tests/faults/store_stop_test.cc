@@ -193,7 +193,7 @@ TEST(StoreStopTest, EchomailAndNetmailLeaveNoExportEntryBehind) {
   const mbtest::Post stopped = Message("Stopped", 700);
   for (uint8_t type : {1, 2}) {
     const std::string list = type == 1 ? "MSGBASE/ECHOMAIL.BBS" : "MSGBASE/NETMAIL.BBS";
-    auto post = [type](Platform& platform, const mbtest::Post& p, uint8_t mail_type) {
+    auto post = [](Platform& platform, const mbtest::Post& p, uint8_t mail_type) {
       std::unique_ptr<MessageBase> area;
       if (!OpenArea(platform, &area, kHudson).ok()) return uint16_t{0xFFFF};
       area->SetMailType(mail_type);
