@@ -36,18 +36,36 @@ std::string Shown(Platform& platform, const std::string& host) {
   return platform.DosPath(host, &dos).ok() ? dos : host;
 }
 
-void UserLines(const OverlayPlatform::Change& c, std::vector<std::string>* out) {
-  const size_t records = std::max(c.before.size(), c.after.size()) / UserRecord::kSize;
+// The records of USERS.BBS that the changed ranges touch, each as the disk had it and as
+// the run leaves it: the bytes outside the ranges did not change.
+void UserLines(OverlayPlatform& overlay, const OverlayPlatform::Change& c,
+               std::vector<std::string>* out) {
+  std::set<uint32_t> touched;
+  for (const OverlayPlatform::Change::Range& r : c.ranges) {
+    for (uint32_t i = 0; i < r.after.size(); ++i) {
+      if (i >= r.before.size() || r.before[i] != r.after[i])
+        touched.insert((r.offset + i) / UserRecord::kSize);
+    }
+  }
   size_t changed = 0;
-  for (size_t i = 0; i < records; ++i) {
-    const size_t at = i * UserRecord::kSize;
-    if (at + UserRecord::kSize > c.before.size() || at + UserRecord::kSize > c.after.size())
-      continue;
-    if (c.before.compare(at, UserRecord::kSize, c.after, at, UserRecord::kSize) == 0) continue;
+  for (uint32_t record : touched) {
+    const uint32_t at = record * UserRecord::kSize;
+    if (at + UserRecord::kSize > c.size_before || at + UserRecord::kSize > c.size_after) continue;
+    std::string now, then;
+    if (!overlay.ReadNow(c.host_path, at, UserRecord::kSize, &now).ok()) continue;
+    if (now.size() != UserRecord::kSize) continue;
+    then = now;
+    for (const OverlayPlatform::Change::Range& r : c.ranges) {
+      for (uint32_t i = 0; i < r.before.size(); ++i) {
+        const uint32_t pos = r.offset + i;
+        if (pos >= at && pos < at + UserRecord::kSize) then[pos - at] = r.before[i];
+      }
+    }
+    if (then == now) continue;
     ++changed;
     UserRecord old_user, new_user;
-    std::copy_n(c.before.begin() + at, UserRecord::kSize, old_user.bytes().begin());
-    std::copy_n(c.after.begin() + at, UserRecord::kSize, new_user.bytes().begin());
+    std::copy(then.begin(), then.end(), old_user.bytes().begin());
+    std::copy(now.begin(), now.end(), new_user.bytes().begin());
     if (old_user.SecurityLevel() == new_user.SecurityLevel()) continue;
     const char* way = new_user.SecurityLevel() > old_user.SecurityLevel() ? "rise" : "fall";
     out->push_back(std::string(kItem) + "Level of " + new_user.UserName() + " would " + way +
@@ -105,18 +123,18 @@ std::vector<std::string> DryRunSummary(OverlayPlatform& overlay, const ConfigRec
     const std::string name = UpperCaseText(BaseName(c.host_path));
     const std::string shown = Shown(overlay, c.host_path);
     if (name == "USERS.BBS") {
-      UserLines(c, &users);
+      UserLines(overlay, c, &users);
     } else if (IsMessageBaseFile(name)) {
       message_base_changed = true;
     } else if (name.rfind("ORVANE.", 0) == 0 || EndsWith(name, ".BBS") || EndsWith(name, ".DAT")) {
       data.push_back(std::string(kItem) + "Data file " + shown + ": " +
-                     (c.existed ? std::to_string(c.before.size()) : std::string("new")) + " -> " +
-                     (c.exists ? std::to_string(c.after.size()) + " bytes" : "deleted"));
+                     (c.existed ? std::to_string(c.size_before) : std::string("new")) + " -> " +
+                     (c.exists ? std::to_string(c.size_after) + " bytes" : "deleted"));
     } else if (!c.exists) {
       bulletins.push_back(std::string(kItem) + "File " + shown + " would be deleted");
     } else {
       bulletins.push_back(std::string(kItem) + "Bulletin " + shown + " (" +
-                          std::to_string(c.after.size()) + " bytes)");
+                          std::to_string(c.size_after) + " bytes)");
     }
   }
   if (message_base_changed) MessageLines(overlay, config, &messages);

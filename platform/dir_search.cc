@@ -90,12 +90,16 @@ int SearchHostDirectory(const std::string& host_dir, std::string_view mask, uint
 
 uint32_t PackDosTime(time_t t) {
   struct tm lt;
-  if (localtime_r(&t, &lt) == nullptr || lt.tm_year < 80) return (1u << 5 | 1u) << 16;
-  if (lt.tm_year > 207) {
-    return (127u << 9 | 12u << 5 | 31u) << 16 | (23u << 11 | 59u << 5 | 29u);
-  }
-  uint32_t date = static_cast<uint32_t>((lt.tm_year - 80) << 9 | (lt.tm_mon + 1) << 5 | lt.tm_mday);
-  uint32_t time = static_cast<uint32_t>(lt.tm_hour << 11 | lt.tm_min << 5 | lt.tm_sec / 2);
+  if (localtime_r(&t, &lt) == nullptr) return PackDosFields(1980, 1, 1, 0, 0, 0);
+  return PackDosFields(lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday, lt.tm_hour, lt.tm_min,
+                       lt.tm_sec);
+}
+
+uint32_t PackDosFields(int year, int month, int day, int hour, int minute, int second) {
+  if (year < 1980) return (1u << 5 | 1u) << 16;
+  if (year > 2107) return (127u << 9 | 12u << 5 | 31u) << 16 | (23u << 11 | 59u << 5 | 29u);
+  uint32_t date = static_cast<uint32_t>((year - 1980) << 9 | month << 5 | day);
+  uint32_t time = static_cast<uint32_t>(hour << 11 | minute << 5 | second / 2);
   return date << 16 | time;
 }
 

@@ -26,5 +26,7 @@ int SearchHostDirectory(const std::string& host_dir, std::string_view mask, uint
 // A host time as a DOS packed date (high word) and time (low word) in local time,
 // clamped to the DOS range 1980-2107.
 uint32_t PackDosTime(time_t t);
+// The same of calendar fields (year as 1996, month 1-12).
+uint32_t PackDosFields(int year, int month, int day, int hour, int minute, int second);
 
 }  // namespace orv

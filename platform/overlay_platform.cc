@@ -1,34 +1,23 @@
 #include "platform/overlay_platform.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
+#include "platform/dir_search.h"
+#include "platform/drive_map.h"
+#include "platform/host_error.h"
 #include "platform/wildcard.h"
+#include "platform/write_rule.h"
 
 namespace orv {
 
-struct OverlayPlatform::Entry {
-  std::string dos_path;       // the name it was first reached by, to read the disk copy
-  std::string host_path;      // where it lives on the host
-  bool existed = false;       // a file on disk when first touched
-  bool exists = false;        // a file in the overlay now
-  bool materialized = false;  // `data` holds the content; otherwise the disk does
-  std::string data;
-};
-
 namespace {
 
-std::string Upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
+// Changes are kept by page: a record rewritten in a large file costs a page or two.
+constexpr uint32_t kPage = 4096;
 
 std::string DirectoryOf(const std::string& host) {
   size_t slash = host.rfind('/');
@@ -47,53 +36,167 @@ bool IsDirectory(const std::string& host) {
   return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string DiskBytes(const std::string& host) {
-  std::ifstream in(host, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+}  // namespace
 
-uint32_t PackedTime(const LocalTime& t) {
-  uint32_t date = static_cast<uint32_t>(((t.year - 1980) << 9) | (t.month << 5) | t.day);
-  uint32_t time = static_cast<uint32_t>((t.hour << 11) | (t.minute << 5) | (t.second / 2));
-  return (date << 16) | time;
-}
+// One file as the run sees it. Until the run first changes it, the disk holds it and
+// every handle reads the disk. From then on (touched) size and pages are the overlay's:
+// a byte lies in a page, or below disk_valid and is the disk's, or else is 0 (what a
+// truncation and a later growth leave).
+struct OverlayPlatform::Entry {
+  struct Page {
+    std::string before;  // the disk's bytes when the page was first changed
+    std::string after;   // kPage bytes: the overlay's
+  };
 
-// A handle on an overlay entry. Until the entry is first changed, reads come from a
-// read-only handle on the disk file; from then on every handle of the entry sees the
-// overlay bytes.
+  Platform* disk = nullptr;
+  std::string dos_path;   // the name it was first reached by, to read the disk copy
+  std::string host_path;  // where it lives on the host
+  bool existed = false;   // a file on disk when first reached
+  bool exists = false;    // a file in the overlay now
+  bool touched = false;
+  uint32_t size_before = 0;  // the disk file's size when touched
+  uint32_t size = 0;
+  uint32_t disk_valid = 0;
+  std::map<uint32_t, Page> pages;  // by page number
+  std::unique_ptr<File> disk_file;
+
+  Status Touch() {
+    if (touched) return Status::Ok();
+    if (existed) {
+      Status s = DiskFile();
+      if (s.ok()) s = disk_file->Size(&size_before);
+      if (!s.ok()) return s;
+    }
+    size = disk_valid = size_before;
+    touched = true;
+    return Status::Ok();
+  }
+
+  // Bytes [at, at + n) of the disk file as it is, cut where it ends.
+  Status ReadDisk(uint32_t at, uint32_t n, char* out, uint32_t* got) {
+    *got = 0;
+    Status s = DiskFile();
+    if (s.ok()) s = disk_file->Seek(at);
+    if (s.ok()) s = disk_file->Read(out, n, got);
+    return s;
+  }
+
+  // Bytes [at, at + n) as the overlay has them, at == size and past it none.
+  Status Read(uint32_t at, uint32_t n, char* out, uint32_t* got) {
+    *got = 0;
+    if (at >= size) return Status::Ok();
+    n = std::min(n, size - at);
+    while (*got < n) {
+      const uint32_t pos = at + *got;
+      const uint32_t page = pos / kPage;
+      const uint32_t in_page = pos % kPage;
+      uint32_t take = std::min(n - *got, kPage - in_page);
+      auto it = pages.find(page);
+      if (it != pages.end()) {
+        std::memcpy(out + *got, it->second.after.data() + in_page, take);
+      } else if (pos < disk_valid) {
+        take = std::min(take, disk_valid - pos);
+        uint32_t read = 0;
+        Status s = ReadDisk(pos, take, out + *got, &read);
+        if (!s.ok()) return s;
+        std::memset(out + *got + read, 0, take - read);  // the disk shrank meanwhile
+      } else {
+        std::memset(out + *got, 0, take);
+      }
+      *got += take;
+    }
+    return Status::Ok();
+  }
+
+  Status PageOf(uint32_t page, Page** out) {
+    auto it = pages.find(page);
+    if (it == pages.end()) {
+      Page p;
+      const uint32_t start = page * kPage;
+      if (existed && start < size_before) {
+        p.before.resize(std::min(kPage, size_before - start));
+        uint32_t got = 0;
+        Status s = ReadDisk(start, static_cast<uint32_t>(p.before.size()), p.before.data(), &got);
+        if (!s.ok()) return s;
+        p.before.resize(got);
+      }
+      p.after.assign(kPage, '\0');
+      uint32_t got = 0;
+      Status s = Read(start, kPage, p.after.data(), &got);
+      if (!s.ok()) return s;
+      it = pages.emplace(page, std::move(p)).first;
+    }
+    *out = &it->second;
+    return Status::Ok();
+  }
+
+  Status Write(uint32_t at, const char* data, uint32_t n) {
+    Status s = Touch();
+    for (uint32_t done = 0; s.ok() && done < n;) {
+      const uint32_t pos = at + done;
+      const uint32_t in_page = pos % kPage;
+      const uint32_t take = std::min(n - done, kPage - in_page);
+      Page* page = nullptr;
+      s = PageOf(pos / kPage, &page);
+      if (!s.ok()) break;
+      std::memcpy(page->after.data() + in_page, data + done, take);
+      done += take;
+    }
+    if (s.ok()) size = std::max(size, at + n);
+    return s;
+  }
+
+  // The file ends at `at`; bytes after it read as 0 when the file grows again.
+  Status Truncate(uint32_t at) {
+    Status s = Touch();
+    if (!s.ok() || at >= size) return s;
+    size = at;
+    disk_valid = std::min(disk_valid, at);
+    for (auto it = pages.lower_bound(at / kPage); it != pages.end(); ++it) {
+      const uint32_t start = it->first * kPage;
+      const uint32_t keep = at > start ? at - start : 0;
+      std::memset(it->second.after.data() + keep, 0, kPage - keep);
+    }
+    return Status::Ok();
+  }
+
+ private:
+  Status DiskFile() {
+    if (disk_file) return Status::Ok();
+    return disk->Open(dos_path, OpenMode::kReadOnly, &disk_file);
+  }
+};
+
+namespace {
+
+// A handle on an overlay entry, with the mode it was opened in. Until the entry is first
+// changed, reads come from a read-only handle on the disk file; from then on every
+// handle of the entry sees the overlay's bytes.
 class OverlayFile : public File {
  public:
-  OverlayFile(Platform* disk, std::shared_ptr<OverlayPlatform::Entry> entry,
-              std::unique_ptr<File> real, std::string name)
-      : disk_(disk), entry_(std::move(entry)), real_(std::move(real)), name_(std::move(name)) {}
+  OverlayFile(std::shared_ptr<OverlayPlatform::Entry> entry, std::unique_ptr<File> real,
+              OpenMode mode, std::string name)
+      : entry_(std::move(entry)), real_(std::move(real)), mode_(mode), name_(std::move(name)) {}
 
   Status Read(void* buf, uint32_t n, uint32_t* got) override {
     *got = 0;
     if (closed_) return Status::Error(dos::kInvalidHandle, name_);
-    if (!entry_->materialized) {
-      Status s = real_->Seek(pos_);
+    Status s;
+    if (!entry_->touched) {
+      s = real_->Seek(pos_);
       if (s.ok()) s = real_->Read(buf, n, got);
-      pos_ += *got;
-      return s;
-    }
-    const std::string& data = entry_->data;
-    if (pos_ < data.size()) {
-      *got = static_cast<uint32_t>(std::min<size_t>(n, data.size() - pos_));
-      std::memcpy(buf, data.data() + pos_, *got);
+    } else {
+      s = entry_->Read(pos_, n, static_cast<char*>(buf), got);
     }
     pos_ += *got;
-    return Status::Ok();
+    return s;
   }
 
   Status Write(const void* buf, uint32_t n) override {
-    if (closed_) return Status::Error(dos::kInvalidHandle, name_);
-    Status s = Materialize();
-    if (!s.ok()) return s;
-    std::string& data = entry_->data;
-    if (data.size() < pos_ + static_cast<size_t>(n)) data.resize(pos_ + static_cast<size_t>(n));
-    std::memcpy(data.data() + pos_, buf, n);
-    pos_ += n;
-    return Status::Ok();
+    Status s = Writable();
+    if (s.ok()) s = entry_->Write(pos_, static_cast<const char*>(buf), n);
+    if (s.ok()) pos_ += n;
+    return s;
   }
 
   Status Seek(uint32_t pos) override {
@@ -105,23 +208,21 @@ class OverlayFile : public File {
 
   Status Size(uint32_t* size) override {
     if (closed_) return Status::Error(dos::kInvalidHandle, name_);
-    if (!entry_->materialized) return real_->Size(size);
-    *size = static_cast<uint32_t>(entry_->data.size());
+    if (!entry_->touched) return real_->Size(size);
+    *size = entry_->size;
     return Status::Ok();
   }
 
   Status Truncate() override {
-    if (closed_) return Status::Error(dos::kInvalidHandle, name_);
-    Status s = Materialize();
-    if (s.ok()) entry_->data.resize(pos_);
-    return s;
+    Status s = Writable();
+    return s.ok() ? entry_->Truncate(pos_) : s;
   }
 
   Status Lock(uint32_t, uint32_t) override { return Handle(); }
   Status Unlock(uint32_t, uint32_t) override { return Handle(); }
   Status Flush() override { return Handle(); }
   Status Close() override {
-    if (!closed_ && real_) (void)real_->Close();
+    if (!closed_ && real_) (void)real_->Close();  // a read-only handle: nothing to lose
     closed_ = true;
     return Status::Ok();
   }
@@ -131,30 +232,16 @@ class OverlayFile : public File {
   Status Handle() const {
     return closed_ ? Status::Error(dos::kInvalidHandle, name_) : Status::Ok();
   }
-
-  Status Materialize() {
-    if (entry_->materialized) return Status::Ok();
-    std::string bytes;
-    if (entry_->existed) {
-      std::unique_ptr<File> f;
-      Status s = disk_->Open(entry_->dos_path, OpenMode::kReadOnly, &f);
-      if (!s.ok()) return s;
-      char block[65536];
-      uint32_t got = 0;
-      do {
-        s = f->Read(block, sizeof block, &got);
-        if (!s.ok()) return s;
-        bytes.append(block, got);
-      } while (got > 0);
-    }
-    entry_->data = std::move(bytes);
-    entry_->materialized = true;
+  // As the real platform: a handle opened for reading refuses to write.
+  Status Writable() const {
+    if (closed_) return Status::Error(dos::kInvalidHandle, name_);
+    if (mode_ == OpenMode::kReadOnly) return Status::Error(dos::kAccessDenied, name_);
     return Status::Ok();
   }
 
-  Platform* disk_;
   std::shared_ptr<OverlayPlatform::Entry> entry_;
-  std::unique_ptr<File> real_;  // null once the entry is materialized at open
+  std::unique_ptr<File> real_;  // null when the entry was touched at open
+  OpenMode mode_;
   std::string name_;
   uint32_t pos_ = 0;
   bool closed_ = false;
@@ -162,19 +249,48 @@ class OverlayFile : public File {
 
 }  // namespace
 
-OverlayPlatform::OverlayPlatform(Platform* target) : PlatformWrapper(target) {}
+OverlayPlatform::OverlayPlatform(Platform* target) : target_(target) {}
 OverlayPlatform::~OverlayPlatform() = default;
 
 Status OverlayPlatform::KeyOf(const std::string& dos_path, std::string* key, std::string* host) {
-  Status s = target()->HostPath(dos_path, host);
+  Status s = target_->HostPath(dos_path, host);
   if (!s.ok()) return s;
-  *key = DirectoryOf(*host) + "/" + Upper(BaseName(*host));
+  *key = DirectoryOf(*host) + "/" + UpperDos(BaseName(*host));
   return Status::Ok();
 }
 
 std::shared_ptr<OverlayPlatform::Entry> OverlayPlatform::Lookup(const std::string& key) {
   auto it = entries_.find(key);
   return it == entries_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<OverlayPlatform::Entry> OverlayPlatform::NewEntry(const std::string& key,
+                                                                  const std::string& dos_path,
+                                                                  const std::string& host,
+                                                                  bool existed) {
+  auto entry = std::make_shared<Entry>();
+  entry->disk = target_;
+  entry->dos_path = dos_path;
+  entry->host_path = host;
+  entry->existed = entry->exists = existed;
+  entries_[key] = entry;
+  return entry;
+}
+
+Status OverlayPlatform::WriteAllowed(const std::string& host, const std::string& dos_path) {
+  const int refusal = WriteRefusal(host);
+  return refusal == 0 ? Status::Ok() : HostError(refusal, HostOp::kOpen, dos_path);
+}
+
+// The real platform's write rule on the host file, or on its directory for a file the
+// overlay would make there.
+Status OverlayPlatform::CheckWritable(const std::string& p) {
+  std::string key, host;
+  Status s = KeyOf(p, &key, &host);
+  if (!s.ok()) return s;
+  std::shared_ptr<Entry> entry = Lookup(key);
+  if (entry && entry->exists && !entry->existed) return WriteAllowed(DirectoryOf(host), p);
+  return WriteAllowed(host, p);
 }
 
 Status OverlayPlatform::Open(const std::string& p, OpenMode m, std::unique_ptr<File>* out) {
@@ -184,22 +300,17 @@ Status OverlayPlatform::Open(const std::string& p, OpenMode m, std::unique_ptr<F
   std::shared_ptr<Entry> entry = Lookup(key);
   if (entry && !entry->exists) return Status::Error(dos::kFileNotFound, p);
   std::unique_ptr<File> real;
-  if (!entry || !entry->materialized) {
-    s = target()->Open(p, OpenMode::kReadOnly, &real);
+  if (!entry || !entry->touched) {
+    s = target_->Open(p, OpenMode::kReadOnly, &real);
     if (!s.ok()) return s;
-    if (m == OpenMode::kReadWrite && access(host.c_str(), W_OK) != 0) {
-      return Status::Error(dos::kAccessDenied, p);
-    }
   }
-  if (!entry) {
-    entry = std::make_shared<Entry>();
-    entry->dos_path = p;
-    entry->host_path = host;
-    entry->existed = entry->exists = true;
-    entries_[key] = entry;
+  if (m == OpenMode::kReadWrite && (!entry || entry->existed)) {
+    s = WriteAllowed(host, p);
+    if (!s.ok()) return s;
   }
-  if (entry->materialized && real) (void)real->Close(), real.reset();
-  *out = std::make_unique<OverlayFile>(target(), entry, std::move(real), p);
+  if (!entry) entry = NewEntry(key, p, host, true);
+  if (entry->touched && real) (void)real->Close(), real.reset();  // read-only: nothing lost
+  *out = std::make_unique<OverlayFile>(entry, std::move(real), m, p);
   return Status::Ok();
 }
 
@@ -209,19 +320,14 @@ Status OverlayPlatform::Create(const std::string& p, std::unique_ptr<File>* out)
   if (!s.ok()) return s;
   if (!IsDirectory(DirectoryOf(host))) return Status::Error(dos::kPathNotFound, p);
   std::shared_ptr<Entry> entry = Lookup(key);
-  if (!entry) {
-    entry = std::make_shared<Entry>();
-    entry->dos_path = p;
-    entry->host_path = host;
-    entry->existed = IsRegularFile(host);
-    entries_[key] = entry;
-  }
-  const bool writable = entry->existed ? access(host.c_str(), W_OK) == 0
-                                       : access(DirectoryOf(host).c_str(), W_OK) == 0;
-  if (!writable) return Status::Error(dos::kAccessDenied, p);
-  entry->exists = entry->materialized = true;
-  entry->data.clear();
-  *out = std::make_unique<OverlayFile>(target(), entry, nullptr, p);
+  const bool on_disk = entry ? entry->existed : IsRegularFile(host);
+  s = WriteAllowed(on_disk ? host : DirectoryOf(host), p);
+  if (!s.ok()) return s;
+  if (!entry) entry = NewEntry(key, p, host, on_disk);
+  s = entry->Truncate(0);
+  if (!s.ok()) return s;
+  entry->exists = true;
+  *out = std::make_unique<OverlayFile>(entry, nullptr, OpenMode::kReadWrite, p);
   return Status::Ok();
 }
 
@@ -229,7 +335,7 @@ Status OverlayPlatform::CreateTemp(const std::string& d, std::string* p,
                                    std::unique_ptr<File>* out) {
   std::string dir = d;
   if (dir.empty()) {
-    Status s = target()->CurrentDirectory(&dir);
+    Status s = target_->CurrentDirectory(&dir);
     if (!s.ok()) return s;
   }
   if (dir.back() != '\\' && dir.back() != '/' && dir.back() != ':') dir += '\\';
@@ -241,7 +347,7 @@ Status OverlayPlatform::CreateTemp(const std::string& d, std::string* p,
     if (!s.ok()) return s;
     if (IsRegularFile(host) || Lookup(key)) continue;
     s = Create(dir + name, out);
-    if (s.ok()) s = target()->FullPath(dir + name, p);
+    if (s.ok()) s = target_->FullPath(dir + name, p);
     return s;
   }
 }
@@ -251,25 +357,27 @@ Status OverlayPlatform::Delete(const std::string& p) {
   Status s = KeyOf(p, &key, &host);
   if (!s.ok()) return s;
   std::shared_ptr<Entry> entry = Lookup(key);
-  if (!entry) {
-    if (!IsRegularFile(host)) return Status::Error(dos::kFileNotFound, p);
-    entry = std::make_shared<Entry>();
-    entry->dos_path = p;
-    entry->host_path = host;
-    entry->existed = true;
-    entries_[key] = entry;
-  } else if (!entry->exists) {
-    return Status::Error(dos::kFileNotFound, p);
+  if (entry && !entry->exists) return Status::Error(dos::kFileNotFound, p);
+  if (!entry && !IsRegularFile(host)) return Status::Error(dos::kFileNotFound, p);
+  const bool on_disk = !entry || entry->existed;
+  if (on_disk) {
+    // As the real platform: a read-only file stays, and the directory must let go of it.
+    struct stat st {};
+    if (stat(host.c_str(), &st) == 0 && ReadOnlyFile(st)) {
+      return Status::Error(dos::kAccessDenied, p);
+    }
+    s = WriteAllowed(DirectoryOf(host), p);
+    if (!s.ok()) return s;
   }
-  if (access(DirectoryOf(host).c_str(), W_OK) != 0) return Status::Error(dos::kAccessDenied, p);
+  if (!entry) entry = NewEntry(key, p, host, true);
+  s = entry->Truncate(0);
+  if (!s.ok()) return s;
   entry->exists = false;
-  entry->materialized = true;
-  entry->data.clear();
   return Status::Ok();
 }
 
 Status OverlayPlatform::Find(const std::string& m, uint8_t a, std::vector<DirEntry>* out) {
-  Status s = target()->Find(m, a, out);
+  Status s = target_->Find(m, a, out);
   if (!s.ok() && !s.Is(dos::kNoMoreFiles)) return s;
   const size_t start = m.size() >= 2 && m[1] == ':' ? 2 : 0;
   const size_t sep = m.find_last_of("\\/");
@@ -277,32 +385,33 @@ Status OverlayPlatform::Find(const std::string& m, uint8_t a, std::vector<DirEnt
   const std::string pattern = m.substr(name_at);
   std::string dir_host;
   std::string dir = m.substr(0, name_at);
-  if (!target()->HostPath(dir.empty() || dir.back() == ':' ? dir + "." : dir, &dir_host).ok()) {
+  if (!target_->HostPath(dir.empty() || dir.back() == ':' ? dir + "." : dir, &dir_host).ok()) {
     return s;
   }
   while (dir_host.size() > 1 && dir_host.back() == '/') dir_host.pop_back();
-  const uint32_t now = PackedTime(Now());
+  const LocalTime t = Now();
+  const uint32_t now = PackDosFields(t.year, t.month, t.day, t.hour, t.minute, t.second);
   std::vector<DirEntry> found;
   for (DirEntry& e : *out) {
-    std::shared_ptr<Entry> entry = Lookup(dir_host + "/" + Upper(e.name));
+    std::shared_ptr<Entry> entry = Lookup(dir_host + "/" + UpperDos(e.name));
     if (entry && !entry->exists) continue;
-    if (entry && entry->materialized) {
-      e.size = static_cast<uint32_t>(entry->data.size());
+    if (entry && entry->touched) {
+      e.size = entry->size;
       e.packed_time = now;
     }
     found.push_back(e);
   }
   for (const auto& [key, entry] : entries_) {
     if (!entry->exists || DirectoryOf(key) != dir_host) continue;
-    const std::string name = Upper(BaseName(key));
+    const std::string name = UpperDos(BaseName(key));
     if (!WildcardMatch(pattern, name)) continue;
     bool listed = std::any_of(found.begin(), found.end(),
-                              [&](const DirEntry& e) { return Upper(e.name) == name; });
+                              [&](const DirEntry& e) { return UpperDos(e.name) == name; });
     if (listed) continue;
     DirEntry e;
     e.name = name;
     e.attributes = attr::kArchive;
-    e.size = static_cast<uint32_t>(entry->data.size());
+    e.size = entry->size;
     e.packed_time = now;
     found.push_back(e);
   }
@@ -317,18 +426,42 @@ uint16_t OverlayPlatform::Execute(const std::string& p, const std::vector<std::s
   return 0;
 }
 
+Status OverlayPlatform::ReadNow(const std::string& host_path, uint32_t at, uint32_t n,
+                                std::string* out) {
+  out->clear();
+  std::shared_ptr<Entry> entry =
+      Lookup(DirectoryOf(host_path) + "/" + UpperDos(BaseName(host_path)));
+  if (!entry || !entry->exists) return Status::Error(dos::kFileNotFound, host_path);
+  out->resize(n);
+  uint32_t got = 0;
+  Status s = entry->touched ? entry->Read(at, n, out->data(), &got)
+                            : entry->ReadDisk(at, n, out->data(), &got);
+  out->resize(got);
+  return s;
+}
+
 std::vector<OverlayPlatform::Change> OverlayPlatform::Changes() {
   std::vector<Change> changes;
   for (const auto& [key, entry] : entries_) {
-    if (!entry->materialized) continue;
+    if (!entry->touched || (!entry->existed && !entry->exists)) continue;
     Change c;
     c.host_path = entry->host_path;
     c.existed = entry->existed;
     c.exists = entry->exists;
-    c.before = entry->existed ? DiskBytes(entry->host_path) : std::string();
-    c.after = entry->exists ? entry->data : std::string();
-    if (c.existed == c.exists && c.before == c.after) continue;
-    changes.push_back(std::move(c));
+    c.size_before = entry->existed ? entry->size_before : 0;
+    c.size_after = entry->exists ? entry->size : 0;
+    // A truncation below the old size may have replaced bytes no page holds.
+    bool changed = c.existed != c.exists || c.size_before != c.size_after ||
+                   entry->disk_valid < std::min(c.size_before, c.size_after);
+    for (const auto& [number, page] : entry->pages) {
+      const uint32_t start = number * kPage;
+      if (!c.exists || start >= c.size_after) break;
+      std::string after = page.after.substr(0, std::min(kPage, c.size_after - start));
+      if (after == page.before) continue;
+      c.ranges.push_back({start, page.before, std::move(after)});
+      changed = true;
+    }
+    if (changed) changes.push_back(std::move(c));
   }
   return changes;
 }

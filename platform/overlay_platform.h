@@ -4,6 +4,13 @@
 // are only ever opened read-only; programs are not started, their command lines are
 // recorded; byte-range locks are granted at once, since nothing is written for them to
 // guard and a look at the board must never keep a node waiting.
+//
+// It fails closed: it derives from Platform itself and forwards by name only what reads,
+// so a new platform service does not compile here until someone decides what it does
+// in a dry run. What it refuses is what the real platform refuses (the one write rule,
+// and writes through a handle opened for reading). It holds only the pages a run
+// changed, each with the disk's bytes as they were when the run first touched it, so a
+// dry run over a large user file costs what the run changes, not the file's size.
 #pragma once
 
 #include <functional>
@@ -16,21 +23,34 @@
 
 namespace orv {
 
-class OverlayPlatform : public PlatformWrapper {
+class OverlayPlatform : public Platform {
  public:
   explicit OverlayPlatform(Platform* target);
   ~OverlayPlatform() override;
 
+  Platform* target() const { return target_; }
+
   // A file whose overlay differs from the disk.
   struct Change {
     std::string host_path;  // where it lives, or would live, on the host
-    bool existed = false;   // on disk before the run
+    bool existed = false;   // on disk when the run first touched it
     bool exists = false;    // in the overlay after the run
-    std::string before;     // the bytes on disk ("" when it did not exist)
-    std::string after;      // the bytes in the overlay ("" when it was deleted)
+    uint32_t size_before = 0;
+    uint32_t size_after = 0;
+    // The changed bytes, by page: the disk's when first touched (shorter where the file
+    // ended) and the overlay's now. Bytes outside them did not change.
+    struct Range {
+      uint32_t offset = 0;
+      std::string before;
+      std::string after;
+    };
+    std::vector<Range> ranges;
   };
   // Every file whose content or existence would change, in host path order.
   std::vector<Change> Changes();
+  // Bytes [at, at + n) of the file at host path as the overlay has them now, cut where
+  // the file ends.
+  Status ReadNow(const std::string& host_path, uint32_t at, uint32_t n, std::string* out);
 
   // A program start that did not happen.
   struct Launch {
@@ -43,9 +63,9 @@ class OverlayPlatform : public PlatformWrapper {
     observer_ = std::move(observer);
   }
 
+  // What changes files: in the overlay.
   Status Open(const std::string& p, OpenMode m, std::unique_ptr<File>* out) override;
   Status Create(const std::string& p, std::unique_ptr<File>* out) override;
-  // In the overlay, as every other change.
   Status CreateNew(const std::string& p, std::unique_ptr<File>* out) override {
     return Platform::CreateNew(p, out);
   }
@@ -53,6 +73,22 @@ class OverlayPlatform : public PlatformWrapper {
   Status Delete(const std::string& p) override;
   Status Find(const std::string& m, uint8_t a, std::vector<DirEntry>* out) override;
   uint16_t Execute(const std::string& p, const std::vector<std::string>& a) override;
+  Status CheckWritable(const std::string& p) override;
+
+  // What only reads, or touches no file: the real platform's.
+  Status FullPath(const std::string& p, std::string* f) override { return target_->FullPath(p, f); }
+  Status HostPath(const std::string& p, std::string* h) override { return target_->HostPath(p, h); }
+  Status DosPath(const std::string& h, std::string* d) override { return target_->DosPath(h, d); }
+  Status CurrentDirectory(std::string* d) override { return target_->CurrentDirectory(d); }
+  Status ChangeDirectory(const std::string& p) override { return target_->ChangeDirectory(p); }
+  std::string GetEnv(const std::string& n) override { return target_->GetEnv(n); }
+  std::string ProgramName() override { return target_->ProgramName(); }
+  std::string FindHostFile(const std::string& d, const std::string& n) override {
+    return target_->FindHostFile(d, n);
+  }
+  LocalTime Now() override { return target_->Now(); }
+  void Delay(uint32_t ms) override { target_->Delay(ms); }
+  void Pause(uint32_t ms) override { target_->Pause(ms); }
 
   struct Entry;
 
@@ -61,7 +97,12 @@ class OverlayPlatform : public PlatformWrapper {
   // spelling of one DOS name meets the same entry.
   Status KeyOf(const std::string& dos_path, std::string* key, std::string* host);
   std::shared_ptr<Entry> Lookup(const std::string& key);
+  // The real platform's write rule on a host file or directory.
+  Status WriteAllowed(const std::string& host, const std::string& dos_path);
+  std::shared_ptr<Entry> NewEntry(const std::string& key, const std::string& dos_path,
+                                  const std::string& host, bool existed);
 
+  Platform* target_;
   std::map<std::string, std::shared_ptr<Entry>> entries_;
   std::vector<Launch> launches_;
   std::function<void(const Launch&)> observer_;

@@ -19,6 +19,7 @@
 #include "platform/host_error.h"
 #include "platform/program_launch.h"
 #include "platform/wildcard.h"
+#include "platform/write_rule.h"
 
 namespace orv {
 
@@ -131,12 +132,6 @@ class PosixFile : public File {
   OpenMode mode_;
   std::string name_;
 };
-
-// A file that nobody may write carries the DOS read-only attribute, and DOS refuses to
-// write, empty or delete such a file, whoever asks (root included).
-bool ReadOnlyFile(const struct stat& st) {
-  return S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-}
 
 std::string HostCwd() {
   char buf[PATH_MAX];
@@ -283,8 +278,8 @@ class PosixPlatform : public Platform {
     std::string host;
     Status s = HostPath(dos_path, &host);
     if (!s.ok()) return s;
-    if (faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) == 0) return Status::Ok();
-    return HostError(errno, HostOp::kOpen, dos_path);
+    const int refusal = WriteRefusal(host);
+    return refusal == 0 ? Status::Ok() : HostError(refusal, HostOp::kOpen, dos_path);
   }
 
   Status DosPath(const std::string& host_path, std::string* dos) override {

@@ -135,6 +135,23 @@ TEST(OrvaneDryRunTest, ChangesNothingAndForetellsTheRealRun) {
   EXPECT_EQ(Count(summary, "Archive C:"), 2u);
 }
 
+// A user file nobody may write stops a real run, whoever runs it (root included): the
+// dry run stops the same way, with the same code.
+TEST(OrvaneDryRunTest, RefusesAReadOnlyUserFileAsTheRealRunDoes) {
+  Installation dry, real;
+  for (Installation* inst : {&dry, &real}) {
+    fixture::WriteSampleTemplates(inst->root());
+    std::filesystem::permissions(inst->Host("RA/MSGBASE/USERS.BBS"),
+                                 std::filesystem::perms::owner_read |
+                                     std::filesystem::perms::group_read |
+                                     std::filesystem::perms::others_read);
+  }
+  ProgramResult d = dry.Orvane({"--dry-run"});
+  ProgramResult r = real.Orvane();
+  EXPECT_NE(r.exit_code, 0) << r.out;
+  EXPECT_EQ(d.exit_code, r.exit_code) << d.out << "\n---\n" << r.out;
+}
+
 TEST(OrvaneDryRunTest, CombinesWithTheBulletinRun) {
   Installation dry;
   fixture::WriteSampleTemplates(dry.root());

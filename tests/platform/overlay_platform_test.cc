@@ -89,19 +89,60 @@ TEST_F(OverlayPlatformTest, LaterReadsSeeEarlierWritesAndTheDiskStaysAsItWas) {
   ASSERT_EQ(changes.size(), 2u);
   EXPECT_EQ(changes[0].host_path, tree_.Host("BBS/NEW.TXT"));
   EXPECT_FALSE(changes[0].existed);
-  EXPECT_EQ(changes[0].after, "new");
+  ASSERT_EQ(changes[0].ranges.size(), 1u);
+  EXPECT_EQ(changes[0].ranges[0].after, "new");
+  EXPECT_EQ(changes[0].size_after, 3u);
   EXPECT_EQ(changes[1].host_path, tree_.Host("BBS/Users.Bbs"));
   EXPECT_TRUE(changes[1].existed);
   EXPECT_FALSE(changes[1].exists);
-  EXPECT_EQ(changes[1].before, "0123456789");
+  EXPECT_EQ(changes[1].size_before, 10u);
 }
 
+// A large file costs the overlay only the pages written, each with the disk's bytes as
+// they were when first changed (a later change on disk is not taken for the run's), and
+// a file cut and grown again reads zeros where it was cut, as on disk.
+TEST_F(OverlayPlatformTest, HoldsOnlyTheChangedPagesWithTheirBytesAtFirstTouch) {
+  std::string big(100000, 'a');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 26);
+  tree_.File("BBS/BIG.DAT", big);
+  std::unique_ptr<File> f;
+  ASSERT_TRUE(overlay_->Open("C:\\BBS\\BIG.DAT", OpenMode::kReadWrite, &f).ok());
+  ASSERT_TRUE(f->Seek(50000).ok());
+  ASSERT_TRUE(f->Write("XY", 2).ok());
+  tree_.File("BBS/BIG.DAT", std::string(100000, '#'));  // another program, afterwards
+  std::vector<OverlayPlatform::Change> changes = overlay_->Changes();
+  ASSERT_EQ(changes.size(), 1u);
+  ASSERT_EQ(changes[0].ranges.size(), 1u);
+  const OverlayPlatform::Change::Range& r = changes[0].ranges[0];
+  EXPECT_EQ(r.offset, 49152u);
+  EXPECT_EQ(r.before, big.substr(49152, 4096));
+  EXPECT_EQ(r.after.substr(50000 - 49152, 2), "XY");
+  EXPECT_EQ(changes[0].size_before, 100000u);
+
+  ASSERT_TRUE(f->Seek(10).ok());
+  ASSERT_TRUE(f->Truncate().ok());
+  ASSERT_TRUE(f->Seek(20).ok());
+  ASSERT_TRUE(f->Write("Z", 1).ok());
+  std::string now;
+  ASSERT_TRUE(overlay_->ReadNow(tree_.Host("BBS/BIG.DAT"), 0, 100, &now).ok());
+  // Bytes the run never wrote are the disk's as they are now, as a real run reads them.
+  EXPECT_EQ(now, std::string(10, '#') + std::string(10, '\0') + "Z");
+}
+
+// Root included: a file nobody may write is read-only to the real platform, whoever asks,
+// and a handle opened for reading refuses to write.
 TEST_F(OverlayPlatformTest, RefusesWhatTheDiskWouldRefuse) {
   std::unique_ptr<File> f;
-  if (geteuid() != 0) {
-    EXPECT_TRUE(
-        overlay_->Open("C:\\BBS\\LOCKED.DAT", OpenMode::kReadWrite, &f).Is(dos::kAccessDenied));
+  for (Platform* p :
+       {static_cast<Platform*>(host_.get()), static_cast<Platform*>(overlay_.get())}) {
+    EXPECT_TRUE(p->Open("C:\\BBS\\LOCKED.DAT", OpenMode::kReadWrite, &f).Is(dos::kAccessDenied));
+    EXPECT_TRUE(p->Create("C:\\BBS\\LOCKED.DAT", &f).Is(dos::kAccessDenied));
+    EXPECT_TRUE(p->Delete("C:\\BBS\\LOCKED.DAT").Is(dos::kAccessDenied));
+    EXPECT_TRUE(p->CheckWritable("C:\\BBS\\LOCKED.DAT").Is(dos::kAccessDenied));
   }
+  ASSERT_TRUE(overlay_->Open("C:\\BBS\\USERS.BBS", OpenMode::kReadOnly, &f).ok());
+  EXPECT_TRUE(f->Write("x", 1).Is(dos::kAccessDenied));
+  EXPECT_TRUE(f->Truncate().Is(dos::kAccessDenied));
   EXPECT_TRUE(overlay_->Open("C:\\BBS\\LOCKED.DAT", OpenMode::kReadOnly, &f).ok());
   EXPECT_TRUE(overlay_->Open("C:\\BBS\\NONE.DAT", OpenMode::kReadOnly, &f).Is(dos::kFileNotFound));
   EXPECT_TRUE(overlay_->Create("C:\\NOWHERE\\X.DAT", &f).Is(dos::kPathNotFound));
