@@ -134,6 +134,12 @@ void SeedFromRemoteAccess(Platform& platform, ConfigRecord* config) {
   config->SetNewUserSecurity(ra.NewUserSecurity());
 }
 
+bool IsHudsonBoard(uint16_t board) { return board >= 1 && board <= kHudsonBoards; }
+
+bool BoardTakesMessages(const ConfigRecord& config, uint16_t board) {
+  return config.UseJamBase() || IsHudsonBoard(board);
+}
+
 Status LoadConfigRecord(Platform& platform, const std::string& dos_path, ConfigRecord* config) {
   std::unique_ptr<File> file;
   // Read-only: ORVANE never writes the record, and a home on a read-only share or a

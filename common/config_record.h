@@ -165,6 +165,15 @@ class ConfigRecord {
   std::array<uint8_t, kSize> bytes_;
 };
 
+// The boards of a Hudson base: 1 to 200.
+inline constexpr uint16_t kHudsonBoards = 200;
+bool IsHudsonBoard(uint16_t board);
+
+// True when messages to the board can be stored: a JAM area takes any number, a Hudson
+// base only its boards 1 to 200 (another number would go under its low byte, to a board
+// no node shows).
+bool BoardTakesMessages(const ConfigRecord& config, uint16_t board);
+
 // The banner of a new file: "\xFA Orvane v1.00 - Configuration File".
 std::string ConfigBannerText();
 

@@ -19,7 +19,6 @@ namespace {
 
 constexpr size_t kSubjectCapacity = 100;
 constexpr size_t kNameCapacity = 50;
-constexpr uint16_t kHudsonBoards = 200;
 constexpr char kPidLine[] = "\x01PID: Orvane 1.00+";
 constexpr char kTearline[] = "--- Orvane v1.00";
 // Lock attempts of a store into an area whose lock was kept once already (a second).
@@ -275,10 +274,6 @@ Posted PostTemplateMessage(Run& run, const std::string& template_path, const std
   }
   FreeFileFinder(&finder);
   return posted;
-}
-
-bool BoardTakesMessages(const ConfigRecord& config, uint16_t board) {
-  return config.UseJamBase() || (board >= 1 && board <= kHudsonBoards);
 }
 
 bool TemplateFound(Run& run, const std::string& template_name, const std::string& what,

@@ -26,10 +26,8 @@ Posted PostTemplateMessage(Run& run, const std::string& template_path, const std
                            const std::string& sender, const std::string& recipient, uint16_t board,
                            const MacroContext& macros);
 
-// True when messages to the board can be stored: a JAM area takes any number, a Hudson
-// base only its boards 1 to 200 (another number would go under its low byte, to a board
-// no node shows). PostTemplateMessage stores nothing for any other board.
-bool BoardTakesMessages(const ConfigRecord& config, uint16_t board);
+// PostTemplateMessage stores nothing for a board BoardTakesMessages (config_record.h)
+// refuses.
 
 // True when the template (a name in HomeDir, such as "BDAY.0") exists. Otherwise the
 // console and the run log say that no `what` ("birthday message") was sent to the

@@ -1,5 +1,6 @@
 #include "setup/dialogs.h"
 
+#include "common/config_record.h"
 #include "common/text_routines.h"
 #include "setup/line_edit.h"
 
@@ -47,12 +48,21 @@ std::string ApplyPathRule(PathRule rule, std::string text) {
 uint16_t NumberFromText(const std::string& text, NumberRule rule, uint16_t old_value) {
   if (text.empty()) return old_value;
   int64_t n = 0;
-  if (!TextToLong(text, &n)) return 0;
+  if (!TextToLong(text, &n)) return rule == NumberRule::kHudsonBoard ? old_value : 0;
   if (rule == NumberRule::kLow16) return static_cast<uint16_t>(n & 0xFFFF);
-  if (rule == NumberRule::kHudsonBoard) return static_cast<uint16_t>(n < 1 ? 1 : n > 200 ? 200 : n);
+  if (rule == NumberRule::kHudsonBoard) {
+    return n >= 1 && n <= kHudsonBoards ? static_cast<uint16_t>(n) : old_value;
+  }
   int64_t top = rule == NumberRule::kClampByte ? 255 : 65535;
   if (n < 0) return 0;
   return static_cast<uint16_t>(n > top ? top : n);
+}
+
+std::string NumberRefusal(const std::string& text, NumberRule rule) {
+  if (rule != NumberRule::kHudsonBoard || text.empty()) return {};
+  int64_t n = 0;
+  if (TextToLong(text, &n) && n >= 1 && n <= kHudsonBoards) return {};
+  return "Board " + text + " is no Hudson board: a Hudson base has boards 1 to 200";
 }
 
 void OpenTextBox(Primitives& prim, bool wide, std::string_view title) {
@@ -99,7 +109,17 @@ void EditNumberField(Primitives& prim, Keyboard& keyboard, uint16_t* value, std:
   std::string text = WordToText(*value);
   LineEditStyle style;
   style.max_length = 5;
-  LineEdit(screen, keyboard, &text, style);
+  for (;;) {
+    screen.GotoXY(box_column + 2, 7);
+    screen.TextBackground(1);
+    if (!LineEdit(screen, keyboard, &text, style)) {
+      text.clear();  // Esc: the value stays
+      break;
+    }
+    const std::string refusal = NumberRefusal(text, rule);
+    if (refusal.empty()) break;
+    ShowHelpLine(prim, refusal);
+  }
   screen.TextColor(11);
   screen.TextBackground(0);
   *value = NumberFromText(text, rule, *value);

@@ -31,12 +31,16 @@ enum class NumberRule {
   kClampWord,    // 0..65535, larger values become 65535, negative 0
   kClampByte,    // 0..255 the same way
   kLow16,        // the low 16 bits of the number
-  kHudsonBoard,  // 1..200, the boards of a Hudson base: smaller values 1, larger 200
+  kHudsonBoard,  // 1..200, the boards of a Hudson base: anything else is refused
 };
 
 // The value a number field takes from the typed text: the old value for an empty text,
-// 0 for text that is not a number, else the number stored by the rule.
+// 0 for text that is not a number, else the number stored by the rule. A text the rule
+// refuses keeps the old value.
 uint16_t NumberFromText(const std::string& text, NumberRule rule, uint16_t old_value);
+// Why the rule refuses the typed text (empty: it does not). Only a Hudson board number
+// is refused: one outside 1 to 200 would store messages under another board.
+std::string NumberRefusal(const std::string& text, NumberRule rule);
 
 struct TextDialog {
   std::string_view prompt;
@@ -49,7 +53,9 @@ struct TextDialog {
 void EditTextField(Primitives& prim, Keyboard& keyboard, std::string* text,
                    const TextDialog& dialog);
 
-// Opens the number box with its frame at row 6, column `box_column`, and edits *value.
+// Opens the number box with its frame at row 6, column `box_column`, and edits *value;
+// a number the rule refuses is said on the help line and asked for again (Esc leaves
+// the value as it was).
 void EditNumberField(Primitives& prim, Keyboard& keyboard, uint16_t* value, std::string_view prompt,
                      int box_column, NumberRule rule);
 

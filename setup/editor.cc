@@ -3,6 +3,7 @@
 #include "common/console_routines.h"
 #include "common/fatal_error.h"
 #include "common/text_routines.h"
+#include "setup/dialogs.h"
 
 namespace orv::setup {
 
@@ -77,10 +78,31 @@ Editor::Load Editor::LoadConfiguration() {
   return Load::kRead;
 }
 
-void Editor::SaveConfiguration() {
+bool Editor::SaveConfiguration() {
+  if (!BoardTakesMessages(config_, config_.BoardNumber())) {
+    ShowNotice("   Board " + WordToText(config_.BoardNumber()) +
+                   " is no Hudson board (1 to 200): the settings were not saved.",
+               "   Set the Board Number, or turn JamBASE on. Press a key ..");
+    return false;
+  }
   if (!config_file_) Check(Status::Error(dos::kInvalidHandle, kConfigFileName));
   Check(config_file_->Seek(0));
   Check(config_file_->Write(config_.bytes().data(), ConfigRecord::kSize));
+  return true;
+}
+
+void Editor::ShowNotice(std::string_view line, std::string_view second) {
+  prim_.DimFrame();
+  OpenTextBox(prim_, true, "");
+  screen_.SetTextAttr(colour::kInside);
+  screen_.GotoXY(1, 2);
+  WriteColour(screen_, std::string(line));
+  if (!second.empty()) {
+    screen_.GotoXY(1, 3);
+    WriteColour(screen_, std::string(second));
+  }
+  WaitAndReadKey();
+  screen_.Window(1, 1, Screen::kColumns, Screen::kRows);
 }
 
 void Editor::CloseConfiguration() {

@@ -42,7 +42,12 @@ class Editor {
   // conflict message and leaves the file alone.
   Load LoadConfiguration();
   // Rewinds ORVANE.CFG and writes the whole record at offset 0; the file stays open.
-  void SaveConfiguration();
+  // A record whose messages could not be stored (a Hudson base with a board outside 1
+  // to 200) is not written: the operator is told, and false returned.
+  bool SaveConfiguration();
+  // A message in the wide text box over the dimmed last frame, the first line on the
+  // box's middle row; returns after a key.
+  void ShowNotice(std::string_view line, std::string_view second = {});
   void CloseConfiguration();
 
   void StartUp();  // blink off, text mode, pulse start

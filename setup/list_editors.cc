@@ -129,15 +129,7 @@ void EditUpgradeTable(Editor& editor, const std::string& file_name) {
 namespace {
 
 void ShowNoOffenders(Editor& editor) {
-  Primitives& prim = editor.prim();
-  Screen& screen = editor.screen();
-  prim.DimFrame();
-  OpenTextBox(prim, true, "");
-  screen.GotoXY(1, 2);
-  screen.SetTextAttr(colour::kInside);
-  WriteColour(screen, "   There are currently no hangup offenders on record. Press a key ..");
-  editor.WaitAndReadKey();
-  screen.Window(1, 1, Screen::kColumns, Screen::kRows);
+  editor.ShowNotice("   There are currently no hangup offenders on record. Press a key ..");
 }
 
 void EditOffender(Editor& editor, RecordFile& file, ScrollWindow& window) {

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "common/console_routines.h"
+#include "common/text_routines.h"
 #include "setup/dialogs.h"
 #include "setup/editor.h"
 #include "setup/list_editors.h"
@@ -85,7 +86,7 @@ bool Editor::SavePrompt() {
   for (;;) {
     int key = WaitAndReadKey(true);
     if (key == 'Y' || key == key::kEnter) {
-      SaveConfiguration();
+      if (!SaveConfiguration()) break;
       CloseConfiguration();
       ShowExitScreen();
       return true;
@@ -141,7 +142,7 @@ void Editor::PerformEntry(int menu, int item) {
   const MenuEntry& e = layout.entries.at(item - 1);
   switch (e.action) {
     case Action::kSaveAndExit:
-      SaveConfiguration();
+      if (!SaveConfiguration()) break;
       CloseConfiguration();
       ShowExitScreen();
       break;
@@ -165,6 +166,14 @@ void Editor::PerformEntry(int menu, int item) {
       EditUpgradeTable(*this, "ORVANE.MSG");
       break;
     case Action::kToggle:
+      // Turning JamBASE off makes the board a Hudson board: refused for any other number.
+      if (e.offset == ConfigRecord::kUseJamBaseOffset && config_.UseJamBase() &&
+          !IsHudsonBoard(config_.BoardNumber())) {
+        ShowNotice("   Board " + WordToText(config_.BoardNumber()) +
+                       " is no Hudson board (1 to 200): JamBASE stays on.",
+                   "   Set a Board Number of 1 to 200 first. Press a key ..");
+        break;
+      }
       config_.Toggle(e.offset);
       break;
     case Action::kSubMenu:

@@ -197,7 +197,6 @@ TEST_F(EditorTest, NumberDialogsStoreByTheirRules) {
       {5, 4, "70000", C::kBaudMaskOffset, false, 4464},
       {1, 4, "99999", C::kHangupSecurityOffset, false, 65535},
       {1, 3, "300", C::kHangupLimitOffset, true, 255},
-      {4, 2, "-5", C::kBoardNumberOffset, false, 1},  // a Hudson board: 1 to 200
       {4, 3, "12a", C::kSystemNodesOffset, false, 0},
       {1, 2, "\x19", C::kNewUserSecurityOffset, false, 0},  // Ctrl-Y, Enter: unchanged
   };
@@ -215,19 +214,69 @@ TEST_F(EditorTest, NumberDialogsStoreByTheirRules) {
   }
 }
 
+// While JamBASE is off, a number outside 1 to 200 is refused on the help line and asked
+// for again; a JAM area takes any number.
 TEST_F(EditorTest, BoardNumberTakesOnlyHudsonBoardsWhileJamIsOff) {
   const struct {
     uint8_t jam;
     const char* typed;
     unsigned want;
-  } cases[] = {{0, "0", 1}, {0, "201", 200}, {0, "255", 200}, {0, "137", 137},
-               {1, "0", 0}, {1, "255", 255}, {1, "300", 300}};
+  } cases[] = {{0, "0", 137},   {0, "201", 137}, {0, "250", 137}, {0, "-5", 137},
+               {0, "137", 137}, {1, "0", 0},     {1, "255", 255}, {1, "300", 300}};
   for (const auto& c : cases) {
     WriteConfigWith(C::kUseJamBaseOffset, c.jam);
     keys_.Right(4).Down(2).Enter().Key(key::kCtrlY).Type(c.typed).Enter();
+    if (c.want != std::stoul(c.typed)) {
+      Run();
+      EXPECT_EQ(screen_.RowText(25).substr(screen_.RowText(25).find_first_not_of(' ')),
+                "Board " + std::string(c.typed) +
+                    " is no Hudson board: a Hudson base has boards 1 to 200");
+      EXPECT_EQ(screen_.CursorRow(), 7) << "still in the number box";
+      keys_.Right(4).Down(2).Enter().Key(key::kCtrlY).Type(c.typed).Enter();
+      keys_.Key(key::kCtrlY).Type("137").Enter();
+    }
     keys_.Esc().Type("Y");
     ASSERT_TRUE(Run());
     EXPECT_EQ(Saved().WordAt(C::kBoardNumberOffset), c.want) << int{c.jam} << " " << c.typed;
+  }
+}
+
+// A board number that only a JAM area takes keeps JamBASE on, and a record whose board no
+// message could reach is not saved: the operator is told so, and the file stays.
+TEST_F(EditorTest, NoHudsonBaseWithABoardOutsideItsRangeIsMadeOrSaved) {
+  ConfigRecord c = ConfigRecord::Defaults("C:\\BBS");
+  c.SetUseJamBase(1);
+  c.SetBoardNumber(300);
+  WriteHomeFile("ORVANE.CFG", std::string(c.bytes().begin(), c.bytes().end()));
+  keys_.Right(2).Down(10).Enter();  // Toggles > Use JamBASE
+  Run();
+  EXPECT_NE(screen_.RowText(14).find("Board 300 is no Hudson board (1 to 200): JamBASE stays on."),
+            std::string::npos)
+      << screen_.RowText(14);
+  keys_.Right(2).Down(10).Enter().Key(' ').Esc().Type("Y");
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(Saved().bytes(), c.bytes());
+
+  c.SetUseJamBase(0);
+  c.SetBoardNumber(0);  // as a hand-made or older file may hold
+  WriteHomeFile("ORVANE.CFG", std::string(c.bytes().begin(), c.bytes().end()));
+  keys_.Right(3).Enter().Key(key::kCtrlY).Type("Changed").Enter();  // an unsaved edit
+  keys_.Esc().Type("Y");
+  Run();
+  EXPECT_NE(screen_.RowText(14).find("Board 0 is no Hudson board (1 to 200): the settings were "
+                                     "not saved."),
+            std::string::npos)
+      << screen_.RowText(14);
+  for (int save_and_exit : {0, 1}) {
+    keys_.Right(3).Enter().Key(key::kCtrlY).Type("Changed").Enter();
+    if (save_and_exit) {
+      keys_.Left(3).Enter();
+    } else {
+      keys_.Esc().Type("Y");
+    }
+    keys_.Key(' ');  // the notice
+    EXPECT_FALSE(Run()) << "the editor goes on";
+    EXPECT_EQ(Saved().bytes(), c.bytes());
   }
 }
 

@@ -150,16 +150,33 @@ TEST(NumberFromTextTest, RangesAndReadings) {
     NumberRule rule;
     uint16_t want;
   } cases[] = {
-      {"70000", NumberRule::kLow16, 4464},  {"99999", NumberRule::kClampWord, 65535},
-      {"300", NumberRule::kClampByte, 255}, {"-5", NumberRule::kClampWord, 0},
-      {"12a", NumberRule::kClampWord, 0},   {"", NumberRule::kClampWord, 77},
-      {"255", NumberRule::kClampByte, 255}, {"$1F", NumberRule::kClampWord, 31},
-      {"14400", NumberRule::kLow16, 14400}, {"65535", NumberRule::kClampWord, 65535},
-      {"0", NumberRule::kHudsonBoard, 1},   {"201", NumberRule::kHudsonBoard, 200},
-      {"-5", NumberRule::kHudsonBoard, 1},  {"200", NumberRule::kHudsonBoard, 200},
-      {"1", NumberRule::kHudsonBoard, 1},   {"70000", NumberRule::kHudsonBoard, 200},
+      {"70000", NumberRule::kLow16, 4464},
+      {"99999", NumberRule::kClampWord, 65535},
+      {"300", NumberRule::kClampByte, 255},
+      {"-5", NumberRule::kClampWord, 0},
+      {"12a", NumberRule::kClampWord, 0},
+      {"", NumberRule::kClampWord, 77},
+      {"255", NumberRule::kClampByte, 255},
+      {"$1F", NumberRule::kClampWord, 31},
+      {"14400", NumberRule::kLow16, 14400},
+      {"65535", NumberRule::kClampWord, 65535},
+      // A Hudson board outside 1 to 200 is refused, never moved into the range.
+      {"0", NumberRule::kHudsonBoard, 77},
+      {"201", NumberRule::kHudsonBoard, 77},
+      {"-5", NumberRule::kHudsonBoard, 77},
+      {"200", NumberRule::kHudsonBoard, 200},
+      {"1", NumberRule::kHudsonBoard, 1},
+      {"70000", NumberRule::kHudsonBoard, 77},
+      {"12a", NumberRule::kHudsonBoard, 77},
   };
-  for (const auto& c : cases) EXPECT_EQ(NumberFromText(c.text, c.rule, 77), c.want) << c.text;
+  for (const auto& c : cases) {
+    EXPECT_EQ(NumberFromText(c.text, c.rule, 77), c.want) << c.text;
+    const bool refused = c.rule == NumberRule::kHudsonBoard && c.want == 77;
+    EXPECT_EQ(NumberRefusal(c.text, c.rule).empty(), !refused) << c.text;
+  }
+  EXPECT_EQ(NumberRefusal("250", NumberRule::kHudsonBoard),
+            "Board 250 is no Hudson board: a Hudson base has boards 1 to 200");
+  EXPECT_EQ(NumberRefusal("250", NumberRule::kClampWord), "");
 }
 
 TEST(PathRuleTest, RulesAfterTyping) {
