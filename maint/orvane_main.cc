@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "common/fatal_error.h"
+#include "common/start_settings.h"
 #include "common/text_routines.h"
 #include "maint/command_line.h"
 #include "maint/dry_run_summary.h"
 #include "maint/installation_check.h"
 #include "maint/run.h"
-#include "maint/start_settings.h"
 #include "maint/start_up.h"
 #include "maint/user_scan.h"
 #include "platform/overlay_platform.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "common/start_settings.h"
 #include "maint/run.h"
 #include "maint/run_mode.h"
-#include "maint/start_settings.h"
 
 namespace orv {
 

@@ -2,6 +2,8 @@
 
 #include "common/console_routines.h"
 #include "common/fatal_error.h"
+#include "common/file_routines.h"
+#include "common/start_settings.h"
 #include "common/text_routines.h"
 #include "setup/dialogs.h"
 
@@ -9,6 +11,9 @@ namespace orv::setup {
 
 Editor::Editor(Platform& platform, Screen& screen, Keyboard& keyboard)
     : platform_(platform),
+      home_dir_(GetEnvVar(platform, "ORVN").empty()
+                    ? std::string()
+                    : HomeDirFromVariable(GetEnvVar(platform, "ORVN"))),
       screen_(screen),
       keyboard_(keyboard),
       prim_(screen),
@@ -39,15 +44,15 @@ int Editor::WaitAndReadKey(bool upper) {
 
 std::string Editor::LocalFile(const std::string& name) {
   std::string full;
-  return platform_.FullPath(name, &full).ok() ? full : name;
+  return platform_.FullPath(home_dir_ + name, &full).ok() ? full : home_dir_ + name;
 }
 
 Editor::Load Editor::LoadConfiguration() {
   const std::string path = LocalFile(kConfigFileName);
   Status s = platform_.Open(path, OpenMode::kReadWrite, &config_file_);
   if (s.Is(dos::kFileNotFound)) {
-    std::string dir;
-    Check(platform_.CurrentDirectory(&dir));
+    std::string dir = home_dir_;
+    if (dir.empty()) Check(platform_.CurrentDirectory(&dir));
     Check(platform_.Create(path, &config_file_));
     config_ = ConfigRecord::Defaults(dir);
     SeedFromRemoteAccess(platform_, &config_);

@@ -66,8 +66,9 @@ class Editor {
   // Waits with the colour pulse, then reads one key (ordinary keys upper-cased when
   // `upper`).
   int WaitAndReadKey(bool upper = false);
-  // The full DOS path of a file of the current directory ("C:\BBS\ORVANE.CFG"), so that
-  // an error report names it completely.
+  // The full DOS path of a file of the home directory ("C:\BBS\ORVANE.CFG"), so that an
+  // error report names it completely. The home directory is ORVANE's: the one ORVN names,
+  // else the current directory.
   std::string LocalFile(const std::string& name);
 
   Platform& platform() { return platform_; }
@@ -88,6 +89,7 @@ class Editor {
   std::vector<std::string> Labels(int menu) const;
 
   Platform& platform_;
+  std::string home_dir_;  // empty (the current directory) or ending in a backslash
   Screen& screen_;
   Keyboard& keyboard_;
   Primitives prim_;

@@ -1,13 +1,14 @@
 // orvsetup: the full-screen configuration editor. It works on ORVANE.CFG and the data
-// files of the current directory and needs a terminal of at least 80 x 25.
+// files of ORVANE's home directory (ORVN, else the current directory) and needs a
+// terminal of at least 80 x 25.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "common/fatal_error.h"
+#include "common/start_settings.h"
 #include "common/text_routines.h"
-#include "platform/drive_list.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
@@ -20,8 +21,8 @@ void PrintUsage(FILE* out) {
                "Usage: orvsetup\n"
                "Full-screen editor of ORVANE.CFG, the access-upgrade tables (ORVANE.U-L,\n"
                "ORVANE.MSG), the carrier offender file (HANGMGR.DAT) and the twit list\n"
-               "(TWITLIST.DAT) in the current directory. Takes no options; needs a terminal of\n"
-               "at least 80 x 25.\n"
+               "(TWITLIST.DAT) in ORVANE's home directory: the one ORVN names, else the\n"
+               "current directory. Takes no options; needs a terminal of at least 80 x 25.\n"
                "  --help     show this text\n"
                "  --version  show the version\n"
                "Any other argument is refused (exit code 2) and nothing is done.\n");
@@ -58,8 +59,8 @@ int main(int argc, char** argv) {
     std::printf("Orvane Configuration Utility %s\n", orv::kVersionText);
     return 0;
   }
-  const char* drives = std::getenv("ORVN_DRIVES");
-  if (std::string problem = orv::DriveListProblem(drives ? drives : ""); !problem.empty()) {
+  std::unique_ptr<orv::Platform> platform = orv::NewPosixPlatform();
+  if (std::string problem = orv::StartRefusal(*platform); !problem.empty()) {
     std::fprintf(stderr, "orvsetup: %s\n", problem.c_str());
     return 2;
   }
@@ -70,7 +71,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orvsetup: %s\n", why_not.c_str());
     return 1;
   }
-  std::unique_ptr<orv::Platform> platform = orv::NewPosixPlatform();
   return orv::RunToEnd(
       [&] {
         orv::setup::Editor editor(*platform, screen, *session->keyboard());

@@ -349,6 +349,23 @@ TEST_F(EditorTest, EnterKeepsAStoredValueLongerThanTheField) {
   EXPECT_EQ(Saved().BirthdayBulletin(), path);
 }
 
+// Run from another directory, the editor works on the home directory ORVN names, as
+// ORVANE does: the configuration is made there, and the data files are edited there.
+TEST_F(EditorTest, WorksInTheHomeDirectoryOrvnNames) {
+  fixture::MakeHostDirs(tmp_.path() + "/c/ELSEWHERE");
+  ASSERT_EQ(chdir((tmp_.path() + "/c/ELSEWHERE").c_str()), 0);
+  setenv("ORVN", "c:\\bbs", 1);
+  keys_.Down(4).Enter().Enter().Type("Nasty Nick").Enter().Esc();  // the twit list
+  keys_.Esc().Type("Y");
+  const bool ended = Run();
+  unsetenv("ORVN");
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(Saved().BackupDir(), "C:\\BBS\\");
+  EXPECT_EQ(HomeFile("TWITLIST.DAT").substr(0, 11), "\x0ANasty Nick");
+  EXPECT_EQ(fixture::ReadHostFile(tmp_.path() + "/c/ELSEWHERE/ORVANE.CFG"), "");
+  EXPECT_EQ(fixture::ReadHostFile(tmp_.path() + "/c/ELSEWHERE/TWITLIST.DAT"), "");
+}
+
 TEST_F(EditorTest, VersionConflictLeavesTheFileAlone) {
   for (size_t size : {C::kSize - 1, C::kSize + 1}) {
     const std::string bytes(size, '\x42');

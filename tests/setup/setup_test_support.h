@@ -82,6 +82,7 @@ class EditorFixture : public ::testing::Test {
     fixture::MakeHostDirs(home_);
     setenv("ORVN_DRIVES", ("C=" + tmp_.path() + "/c").c_str(), 1);
     unsetenv("RA");
+    unsetenv("ORVN");
     char buf[4096];
     old_cwd_ = getcwd(buf, sizeof buf) ? buf : "/";
     ASSERT_EQ(chdir(home_.c_str()), 0);

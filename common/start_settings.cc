@@ -1,4 +1,4 @@
-#include "maint/start_settings.h"
+#include "common/start_settings.h"
 
 #include "common/file_routines.h"
 #include "common/text_routines.h"
