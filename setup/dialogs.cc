@@ -70,6 +70,8 @@ void OpenTextBox(Primitives& prim, bool wide, std::string_view title) {
   prim.ShadowedFrame(box.row, box.column, box.rows, box.columns);
   if (!title.empty()) {
     prim.WriteAt(box.row, box.column + 2, colour::kTitle, " " + std::string(title) + " ");
+    prim.WriteAt(box.row + box.rows - 1, box.column + 2, colour::kFrame,
+                 " Enter Accept  Esc Cancel  Ctrl-Y Clear ");
   }
   prim.screen().Window(box.column + 1, box.row + 1, box.column + box.columns - 2,
                        box.row + box.rows - 2);

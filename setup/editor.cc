@@ -57,6 +57,7 @@ Editor::Load Editor::LoadConfiguration() {
     config_ = ConfigRecord::Defaults(dir);
     SeedFromRemoteAccess(platform_, &config_);
     Check(config_file_->Write(config_.bytes().data(), ConfigRecord::kSize));
+    on_disk_ = config_;
     return Load::kCreated;
   }
   Check(s);
@@ -80,6 +81,7 @@ Editor::Load Editor::LoadConfiguration() {
   uint32_t got = 0;
   Check(config_file_->Read(config_.bytes().data(), ConfigRecord::kSize, &got));
   if (got != ConfigRecord::kSize) Check(Status::Error(dos::kReadPastEnd, config_file_->Name()));
+  on_disk_ = config_;
   return Load::kRead;
 }
 
@@ -93,6 +95,7 @@ bool Editor::SaveConfiguration() {
   if (!config_file_) Check(Status::Error(dos::kInvalidHandle, kConfigFileName));
   Check(config_file_->Seek(0));
   Check(config_file_->Write(config_.bytes().data(), ConfigRecord::kSize));
+  on_disk_ = config_;
   return true;
 }
 

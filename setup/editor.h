@@ -62,6 +62,12 @@ class Editor {
                   int highlight_width, bool sub_menu);
   // The save prompt over the open pull-down; true when the program was left.
   bool SavePrompt();
+  // Before leaving without saving: true when nothing was changed since the record was
+  // read or last saved, or the operator answers Y to the question over the pull-down.
+  bool MayDiscardChanges();
+  // A one-line question in the save prompt's box; the key that answered it (upper case),
+  // one of `answers`.
+  int AskInBox(std::string_view question, std::string_view answers);
 
   // Waits with the colour pulse, then reads one key (ordinary keys upper-cased when
   // `upper`).
@@ -95,6 +101,7 @@ class Editor {
   Primitives prim_;
   PalettePulse pulse_;
   ConfigRecord config_;
+  ConfigRecord on_disk_;  // what ORVANE.CFG holds: read, created or last saved
   std::unique_ptr<File> config_file_;
   ScreenBuffer menu_background_{};
   int current_menu_ = 1;

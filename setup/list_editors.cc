@@ -93,11 +93,13 @@ void EditUpgradeTable(Editor& editor, const std::string& file_name) {
   prim.WriteAt(6, 16, colour::kTitle, " Target ");
   prim.WriteAt(6, 25, colour::kTitle, " OldSec ");
   prim.WriteAt(6, 34, colour::kTitle, " NewSec ");
+  prim.WriteAt(22, 17, colour::kFrame, " +/F2 Add PgUp/PgDn Esc ");
   for (;;) {
     prim.HideCursor();
     int key = editor.WaitAndReadKey(true);
     if (key == key::kEsc) break;
-    if (key == ExtendedKey(key::kInsert)) {
+    // Insert, or + and F2 on keyboards without an Insert key.
+    if (key == ExtendedKey(key::kInsert) || key == '+' || key == ExtendedKey(key::kF1 + 1)) {
       Check(file.AppendRecord(UpgradeRule()));
       window.ShowLastPage();
     } else if (key == key::kEnter && window.HasCurrentRecord()) {
@@ -172,6 +174,7 @@ void EditCarrierOffenders(Editor& editor) {
   prim.WriteAt(6, 16, colour::kTitle, " Offender ");
   prim.WriteAt(6, 53, colour::kTitle, " Times ");
   prim.WriteAt(6, 61, colour::kTitle, " Total ");
+  prim.WriteAt(7 + rows, 17, colour::kFrame, " PgUp/PgDn Page  Esc Sort and Leave ");
   for (;;) {
     prim.HideCursor();
     int key = editor.WaitAndReadKey(true);
@@ -194,6 +197,7 @@ void EditTwitList(Editor& editor) {
   prim.DimFrame();
   prim.FillAttr(2, 29, 25, 40, colour::kShadow);
   prim.DrawFrame(1, 27, 25, 40, colour::kFrame, colour::kInside, kEditorFrameStyle, true);
+  prim.WriteAt(25, 29, colour::kFrame, " Enter Edit  Esc Leave ");
   RecordFile file;
   // An empty file, as a hand-made `touch` leaves it, is taken for a missing one.
   OpenOrCreate(editor, &file, kTwitListFile, TwitRecord::kSize, kTwitListRecords, true);

@@ -16,6 +16,7 @@ void Editor::DrawMenuBar(int current) {
     const MenuTable& layout = Menu(m);
     prim_.WriteAt(2, layout.bar_column, colour::kBar, layout.name);
   }
+  prim_.WriteAt(2, 67, colour::kBar, "Esc: Save/Exit");
   const MenuTable& sel = Menu(current);
   prim_.FillAttr(2, sel.bar_column, 1, static_cast<int>(sel.name.size()), colour::kBarSelected);
 }
@@ -68,7 +69,7 @@ int Editor::RunPullDown(int* highlighted, const std::vector<std::string>& labels
   }
 }
 
-bool Editor::SavePrompt() {
+int Editor::AskInBox(std::string_view question, std::string_view answers) {
   ScreenBuffer saved;
   SaveScreen(screen_, &saved);
   const uint8_t saved_attr = screen_.TextAttr();
@@ -77,32 +78,45 @@ bool Editor::SavePrompt() {
   prim_.ShadowedFrame(10, 27, 3, 26);
   screen_.GotoXY(28, 11);
   screen_.SetTextAttr(colour::kInside);
-  WriteColour(screen_, " Save Changes? (Y/n) ");
+  WriteColour(screen_, std::string(question));
   screen_.TextColor(11);
   screen_.TextBackground(1);
   screen_.Write(std::string(1, kFillChar));
   screen_.GotoXY(screen_.WhereX() - 1, screen_.WhereY());
   prim_.RestoreCursor();
-  for (;;) {
-    int key = WaitAndReadKey(true);
-    if (key == 'Y' || key == key::kEnter) {
-      if (!SaveConfiguration()) break;
-      CloseConfiguration();
-      ShowExitScreen();
-      return true;
-    }
-    if (key == 'N') {
-      CloseConfiguration();
-      ShowExitScreen();
-      return true;
-    }
-    if (key == key::kEsc) break;
-  }
+  int key;
+  do {
+    key = WaitAndReadKey(true);
+  } while (key >= kExtended || answers.find(static_cast<char>(key)) == std::string_view::npos);
   RestoreScreen(screen_, saved);
   screen_.SetTextAttr(saved_attr);
   screen_.GotoXY(saved_x, saved_y);
   prim_.HideCursor();
-  return false;
+  return key;
+}
+
+bool Editor::SavePrompt() {
+  const char answers[] = {'Y', 'N', key::kEnter, key::kEsc, '\0'};
+  const int key = AskInBox(" Save Changes? (Y/n) ", answers);
+  if (key == key::kEsc) return false;
+  if (key != 'N') {
+    ScreenBuffer pull_down;
+    SaveScreen(screen_, &pull_down);
+    if (!SaveConfiguration()) {  // refused, and said so: back to the pull-down
+      RestoreScreen(screen_, pull_down);
+      prim_.HideCursor();
+      return false;
+    }
+  }
+  CloseConfiguration();
+  ShowExitScreen();
+  return true;
+}
+
+bool Editor::MayDiscardChanges() {
+  if (config_.bytes() == on_disk_.bytes()) return true;
+  const char answers[] = {'Y', 'N', key::kEnter, key::kEsc, '\0'};
+  return AskInBox(" Discard Edits? (y/N) ", answers) == 'Y';
 }
 
 int Editor::OpenPullDown(int menu) {
@@ -150,6 +164,7 @@ void Editor::PerformEntry(int menu, int item) {
       SaveConfiguration();
       break;
     case Action::kExitWithoutSave:
+      if (!MayDiscardChanges()) break;
       CloseConfiguration();
       ShowExitScreen();
       break;

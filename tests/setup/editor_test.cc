@@ -139,11 +139,31 @@ TEST_F(EditorTest, SavePromptAnswers) {
 }
 
 TEST_F(EditorTest, ExitWithoutSaveAfterCreationLeavesTheDefaults) {
-  keys_.Right(2).Enter().Left(2).Down(2).Enter();
+  keys_.Right(2).Enter().Left(2).Down(2).Enter().Type("Y");
   EXPECT_TRUE(Run());
   ConfigRecord want = ConfigRecord::Defaults("C:\\BBS");
   EXPECT_EQ(Saved().bytes(), want.bytes());
   EXPECT_EQ(Saved().BackupDir(), "C:\\BBS\\");
+}
+
+// "Exit Without Save" asks before it throws edits away, and only then: Y leaves, any
+// other answer goes back to the pull-down.
+TEST_F(EditorTest, ExitWithoutSaveAsksBeforeDiscardingEdits) {
+  keys_.Down(2).Enter();  // nothing changed: no question
+  ASSERT_TRUE(Run());
+  const std::string made = HomeFile("ORVANE.CFG");
+  for (uint8_t answer : {uint8_t{'N'}, key::kEnter, key::kEsc}) {
+    keys_.Right(2).Enter().Left(2).Down(2).Enter().Key(answer);
+    EXPECT_FALSE(Run()) << int{answer};
+    EXPECT_EQ(HighlightedRow(4, 3, 5), 3) << "back in the File pull-down";
+    EXPECT_EQ(HomeFile("ORVANE.CFG"), made);
+  }
+  keys_.Right(2).Enter().Left(2).Down(2).Enter();
+  Run();
+  EXPECT_EQ(Cells(11, 28, 22), " Discard Edits? (y/N) ");
+  keys_.Right(2).Enter().Left(2).Down(2).Enter().Type("y");
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(HomeFile("ORVANE.CFG"), made);
 }
 
 TEST_F(EditorTest, EveryToggleFlipsItsByte) {

@@ -77,6 +77,19 @@ TEST_F(ListEditorTest, MovesAndPagesOverSixteenRules) {
   }
 }
 
+// Keyboards without an Insert key add a record with + or F2; the frame names them.
+TEST_F(ListEditorTest, PlusAndF2AddARecordAsInsertDoes) {
+  for (bool plus : {true, false}) {
+    WriteNumberedRules(16);
+    OpenUploads();
+    plus ? (void)keys_.Key('+') : (void)keys_.Ext(key::kF1 + 1);
+    Run();
+    EXPECT_EQ(HomeFile("ORVANE.U-L").size(), 17u * 6);
+    EXPECT_EQ(Row(1), Rule(3));
+    EXPECT_EQ(Cells(22, 17, 24), " +/F2 Add PgUp/PgDn Esc ");
+  }
+}
+
 TEST_F(ListEditorTest, ShortTableDrawsOnlyItsRowsAndDownStopsAtTheLast) {
   WriteNumberedRules(3);
   OpenUploads();
