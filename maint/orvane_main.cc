@@ -22,11 +22,14 @@
 namespace {
 
 // The one run-time error report: the console finished first, so that the line is the
-// last thing shown, then the line on the console record and on standard error.
+// last thing shown, then the line on the console record and on standard error; once
+// when the plain console record and standard error are one file.
 void ReportFatal(orv::Run& run, const std::string& line) {
   if (run.screen.WhereX() != 1) run.screen.WriteLn();
   run.screen.WriteLn(line);
   if (run.console) run.console->Finish();
+  const bool plain = run.console != nullptr && !run.console->IsTerminal();
+  if (plain && orv::OutputAndErrorAreOneFile()) return;
   std::fprintf(stderr, "%s\n", orv::Cp437ToUtf8(line).c_str());
 }
 

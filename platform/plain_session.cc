@@ -1,10 +1,12 @@
 // The plain renderer: console lines as UTF-8 text on a file descriptor, for runs from
-// cron or a pipe. A line is written when it is ended, as it reads at that moment, so a
-// line overwritten before its end ("Checking ..." then "Done") appears once; the line
-// still open when the session finishes is written then. Direct video writes (pictures)
-// are never line-ended and so never appear.
+// cron, a pipe or the journal. A line is written when it is ended, as it reads at that
+// moment, so a line overwritten before its end ("Checking ..." then "Done") appears once;
+// the line still open when the session finishes is written then. A line that wrapped at
+// the window's edge is one output line; empty lines are left out. Direct video writes
+// (pictures) are never line-ended and so never appear.
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,25 +38,23 @@ class PlainSession : public ConsoleSession, public ScreenObserver {
   void LineEnded(const Screen& screen, int row) override { WriteLine(screen, row); }
 
  private:
-  // The text of the line being ended: every row it was written on (it may have wrapped
-  // at the window's edge), or just the row when nothing was written on it.
+  // The text of the line being ended, as one output line: every row it was written on
+  // (it may have wrapped at the window's edge) joined, or just the row when nothing was
+  // written on it. A line that holds nothing is left out: in a journal or a mail every
+  // output line stands alone, and an empty one says nothing.
   void WriteLine(const Screen& screen, int row) {
-    if (screen.UnfinishedRow() == 0) {
-      WriteRow(screen, row);
-      return;
-    }
-    for (int r = screen.LineStartRow(); r <= screen.UnfinishedRow(); ++r) WriteRow(screen, r);
-  }
-
-  // The row's cells inside the window's columns, trailing blanks dropped, each byte as
-  // its glyph: no control byte reaches the output.
-  void WriteRow(const Screen& screen, int row) {
     std::string cells;
-    for (int col = screen.WindMinX(); col <= screen.WindMaxX(); ++col) {
-      cells.push_back(static_cast<char>(screen.CharAt(row, col)));
+    const int first = screen.UnfinishedRow() == 0 ? row : screen.LineStartRow();
+    const int last = screen.UnfinishedRow() == 0 ? row : screen.UnfinishedRow();
+    for (int r = first; r <= last; ++r) {
+      for (int col = screen.WindMinX(); col <= screen.WindMaxX(); ++col) {
+        cells.push_back(static_cast<char>(screen.CharAt(r, col)));
+      }
     }
     const size_t end = cells.find_last_not_of(std::string_view(" \0", 2));
-    cells.erase(end == std::string::npos ? 0 : end + 1);
+    if (end == std::string::npos) return;
+    cells.erase(end + 1);
+    // Each byte as its glyph: no control byte reaches the output.
     WriteAll(Cp437ToUtf8(cells) + "\n");
   }
 
@@ -85,6 +85,12 @@ class PlainSession : public ConsoleSession, public ScreenObserver {
 };
 
 }  // namespace
+
+bool OutputAndErrorAreOneFile() {
+  struct stat out, err;
+  return fstat(STDOUT_FILENO, &out) == 0 && fstat(STDERR_FILENO, &err) == 0 &&
+         out.st_dev == err.st_dev && out.st_ino == err.st_ino;
+}
 
 std::unique_ptr<ConsoleSession> AttachPlain(Screen* screen, int fd) {
   return std::make_unique<PlainSession>(screen, fd);

@@ -45,6 +45,10 @@ std::unique_ptr<ConsoleSession> AttachTerminal(Screen* screen, std::string* why_
 // Plain-text renderer onto any file descriptor (used by AttachConsole and by tests).
 std::unique_ptr<ConsoleSession> AttachPlain(Screen* screen, int fd);
 
+// True when standard output and standard error are one file (both to cron's mail, the
+// journal or one log file), so that a line meant for both is written once.
+bool OutputAndErrorAreOneFile();
+
 // Restores the terminal if a terminal session is active; safe to call from a fatal
 // error path or a signal handler.
 void RestoreTerminalNow();

@@ -249,7 +249,7 @@ TEST(OrvaneBulletinTest, MissingTemplateOrUncreatableBulletinEndsTheRunWithExitC
       {"missing middle template",
        [](const Installation& inst) { inst.Remove("BBS/RAMIDDLE.ANS"); },
        {" \xFA Creating ANSi Bulletin ...",
-        " \xFA C:\\BBS\\RAMIDDLE.ANS Doesn't Exist! Program Aborted.", ""},
+        " \xFA C:\\BBS\\RAMIDDLE.ANS Doesn't Exist! Program Aborted."},
        kTopOut},
       {"bulletin file that cannot be created",
        [](const Installation& inst) {

@@ -64,7 +64,7 @@ TEST(OrvaneRunLockTest, ARunGivesUpOnlyWhileARunOfItsKindHoldsTheLock) {
     EXPECT_EQ(r.err, "");
     const std::vector<std::string> lines = SplitLines(r.out);
     if (c.gives_up) {
-      EXPECT_EQ(lines, (std::vector<std::string>{Utf8(" \xFE Orvane v1.00"), "",
+      EXPECT_EQ(lines, (std::vector<std::string>{Utf8(" \xFE Orvane v1.00"),
                                                  Utf8(std::string(" ") + c.gives_up)}));
       const std::string log = inst.Read("BBS/ORVANE.LOG");
       const std::string tail = std::string(c.gives_up) + "\r\n  - Program terminated.\r\n";

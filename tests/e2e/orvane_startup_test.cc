@@ -83,7 +83,7 @@ TEST(OrvaneStartUpTest, EveryAbortWritesItsLinesAndExitsZero) {
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(SplitLines(r.out),
-              (std::vector<std::string>{Utf8(" \xFE Orvane v1.00"), "", Utf8(c.console)}));
+              (std::vector<std::string>{Utf8(" \xFE Orvane v1.00"), Utf8(c.console)}));
     EXPECT_EQ(LogAfterHeader(inst), c.log);
     EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
   }
@@ -107,7 +107,7 @@ TEST(OrvaneStartUpTest, HomeDirFromTheProgramsOwnDirectory) {
   // As C:\BBS\ORVANE.EXE beside its configuration: the PathScan line.
   std::filesystem::copy_file(OrvaneProgram(), inst.Host("BBS/orvane"));
   ProgramResult r = inst.Orvane({}, {}, "RA", inst.Host("BBS/orvane"));
-  EXPECT_EQ(SplitLines(r.out)[2], Utf8(" \xFA PathScan: Configuration found on C:\\BBS\\ \xFA"));
+  EXPECT_EQ(SplitLines(r.out)[1], Utf8(" \xFA PathScan: Configuration found on C:\\BBS\\ \xFA"));
   EXPECT_TRUE(inst.Exists("BBS/ORVANE.LOG"));
 
   // Elsewhere: the current directory is the home directory.
@@ -116,9 +116,9 @@ TEST(OrvaneStartUpTest, HomeDirFromTheProgramsOwnDirectory) {
   std::filesystem::copy_file(OrvaneProgram(), inst.Host("BIN/orvane"));
   r = inst.Orvane({}, {}, "BBS", inst.Host("BIN/orvane"));
   std::vector<std::string> lines = SplitLines(r.out);
-  ASSERT_GE(lines.size(), 4u);
-  EXPECT_EQ(lines[2], Utf8(" \xFA ORVN environment variable not found \xFA"));
-  EXPECT_EQ(lines[3], Utf8(" \xFA C:\\RA\\MSGBASE\\USERS.BBS cannot be found."));
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[1], Utf8(" \xFA ORVN environment variable not found \xFA"));
+  EXPECT_EQ(lines[2], Utf8(" \xFA C:\\RA\\MSGBASE\\USERS.BBS cannot be found."));
   EXPECT_TRUE(inst.Exists("BBS/ORVANE.LOG"));
 }
 
@@ -180,7 +180,7 @@ TEST(OrvaneStartUpTest, BulletinRunChecksItsHistoryFiles) {
     EXPECT_EQ(r.exit_code, 0);
     std::vector<std::string> lines = SplitLines(r.out);
     if (c.exact) {
-      std::vector<std::string> expected{Utf8(" \xFE Orvane v1.00"), ""};
+      std::vector<std::string> expected{Utf8(" \xFE Orvane v1.00")};
       for (const auto& line : c.console) expected.push_back(Utf8(line));
       EXPECT_EQ(lines, expected);
     } else if (c.console.empty()) {
@@ -202,6 +202,22 @@ TEST(OrvaneStartUpTest, UnreadableConfigurationIsARunTimeError) {
   EXPECT_NE(line.find("C:\\BBS\\ORVANE.CFG"), std::string::npos) << line;
   EXPECT_EQ(SplitLines(r.out).back(), line);
   EXPECT_FALSE(inst.Exists("BBS/ORVANE.LOG"));
+}
+
+TEST(OrvaneStartUpTest, RunTimeErrorIsWrittenOnceWhenOutputAndErrorAreOneFile) {
+  Installation inst;
+  inst.Write("BBS/ORVANE.CFG", inst.Read("BBS/ORVANE.CFG").substr(0, 1000));
+  const std::string record = inst.root() + "/record.txt";
+  // As cron and the journal take a job's output: both streams into one file.
+  ProgramResult r = inst.Orvane({"-c", "exec \"$0\" >\"$1\" 2>&1", OrvaneProgram(), record},
+                                {"ORVN=C:\\BBS"}, "BBS", "/bin/sh");
+  EXPECT_EQ(r.exit_code, 100);
+  const std::vector<std::string> lines = SplitLines(inst.Read("../record.txt"));
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.starts_with("Run-time error 100"); }),
+            1)
+      << inst.Read("../record.txt");
+  EXPECT_TRUE(lines.back().starts_with("Run-time error 100: ")) << lines.back();
 }
 
 TEST(OrvaneStartUpTest, WriteProtectedConfigurationIsOnlyRead) {

@@ -62,8 +62,18 @@ TEST_F(PlainSessionTest, AWrappedLineIsWrittenWhole) {
   screen_.WriteLn(std::string(79, 'b') + "cc");
   screen_.Write(std::string(80, 'd'));
   session_->Finish();
-  EXPECT_EQ(Output(), std::string(79, 'a') + "\n" + std::string(79, 'b') + "\ncc\n" +
-                          std::string(79, 'd') + "\nd\n");
+  EXPECT_EQ(Output(), std::string(79, 'a') + "\n" + std::string(79, 'b') + "cc\n" +
+                          std::string(80, 'd') + "\n");
+}
+
+TEST_F(PlainSessionTest, AWrappedLineKeepsTheBlankAtTheEdgeAndEmptyLinesAreLeftOut) {
+  screen_.Window(1, 16, 79, 22);
+  screen_.WriteLn();
+  screen_.WriteLn(" \xFA Creating Archive: " + std::string(57, 'x') + " MSGIDX.BBS");
+  screen_.WriteLn("   ");
+  screen_.WriteLn();
+  screen_.WriteLn("end");
+  EXPECT_EQ(Output(), " \u00B7 Creating Archive: " + std::string(57, 'x') + " MSGIDX.BBS\nend\n");
 }
 
 TEST_F(PlainSessionTest, AnUnfinishedLineIsWrittenWhenTheSessionFinishes) {
