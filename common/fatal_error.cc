@@ -6,9 +6,13 @@ void Check(Status s) {
   if (!s.ok()) throw FatalError{std::move(s)};
 }
 
-std::string FatalReportLine(const Status& s) {
+std::string FatalReportLine(const Status& s, const std::string& shown_path) {
   std::string line = "Run-time error " + std::to_string(s.code()) + ": " + DosErrorText(s.code());
-  if (!s.path().empty()) line += ", " + s.path();
+  if (!shown_path.empty()) {
+    line += ", " + shown_path;
+  } else if (!s.path().empty()) {
+    line += ", " + s.path();
+  }
   return line;
 }
 
@@ -18,11 +22,15 @@ int FatalExitCode(const Status& s) {
 }
 
 int RunToEnd(const std::function<int()>& body,
-             const std::function<void(const std::string& line)>& report) {
+             const std::function<void(const std::string& line)>& report,
+             const std::function<std::string(const std::string& dos_path)>& show) {
   try {
     return body();
   } catch (const FatalError& e) {
-    report(FatalReportLine(e.status));
+    // A file or directory not found is shown with the host path that was looked for.
+    const bool missing =
+        e.status.code() == dos::kFileNotFound || e.status.code() == dos::kPathNotFound;
+    report(FatalReportLine(e.status, show && missing ? show(e.status.path()) : std::string()));
     return FatalExitCode(e.status);
   }
 }

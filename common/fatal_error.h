@@ -17,16 +17,20 @@ struct FatalError {
 // Throws FatalError when the status is not OK.
 void Check(Status s);
 
-// "Run-time error N: <description>, <DOS path>" (the path part only when known).
-std::string FatalReportLine(const Status& s);
+// "Run-time error N: <description>, <DOS path>" (the path part only when known);
+// `shown_path`, when not empty, stands in the place of the DOS path (the DOS path with
+// its host path).
+std::string FatalReportLine(const Status& s, const std::string& shown_path = {});
 
 // The process exit code of a fatal error: the error number, its low 8 bits when above
 // 255, and 255 when those bits are all zero, so that a failure never exits 0.
 int FatalExitCode(const Status& s);
 
 // Runs a program's body and returns its exit code. A FatalError ending it is handed to
-// `report` as the run-time error line, and its FatalExitCode is returned instead.
+// `report` as the run-time error line, and its FatalExitCode is returned instead. `show`,
+// when given, turns the failed DOS path into the text the line shows.
 int RunToEnd(const std::function<int()>& body,
-             const std::function<void(const std::string& line)>& report);
+             const std::function<void(const std::string& line)>& report,
+             const std::function<std::string(const std::string& dos_path)>& show = {});
 
 }  // namespace orv

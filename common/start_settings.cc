@@ -1,6 +1,7 @@
 #include "common/start_settings.h"
 
 #include "common/file_routines.h"
+#include "common/shown_path.h"
 #include "common/text_routines.h"
 #include "platform/ascii.h"
 #include "platform/drive_list.h"
@@ -64,6 +65,15 @@ std::string StartRefusal(Platform& platform) {
 
 std::string DriveListNotice(Platform& platform) {
   return platform.GetEnv("ORVN_DRIVES").empty() ? kNoDriveListNotice : std::string();
+}
+
+OwnerSwitch WorkAsHomeOwner(Platform& platform, const std::string& home_dir) {
+  std::string dos = home_dir;
+  if (dos.empty() && !platform.CurrentDirectory(&dos).ok()) {
+    return SwitchToOwnerOf(".", "the current directory");
+  }
+  const std::string host = ShownHostPath(platform, dos);
+  return SwitchToOwnerOf(host.empty() ? "." : host, ShownPath(platform, dos));
 }
 
 void EnterHomeDir(Platform& platform, const std::string& home_dir) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/owner_switch.h"
 #include "platform/platform.h"
 
 namespace orv {
@@ -37,6 +38,10 @@ std::string StartRefusal(Platform& platform);
 // The notice to give once, before anything else, when ORVN_DRIVES is unset; empty when
 // it is set.
 std::string DriveListNotice(Platform& platform);
+
+// Started as root: takes the user and group that own the home directory (the current
+// directory when `home_dir` is empty), before anything is opened (owner_switch.h).
+OwnerSwitch WorkAsHomeOwner(Platform& platform, const std::string& home_dir);
 
 // When the host working directory lies on no mapped drive and `home_dir` is a full DOS
 // path, makes the home directory the current directory, so that a run started in $HOME

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/fatal_error.h"
+#include "common/shown_path.h"
 #include "common/start_settings.h"
 #include "common/text_routines.h"
 #include "maint/command_line.h"
@@ -57,12 +58,27 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orvane: %s\n", refusal.c_str());
     return 2;
   }
-  const std::string drive_notice = orv::DriveListNotice(*host);
-  orv::EnterHomeDir(*host, orv::ChooseHomeDir(*host).dir);
+  // Said before anything else, on the console (a finding of the check).
+  std::vector<orv::Finding> notices;
+  if (std::string notice = orv::DriveListNotice(*host); !notice.empty()) {
+    notices.push_back({orv::Finding::Level::kWarning, std::move(notice)});
+  }
+  const std::string home_dir = orv::ChooseHomeDir(*host).dir;
+  const orv::OwnerSwitch owner = orv::WorkAsHomeOwner(*host, home_dir);
+  if (owner.outcome == orv::OwnerSwitch::Outcome::kFailed) {
+    std::fprintf(stderr, "orvane: %s\n", orv::Cp437ToUtf8(owner.line).c_str());
+    return 2;
+  }
+  if (!owner.line.empty()) {
+    const bool switched = owner.outcome == orv::OwnerSwitch::Outcome::kSwitched;
+    notices.push_back(
+        {switched ? orv::Finding::Level::kOk : orv::Finding::Level::kWarning, owner.line});
+  }
+  orv::EnterHomeDir(*host, home_dir);
   if (line.check) {
     bool error = false;
-    if (!drive_notice.empty()) {
-      std::printf("%s\n", orv::FindingLine({orv::Finding::Level::kWarning, drive_notice}).c_str());
+    for (const orv::Finding& f : notices) {
+      std::printf("%s\n", orv::Cp437ToUtf8(orv::FindingLine(f)).c_str());
     }
     for (const orv::Finding& f : orv::CheckInstallation(*host, orv::CheckedHomeDir(*host))) {
       std::printf("%s\n", orv::Cp437ToUtf8(orv::FindingLine(f)).c_str());
@@ -83,7 +99,7 @@ int main(int argc, char** argv) {
   }
   orv::Platform& platform = overlay ? *overlay : *host;
   orv::Run run(platform, screen, console.get());
-  if (!drive_notice.empty()) screen.WriteLn(" \xFA " + drive_notice);
+  for (const orv::Finding& f : notices) screen.WriteLn(" \xFA " + f.text);
   return orv::RunToEnd(
       [&] {
         switch (orv::StartUp(run, params)) {
@@ -105,5 +121,6 @@ int main(int argc, char** argv) {
         console->Finish();
         return 0;
       },
-      [&](const std::string& report) { ReportFatal(run, report); });
+      [&](const std::string& report) { ReportFatal(run, report); },
+      [&](const std::string& dos_path) { return orv::ShownPath(*host, dos_path); });
 }

@@ -3,6 +3,7 @@
 #include "common/fatal_error.h"
 #include "common/file_routines.h"
 #include "common/ra_config.h"
+#include "common/shown_path.h"
 #include "common/text_routines.h"
 #include "maint/bulletins.h"
 #include "maint/composer.h"
@@ -24,6 +25,11 @@ void OpenRunLog(Run& run) {
   }));
 }
 
+// A file named in a line about it missing: with the host path looked for.
+std::string Shown(Run& run, const std::string& dos_path) {
+  return ShownPath(run.platform, dos_path);
+}
+
 StartUpResult AbortRun(Run& run) {
   Check(run.log.Close());
   return StartUpResult::kAborted;
@@ -43,18 +49,20 @@ bool MaintenanceChecks(Run& run, StartUpResult* abort) {
   const ConfigRecord& c = run.config;
   const std::string& home = run.home_dir;
   if (c.PostUpgrades() && !FilePresent(run.platform, home + "ORVANE.MSG")) {
-    *abort = FailCheck(run, " \xFA " + home + "ORVANE.MSG Access Upgrade Limits file not found.",
-                       "\xFA " + home + "ORVANE.MSG access upgrade limits can't be found.", false);
+    *abort = FailCheck(
+        run, " \xFA " + Shown(run, home + "ORVANE.MSG") + " Access Upgrade Limits file not found.",
+        "\xFA " + home + "ORVANE.MSG access upgrade limits can't be found.", false);
     return false;
   }
   if (c.UploadUpgrades() && !FilePresent(run.platform, home + "ORVANE.U-L")) {
-    *abort = FailCheck(run, " \xFA " + home + "ORVANE.U-L Access Upgrade Limits file not found.",
-                       "\xFA " + home + "ORVANE.U-L access upgrade limits can't be found.", false);
+    *abort = FailCheck(
+        run, " \xFA " + Shown(run, home + "ORVANE.U-L") + " Access Upgrade Limits file not found.",
+        "\xFA " + home + "ORVANE.U-L access upgrade limits can't be found.", false);
     return false;
   }
   std::string ra_path = c.RaPath();
   if (!FilePresent(run.platform, ra_path + "CONFIG.RA")) {
-    *abort = FailCheck(run, " \xFA " + ra_path + "CONFIG.RA cannot be found.",
+    *abort = FailCheck(run, " \xFA " + Shown(run, ra_path + "CONFIG.RA") + " cannot be found.",
                        "\xFA " + ra_path + "CONFIG.RA can't be found.", true);
     return false;
   }
@@ -62,8 +70,9 @@ bool MaintenanceChecks(Run& run, StartUpResult* abort) {
   Check(LoadRaConfig(run.platform, ra_path + "CONFIG.RA", &ra));
   run.user_file_dir = ra.UserFileDir();
   if (!FilePresent(run.platform, run.user_file_dir + "USERS.BBS")) {
-    *abort = FailCheck(run, " \xFA " + run.user_file_dir + "USERS.BBS cannot be found.",
-                       "\xFA " + run.user_file_dir + "USERS.BBS can't be found.", true);
+    *abort =
+        FailCheck(run, " \xFA " + Shown(run, run.user_file_dir + "USERS.BBS") + " cannot be found.",
+                  "\xFA " + run.user_file_dir + "USERS.BBS can't be found.", true);
     return false;
   }
   return true;
@@ -87,7 +96,7 @@ StartUpResult StartUp(Run& run, const std::vector<std::string>& params) {
   FindHomeDir(run);
   const std::string cfg = run.home_dir + "ORVANE.CFG";
   if (!FilePresent(run.platform, cfg)) {
-    Show(run, " \xFA " + cfg + " can't be found, please run ORVSETUP.");
+    Show(run, " \xFA " + Shown(run, cfg) + " can't be found, please run ORVSETUP.");
     OpenRunLog(run);
     Log(run, "\xFA " + cfg + " can't be found, program aborted.");
     return AbortRun(run);
@@ -121,7 +130,7 @@ void RunBulletinSequence(Run& run, const RunModeChoice& mode) {
   bool callers = (c.CreateCallerAnsi() || c.CreateCallerAscii()) && mode.callers;
   bool inbound = (c.CreateMailAnsi() || c.CreateMailAscii()) && mode.inbound;
   if (callers && !FilePresent(run.platform, c.RaPath() + "LASTCALL.BBS")) {
-    Show(run, " \xFA " + c.RaPath() + "LASTCALL.BBS Can Not Be Found.");
+    Show(run, " \xFA " + Shown(run, c.RaPath() + "LASTCALL.BBS") + " Can Not Be Found.");
     Check(run.log.Close());
     return;
   }

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "common/fatal_error.h"
+#include "common/file_routines.h"
 #include "common/start_settings.h"
 #include "common/text_routines.h"
+#include "platform/owner_switch.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
@@ -64,6 +66,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orvsetup: %s\n", problem.c_str());
     return 2;
   }
+  // The editor writes the files of its home directory (ORVN, else the current one): as
+  // their owner.
+  const std::string orvn = orv::GetEnvVar(*platform, "ORVN");
+  const orv::OwnerSwitch owner = orv::WorkAsHomeOwner(
+      *platform, orvn.empty() ? std::string() : orv::HomeDirFromVariable(orvn));
+  if (!owner.line.empty()) std::fprintf(stderr, "orvsetup: %s\n", owner.line.c_str());
+  if (owner.outcome == orv::OwnerSwitch::Outcome::kFailed) return 2;
   orv::Screen screen;
   std::string why_not;
   std::unique_ptr<orv::ConsoleSession> session = orv::AttachTerminal(&screen, &why_not);

@@ -41,6 +41,13 @@ std::string ClockValue(const LocalTime& t) {
 
 std::string OrvaneProgram() { return std::string(ORV_BUILD_DIR) + "/orvane"; }
 
+std::vector<std::string> RunLines(const std::string& out) {
+  std::vector<std::string> lines = SplitLines(out);
+  const std::string owner = Utf8(" \xFA Started as root");
+  std::erase_if(lines, [&](const std::string& l) { return l.starts_with(owner); });
+  return lines;
+}
+
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
   size_t start = 0;

@@ -20,6 +20,9 @@ std::string ClockValue(const LocalTime& t);
 
 // The lines of a text, split at "\n" (a "\r" before it removed); no empty last line.
 std::vector<std::string> SplitLines(const std::string& text);
+// The console lines of a run (SplitLines) without the line that a run started as root
+// writes first about the user it works as, which depends on who runs the tests.
+std::vector<std::string> RunLines(const std::string& out);
 // The UTF-8 form of CP437 text, as the plain console shows it.
 std::string Utf8(const std::string& cp437);
 // Every file below a host directory with its bytes and modification time, so that two

@@ -22,7 +22,7 @@ size_t CodePoints(const std::string& utf8) {
 // The console lines up to the summary, without the lines of the programs not started
 // (and the screen rows they wrapped onto).
 std::vector<std::string> EventLines(const std::string& out, std::string* summary) {
-  std::vector<std::string> lines = SplitLines(out), events;
+  std::vector<std::string> lines = RunLines(out), events;
   bool in_summary = false, continued = false;
   for (const std::string& line : lines) {
     if (line.rfind(kSummaryHead, 0) == 0) in_summary = true;

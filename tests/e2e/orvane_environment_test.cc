@@ -2,6 +2,8 @@
 // before anything is touched, a missing ORVN_DRIVES named once, and a run started in a
 // directory on no mapped drive (cron's $HOME) working in its home directory.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -76,6 +78,50 @@ TEST(OrvaneEnvironmentTest, MissingDriveListIsSaidOnceBeforeAnythingElse) {
                   [](const std::string& l) { return l.find("ORVN_DRIVES") != std::string::npos; }),
               1);
   }
+}
+
+// Every file below the directory and the directory itself given to the user and group.
+void GiveTree(const std::string& dir, uid_t uid, gid_t gid) {
+  ASSERT_EQ(lchown(dir.c_str(), uid, gid), 0);
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    ASSERT_EQ(lchown(e.path().c_str(), uid, gid), 0) << e.path();
+  }
+}
+
+TEST(OrvaneEnvironmentTest, StartedAsRootWorksAsTheOwnerOfTheHomeDirectory) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root";
+  Installation inst;
+  fixture::WriteSampleTemplates(inst.root());
+  const uid_t uid = 65534;  // nobody
+  const gid_t gid = 65534;
+  ASSERT_EQ(chmod(inst.root().c_str(), 0755), 0);
+  GiveTree(inst.root() + "/c", uid, gid);
+  ProgramResult r = inst.Orvane({}, {"ORVN=C:\\BBS"});
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  const std::vector<std::string> lines = SplitLines(r.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines[0].find("Started as root: working as "), std::string::npos) << lines[0];
+  EXPECT_NE(
+      lines[0].find("(uid 65534, gid 65534), the owner of C:\\BBS\\ (" + inst.Host("BBS") + ")"),
+      std::string::npos)
+      << lines[0];
+  // What the run made (its lock and state files, the archives) belongs to that user.
+  for (const auto& e : std::filesystem::recursive_directory_iterator(inst.root() + "/c")) {
+    struct stat st;
+    ASSERT_EQ(lstat(e.path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, uid) << e.path();
+    EXPECT_EQ(st.st_gid, gid) << e.path();
+  }
+  EXPECT_TRUE(inst.Exists("BBS/ORVANE.LCK"));
+  EXPECT_FALSE(std::filesystem::is_empty(inst.Host("BACKUP")));
+
+  // A home directory of root's: said, and the run goes on as root.
+  GiveTree(inst.root() + "/c", 0, 0);
+  r = inst.Orvane({}, {"ORVN=C:\\BBS"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(SplitLines(r.out).at(0),
+            Utf8(" \xFA Started as root and C:\\BBS\\ (" + inst.Host("BBS") +
+                 ") belongs to root: every file this run makes will belong to root"));
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ TEST(OrvaneRunLockTest, ARunGivesUpOnlyWhileARunOfItsKindHoldsTheLock) {
     const ProgramResult r = inst.Orvane(c.args, {"ORVN=C:\\BBS"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    const std::vector<std::string> lines = SplitLines(r.out);
+    const std::vector<std::string> lines = RunLines(r.out);
     if (c.gives_up) {
       EXPECT_EQ(lines, (std::vector<std::string>{Utf8(" \xFE Orvane v1.00"),
                                                  Utf8(std::string(" ") + c.gives_up)}));

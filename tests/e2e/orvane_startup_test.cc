@@ -24,6 +24,13 @@ std::string LogAfterHeader(const Installation& inst) {
   return end == std::string::npos ? "<no empty line>" : log.substr(end + 4);
 }
 
+// The console line with "{c}" standing for the host directory of drive C.
+std::string WithHost(std::string line, const Installation& inst) {
+  const size_t at = line.find("{c}");
+  if (at != std::string::npos) line.replace(at, 3, inst.root() + "/c");
+  return line;
+}
+
 TEST(OrvaneStartUpTest, HelpAndVersionTouchNothing) {
   Installation inst;
   for (const char* option : {"--help", "--version"}) {
@@ -60,18 +67,21 @@ void NoUsers(const Installation& i) { i.Remove("RA/MSGBASE/USERS.BBS"); }
 
 TEST(OrvaneStartUpTest, EveryAbortWritesItsLinesAndExitsZero) {
   const AbortCase cases[] = {
-      {"config", NoConfig, " \xFA C:\\BBS\\ORVANE.CFG can't be found, please run ORVSETUP.",
+      {"config", NoConfig,
+       " \xFA C:\\BBS\\ORVANE.CFG ({c}/BBS/ORVANE.CFG) can't be found, please run ORVSETUP.",
        "\xFA C:\\BBS\\ORVANE.CFG can't be found, program aborted.\r\n"},
-      {"msg table", NoMsgTable, " \xFA C:\\BBS\\ORVANE.MSG Access Upgrade Limits file not found.",
+      {"msg table", NoMsgTable,
+       " \xFA C:\\BBS\\ORVANE.MSG ({c}/BBS/ORVANE.MSG) Access Upgrade Limits file not found.",
        "\xFA C:\\BBS\\ORVANE.MSG access upgrade limits can't be found.\r\n"
        "  - Program terminated.\r\n"},
       {"upload table", NoUploadTable,
-       " \xFA C:\\BBS\\ORVANE.U-L Access Upgrade Limits file not found.",
+       " \xFA C:\\BBS\\ORVANE.U-L ({c}/BBS/ORVANE.U-L) Access Upgrade Limits file not found.",
        "\xFA C:\\BBS\\ORVANE.U-L access upgrade limits can't be found.\r\n"
        "  - Program terminated.\r\n"},
-      {"CONFIG.RA", NoRaConfig, " \xFA C:\\RA\\CONFIG.RA cannot be found.",
+      {"CONFIG.RA", NoRaConfig, " \xFA C:\\RA\\CONFIG.RA ({c}/RA/CONFIG.RA) cannot be found.",
        "\xFA C:\\RA\\CONFIG.RA can't be found.\r\n  - Program terminated.\r\n"},
-      {"USERS.BBS", NoUsers, " \xFA C:\\RA\\MSGBASE\\USERS.BBS cannot be found.",
+      {"USERS.BBS", NoUsers,
+       " \xFA C:\\RA\\MSGBASE\\USERS.BBS ({c}/RA/MSGBASE/USERS.BBS) cannot be found.",
        "\xFA C:\\RA\\MSGBASE\\USERS.BBS can't be found.\r\n  - Program terminated.\r\n"},
   };
   for (const AbortCase& c : cases) {
@@ -82,8 +92,8 @@ TEST(OrvaneStartUpTest, EveryAbortWritesItsLinesAndExitsZero) {
     ProgramResult r = inst.Orvane({}, {"ORVN=c:\\bbs"});
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(SplitLines(r.out),
-              (std::vector<std::string>{Utf8(" \xFE Orvane v1.00"), Utf8(c.console)}));
+    EXPECT_EQ(RunLines(r.out), (std::vector<std::string>{Utf8(" \xFE Orvane v1.00"),
+                                                         Utf8(WithHost(c.console, inst))}));
     EXPECT_EQ(LogAfterHeader(inst), c.log);
     EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
   }
@@ -107,7 +117,7 @@ TEST(OrvaneStartUpTest, HomeDirFromTheProgramsOwnDirectory) {
   // As C:\BBS\ORVANE.EXE beside its configuration: the PathScan line.
   std::filesystem::copy_file(OrvaneProgram(), inst.Host("BBS/orvane"));
   ProgramResult r = inst.Orvane({}, {}, "RA", inst.Host("BBS/orvane"));
-  EXPECT_EQ(SplitLines(r.out)[1], Utf8(" \xFA PathScan: Configuration found on C:\\BBS\\ \xFA"));
+  EXPECT_EQ(RunLines(r.out)[1], Utf8(" \xFA PathScan: Configuration found on C:\\BBS\\ \xFA"));
   EXPECT_TRUE(inst.Exists("BBS/ORVANE.LOG"));
 
   // Elsewhere: the current directory is the home directory.
@@ -115,10 +125,13 @@ TEST(OrvaneStartUpTest, HomeDirFromTheProgramsOwnDirectory) {
   std::filesystem::create_directories(inst.Host("BIN"));
   std::filesystem::copy_file(OrvaneProgram(), inst.Host("BIN/orvane"));
   r = inst.Orvane({}, {}, "BBS", inst.Host("BIN/orvane"));
-  std::vector<std::string> lines = SplitLines(r.out);
+  std::vector<std::string> lines = RunLines(r.out);
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[1], Utf8(" \xFA ORVN environment variable not found \xFA"));
-  EXPECT_EQ(lines[2], Utf8(" \xFA C:\\RA\\MSGBASE\\USERS.BBS cannot be found."));
+  EXPECT_EQ(
+      lines[2],
+      Utf8(WithHost(" \xFA C:\\RA\\MSGBASE\\USERS.BBS ({c}/RA/MSGBASE/USERS.BBS) cannot be found.",
+                    inst)));
   EXPECT_TRUE(inst.Exists("BBS/ORVANE.LOG"));
 }
 
@@ -127,8 +140,11 @@ TEST(OrvaneStartUpTest, OrvnNamingADirectoryWithoutConfigurationAborts) {
   std::filesystem::create_directories(inst.Host("EMPTY"));
   ProgramResult r = inst.Orvane({}, {"ORVN=c:\\empty"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(SplitLines(r.out).back(),
-            Utf8(" \xFA C:\\EMPTY\\ORVANE.CFG can't be found, please run ORVSETUP."));
+  EXPECT_EQ(
+      RunLines(r.out).back(),
+      Utf8(WithHost(
+          " \xFA C:\\EMPTY\\ORVANE.CFG ({c}/EMPTY/ORVANE.CFG) can't be found, please run ORVSETUP.",
+          inst)));
   EXPECT_NE(inst.Read("EMPTY/ORVANE.LOG")
                 .find("\xFA C:\\EMPTY\\ORVANE.CFG can't be found, program aborted.\r\n"),
             std::string::npos);
@@ -151,7 +167,7 @@ TEST(OrvaneStartUpTest, BulletinRunChecksItsHistoryFiles) {
        true,
        true,
        "RA/LASTCALL.BBS",
-       {" \xFA C:\\RA\\LASTCALL.BBS Can Not Be Found."},
+       {" \xFA C:\\RA\\LASTCALL.BBS ({c}/RA/LASTCALL.BBS) Can Not Be Found."},
        true},
       {"no INBOUND.*",
        {"/I"},
@@ -178,10 +194,10 @@ TEST(OrvaneStartUpTest, BulletinRunChecksItsHistoryFiles) {
     if (c.removed) inst.Remove(c.removed);
     ProgramResult r = inst.Orvane(c.args, {"ORVN=C:\\BBS"});
     EXPECT_EQ(r.exit_code, 0);
-    std::vector<std::string> lines = SplitLines(r.out);
+    std::vector<std::string> lines = RunLines(r.out);
     if (c.exact) {
       std::vector<std::string> expected{Utf8(" \xFE Orvane v1.00")};
-      for (const auto& line : c.console) expected.push_back(Utf8(line));
+      for (const auto& line : c.console) expected.push_back(Utf8(WithHost(line, inst)));
       EXPECT_EQ(lines, expected);
     } else if (c.console.empty()) {
       EXPECT_EQ(std::count(lines.begin(), lines.end(), Utf8(kNoInboundList)), 0);
@@ -200,7 +216,7 @@ TEST(OrvaneStartUpTest, UnreadableConfigurationIsARunTimeError) {
   std::string line = SplitLines(r.err).at(0);
   EXPECT_EQ(line.rfind("Run-time error 100: ", 0), 0u) << line;
   EXPECT_NE(line.find("C:\\BBS\\ORVANE.CFG"), std::string::npos) << line;
-  EXPECT_EQ(SplitLines(r.out).back(), line);
+  EXPECT_EQ(RunLines(r.out).back(), line);
   EXPECT_FALSE(inst.Exists("BBS/ORVANE.LOG"));
 }
 
