@@ -67,12 +67,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   // The editor writes the files of its home directory (ORVN, else the current one): as
-  // their owner.
+  // their owner. A sysop editing root's own directory as root is told nothing.
   const std::string orvn = orv::GetEnvVar(*platform, "ORVN");
   const orv::OwnerSwitch owner = orv::WorkAsHomeOwner(
       *platform, orvn.empty() ? std::string() : orv::HomeDirFromVariable(orvn));
-  if (!owner.line.empty()) std::fprintf(stderr, "orvsetup: %s\n", owner.line.c_str());
-  if (owner.outcome == orv::OwnerSwitch::Outcome::kFailed) return 2;
+  using Outcome = orv::OwnerSwitch::Outcome;
+  if (owner.outcome == Outcome::kSwitched || owner.outcome == Outcome::kFailed) {
+    std::fprintf(stderr, "orvsetup: %s\n", owner.line.c_str());
+  }
+  if (owner.outcome == Outcome::kFailed) return 2;
   orv::Screen screen;
   std::string why_not;
   std::unique_ptr<orv::ConsoleSession> session = orv::AttachTerminal(&screen, &why_not);
