@@ -9,7 +9,8 @@
 # 2. the node log pass alone against grep -c "on-line" over the same logs;
 # 3. how the run's time grows with the number of users and of log events;
 # 4. messages stored per second, Hudson and JAM, against crashmail tossing the same
-#    number into a JAM area.
+#    number into a JAM area;
+# 5. a run's files and console against those of the BASELINE commit (default HEAD~1).
 # Every timed run gets a fresh copy of its installation, written to disk first, so that
 # no run pays for another's writes. Times are the best of RUNS (default 3).
 set -euo pipefail
@@ -28,7 +29,7 @@ command -v strace >/dev/null || { echo "bench: strace is needed for the limit's 
 export LC_ALL=C
 
 W=$(mktemp -d -t orv-bench.XXXXXX)
-trap 'rm -rf "$W"' EXIT
+trap 'rm -rf "$W"; git -C "$CHECKOUT" worktree prune' EXIT
 
 ns() { date +%s%N; }
 secs() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", (b - a) / 1e9 }'; }
@@ -227,4 +228,53 @@ if [ -x "$toss" ] && [ -x "$peers/crashmail/bin/crashmail" ]; then
 else
   echo "  crashmail toss: not measured, the JAM peers are not installed in $peers" \
     "(../shared/peers/jam/setup.sh build/peers)"
+fi
+
+# --- 5. the same output as before ---
+# BASELINE (a commit, default HEAD~1; "none" skips this) is built into a worktree of its
+# own, and its orvane and this build's make one maintenance run each on fresh copies of
+# the same installation (Hudson and JAM): their trees and consoles must be byte-identical.
+BASELINE=${BASELINE:-HEAD~1}
+if [ "$BASELINE" != none ]; then
+  echo
+  base_rev=$(git -C "$CHECKOUT" rev-parse --short "$BASELINE")
+  echo "Output against $BASELINE ($base_rev): one maintenance run each on copies of one installation"
+  git -C "$CHECKOUT" worktree add --detach "$W/base-src" "$base_rev" >/dev/null 2>&1
+  cmake -S "$W/base-src" -B "$W/base-build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DORV_TESTS=OFF >/dev/null
+  cmake --build "$W/base-build" --target orvane >/dev/null
+  for area in hudson jam; do
+    # Small enough that each run ends within the second its clock starts in.
+    make_inst cmp --users 20000 --events 30 --birthdays 10 --upgrades 10 --area "$area"
+    for who in base this; do
+      rm -rf "$W/out-$who"
+      cp -a "$W/cmp" "$W/out-$who"
+      prog=$ORVANE
+      [ "$who" = base ] && prog=$W/base-build/orvane
+      in_run "$W/out-$who" "$prog" >"$W/console-$who" 2>&1 || true
+      rm -f "$W/out-$who/env" "$W/out-$who/inputs"
+    done
+    # The clock runs on from ORVN_CLOCK, so the runs' times may differ by a second: a
+    # difference in digits only is the clock's, anything else is not.
+    mapfile -t differing < <(cd "$W/out-base" && find . -type f | while read -r f; do
+      cmp -s "$f" "$W/out-this/$f" || echo "$f"; done)
+    cmp -s "$W/console-base" "$W/console-this" || differing+=(console)
+    clock_only=yes
+    for f in "${differing[@]}"; do
+      a=$W/out-base/$f b=$W/out-this/$f
+      [ "$f" = console ] && a=$W/console-base b=$W/console-this
+      [ "$(stat -c %s "$a")" = "$(stat -c %s "$b")" ] || { clock_only=no; break; }
+      cmp -l "$a" "$b" | awk '($2 < 60 || $2 > 71 || $3 < 60 || $3 > 71) { bad = 1 } END { exit bad }' ||
+        { clock_only=no; break; }
+    done
+    if [ ${#differing[@]} -eq 0 ]; then
+      printf "  %-8s files and console byte-identical\n" "$area"
+    elif [ "$clock_only" = yes ]; then
+      printf "  %-8s byte-identical but for clock digits in: %s\n" "$area" "${differing[*]}"
+    else
+      printf "  %-8s DIFFERENT: %s\n" "$area" "${differing[*]}"
+    fi
+    rm -rf "$W/cmp" "$W/out-base" "$W/out-this"
+  done
+  git -C "$CHECKOUT" worktree remove --force "$W/base-src" >/dev/null 2>&1 || true
 fi
