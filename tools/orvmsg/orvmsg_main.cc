@@ -11,28 +11,23 @@
 #include <string>
 
 #include "common/text_routines.h"
-#include "msgbase/hudson_check.h"
 #include "msgbase/hudson_message_base.h"
 #include "msgbase/jam_message_base.h"
 #include "msgbase/message_base.h"
 #include "tools/orvmsg/area_check.h"
 #include "tools/orvmsg/command_line.h"
+#include "tools/orvmsg/diagnosis.h"
 #include "tools/orvmsg/message_output.h"
 #include "tools/orvmsg/message_text.h"
 #include "tools/orvmsg/message_view.h"
 #include "tools/orvmsg/message_walk.h"
 #include "tools/orvmsg/repair.h"
 #include "tools/orvmsg/text_extent.h"
-#include "tools/orvmsg/unfinished_store.h"
 
 namespace orv::orvmsg {
 namespace {
 
-constexpr int kExitSound = 0, kExitDamaged = 1, kExitUnreadable = 2;
-// The most text read from one message by the checker, against a damaged length.
-constexpr size_t kMaxCheckedText = 16 * 1024 * 1024;
-// Texts beyond the data file named one by one; the rest are counted.
-constexpr int kNamedMissingTexts = 20;
+constexpr int kExitSound = 0, kExitDamaged = 1, kExitUnreadable = 2, kExitIncomplete = 3;
 
 void Usage(FILE* out) {
   fputs(
@@ -87,13 +82,6 @@ std::unique_ptr<MessageBase> OpenExisting(Platform& platform, const std::string&
   return base;
 }
 
-std::string WholeText(MessageBase& base, size_t limit) {
-  base.StartText();
-  std::string text;
-  while (!base.EndOfText() && text.size() < limit) text.push_back(base.ReadChar());
-  return text;
-}
-
 // Writes one message as `list` or `read` asks.
 class Shower {
  public:
@@ -146,84 +134,43 @@ int ListOrRead(Platform& platform, MessageBase& base, const CommandLine& line) {
   return shower.rc();
 }
 
-std::string Messages(int n) { return std::to_string(n) + (n == 1 ? " message" : " messages"); }
+// Findings named one by one; the rest are counted.
+constexpr size_t kNamedDamage = 30;
 
-// " (N deleted)" when there are any.
-std::string Deleted(int deleted) {
-  return deleted == 0 ? "" : " (" + std::to_string(deleted) + " deleted)";
-}
-
-int ReportCheck(const BaseCheckReport& report, const std::string& id, const std::string& counts) {
-  for (const std::string& line : report.damage) printf("%s\n", FieldText(line).c_str());
-  for (const std::string& line : report.notes) printf("%s\n", FieldText(line).c_str());
-  if (report.result == BaseCheckReport::kSound) {
-    printf("%s: sound, %s\n", FieldText(id).c_str(), counts.c_str());
-  }
-  return report.result;
-}
-
-// Any format: the area opens, every message's header and text can be read, each text
-// lies inside the data file, and the message count agrees with what is found.
-int CheckGeneric(Platform& platform, const std::string& id) {
-  BaseCheckReport report;
-  std::unique_ptr<MessageBase> base = OpenExisting(platform, id);
-  if (!base) return kExitUnreadable;
-  const TextExtent extent(platform, *base, id);
-  int active = 0, missing = 0;
-  ForEachMessage(*base, [&] {
-    ++report.messages;
-    if (base->IsDeleted()) {
-      ++report.deleted;
-    } else {
-      ++active;
-    }
-    if (std::string beyond = extent.Beyond(*base); !beyond.empty()) {
-      if (++missing <= kNamedMissingTexts) report.damage.push_back(beyond);
-    }
-    (void)WholeText(*base, kMaxCheckedText);
-  });
-  if (missing > kNamedMissingTexts) {
-    report.damage.push_back("and " + std::to_string(missing - kNamedMissingTexts) +
-                            " more: " + std::to_string(missing) +
-                            " texts in all lie beyond the end of the data file");
-  }
-  if (missing > 0) report.result = BaseCheckReport::kDamaged;
-  if (base->GetMessageCount() != active) {
-    report.result = BaseCheckReport::kDamaged;
-    report.damage.push_back("message count " + std::to_string(base->GetMessageCount()) + " but " +
-                            std::to_string(active) + " messages found");
-  }
-  (void)base->Close();
-  return ReportCheck(report, id, Messages(active) + Deleted(report.deleted));
-}
-
-int CheckWhole(Platform& platform, const std::string& id);
-
+// Every finding, then one verdict that follows from them.
 int Check(Platform& platform, const std::string& id) {
-  // What a store that did not finish left is its own finding: the next store takes it
-  // back, the other checks would call it damage.
-  const StoreFinding found = UnfinishedStore(platform, id);
-  if (found.incomplete) {
-    printf("%s: %s\n", FieldText(id).c_str(), FieldText(found.what).c_str());
-    return kExitIncomplete;
+  const Diagnosis d = Diagnose(platform, id);
+  if (d.verdict == Diagnosis::kUnreadable) {
+    fprintf(stderr, "orvmsg: %s: %s\n", FieldText(id).c_str(), FieldText(d.refused).c_str());
+    return kExitUnreadable;
   }
-  if (!found.what.empty()) printf("%s\n", FieldText(found.what).c_str());
-  const int rc = CheckWhole(platform, id);
-  return found.what.empty() || rc != kExitSound ? rc : kExitDamaged;
-}
-
-int CheckWhole(Platform& platform, const std::string& id) {
-  if (id[0] == 'H' || id[0] == 'h') {
-    std::string dir = id.size() > 4 ? id.substr(4, 128) : std::string();
-    const BaseCheckReport report = CheckHudsonBase(platform, dir);
-    const int board = std::stoi(id.substr(1, 3));  // three digits, 1 to 200: checked before
-    const std::string counts = Messages(report.board_messages[board]) + " on board " +
-                               std::to_string(board) + Deleted(report.board_deleted[board]) + ", " +
-                               std::to_string(report.messages - report.deleted) + " in the base" +
-                               Deleted(report.deleted);
-    return ReportCheck(report, id, counts);
+  size_t damage = 0;
+  for (const Finding& f : d.findings) {
+    if (f.kind == Finding::kDamage && ++damage > kNamedDamage) continue;
+    printf("%s%s\n", f.kind == Finding::kWarning ? "warning: " : "", FieldText(f.what).c_str());
   }
-  return CheckGeneric(platform, id);
+  if (damage > kNamedDamage) {
+    printf("and %zu more findings of damage\n", damage - kNamedDamage);
+  }
+  const std::string area = FieldText(id);
+  switch (d.verdict) {
+    case Diagnosis::kSound:
+      printf("%s: sound, %s\n", area.c_str(), d.counts.c_str());
+      return kExitSound;
+    case Diagnosis::kIncomplete:
+      printf(
+          "%s: an incomplete last message (a store that did not finish), which the next store "
+          "takes back, as orvmsg repair does; otherwise sound, %s\n",
+          area.c_str(), d.counts.c_str());
+      return kExitIncomplete;
+    case Diagnosis::kMendable:
+      printf("%s: damaged; orvmsg repair mends it\n", area.c_str());
+      return kExitDamaged;
+    default:
+      printf("%s: damaged; orvmsg repair cannot mend it: %s\n", area.c_str(),
+             FieldText(d.refused).c_str());
+      return kExitDamaged;
+  }
 }
 
 int Create(Platform& platform, const std::string& id) {
