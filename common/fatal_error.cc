@@ -8,6 +8,11 @@ void Check(Status s) {
 
 std::string FatalReportLine(const Status& s, const std::string& shown_path) {
   std::string line = "Run-time error " + std::to_string(s.code()) + ": " + DosErrorText(s.code());
+  // A lock that fails for another reason than another holder is said to be one, so that
+  // a file system without locks is not taken for a broken disk.
+  if (std::string(s.op()) == "lock" && line.find("lock") == std::string::npos) {
+    line += " taking a lock";
+  }
   if (!shown_path.empty()) {
     line += ", " + shown_path;
   } else if (!s.path().empty()) {

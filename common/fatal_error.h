@@ -19,7 +19,8 @@ void Check(Status s);
 
 // "Run-time error N: <description>, <DOS path>" (the path part only when known);
 // `shown_path`, when not empty, stands in the place of the DOS path (the DOS path with
-// its host path).
+// its host path). A failed lock reads "Run-time error 31: general failure taking a lock,
+// <DOS path>".
 std::string FatalReportLine(const Status& s, const std::string& shown_path = {});
 
 // The process exit code of a fatal error: the error number, its low 8 bits when above

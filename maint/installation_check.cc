@@ -9,34 +9,28 @@
 #include "common/ra_config.h"
 #include "common/text_routines.h"
 #include "common/user_record.h"
-#include "maint/backup_control.h"
+#include "maint/backup_check.h"
 #include "maint/composer.h"
+#include "maint/access_check.h"
 #include "maint/launcher.h"
+#include "maint/run_files_check.h"
 #include "maint/start_up.h"
 #include "msgbase/file_layer.h"
 #include "msgbase/hudson_check.h"
 #include "msgbase/jam_append_check.h"
 #include "msgbase/message_base.h"
+#include "platform/ascii.h"
+#include "platform/host_facts.h"
 
 namespace orv {
 namespace {
 
 using Level = Finding::Level;
 
-class Findings {
- public:
-  void Ok(const std::string& t) { list_.push_back({Level::kOk, t}); }
-  void Warn(const std::string& t) { list_.push_back({Level::kWarning, t}); }
-  void Error(const std::string& t) { list_.push_back({Level::kError, t}); }
-  std::vector<Finding> Take() { return std::move(list_); }
-
- private:
-  std::vector<Finding> list_;
-};
-
-std::string DirectoryPart(const std::string& path) {
-  size_t at = path.find_last_of("\\:");
-  return at == std::string::npos ? std::string() : path.substr(0, at + 1);
+// A DOS path with its drive and from the root ("C:\RA\"), which no current directory
+// changes.
+bool FullDosPath(const std::string& path) {
+  return path.size() >= 3 && IsLetter(path[0]) && path[1] == ':' && path[2] == '\\';
 }
 
 // The size of a file, or false when it cannot be opened.
@@ -56,20 +50,30 @@ void CheckPath(Platform& platform, Findings& out, const std::string& field, cons
               " in ORVN_DRIVES");
     return;
   }
-  const std::string dir = is_directory ? path : DirectoryPart(path);
+  if (!FullDosPath(path)) {
+    out.Warn("ORVANE.CFG " + field + " " + path + " is a relative path: the run takes it from " +
+             "the directory it works in; give it with its drive and from the root (C:\\...) " +
+             "in ORVSETUP");
+  }
+  const std::string dir = is_directory ? path : DirectoryOf(path);
   if (!dir.empty() && !DirectoryExists(platform, dir)) {
     out.Error("ORVANE.CFG " + field + " " + path + ": directory " + dir +
               " does not exist; create it or correct the path in ORVSETUP");
   }
 }
 
+
 bool CheckConfig(Platform& platform, Findings& out, const std::string& cfg, ConfigRecord* c) {
   uint32_t size = 0;
-  if (!FilePresent(platform, cfg) || !FileSize(platform, cfg, &size)) {
+  if (std::string problem = AccessProblem(platform, cfg, RunOpen::kRead, "every run stops at its start");
+      problem == "not found, so every run stops at its start") {
     out.Error(cfg + " not found: run ORVSETUP in the home directory, or set ORVN");
     return false;
+  } else if (!problem.empty()) {
+    out.Error(cfg + " " + problem);
+    return false;
   }
-  if (size != ConfigRecord::kSize) {
+  if (!FileSize(platform, cfg, &size) || size != ConfigRecord::kSize) {
     out.Error(cfg + " holds " + std::to_string(size) + " bytes, not the " +
               std::to_string(ConfigRecord::kSize) +
               " of this version: run ORVSETUP to make it anew");
@@ -106,6 +110,32 @@ bool CheckConfig(Platform& platform, Findings& out, const std::string& cfg, Conf
   return true;
 }
 
+// The tables a maintenance run stops without while their upgrades are on.
+void CheckUpgradeTables(Platform& platform, Findings& out, const ConfigRecord& c,
+                        const std::string& home) {
+  const struct {
+    bool on;
+    const char* name;
+    const char* toggle;
+  } tables[] = {{c.PostUpgrades() != 0, "ORVANE.MSG", "message post upgrades"},
+                {c.UploadUpgrades() != 0, "ORVANE.U-L", "upload upgrades"}};
+  for (const auto& t : tables) {
+    if (!t.on) continue;
+    const std::string path = home + t.name;
+    const bool present = FilePresent(platform, path);
+    const std::string problem = AccessProblem(
+        platform, path, RunOpen::kReadWrite,
+        present ? "the maintenance run ends with run-time error 5 in its user pass"
+                : std::string("every maintenance run stops at its start while the ") + t.toggle +
+                      " are on; make the table in ORVSETUP, or turn the " + t.toggle + " off");
+    if (problem.empty()) {
+      out.Ok("upgrade table " + path);
+    } else {
+      out.Error("upgrade table " + path + " " + problem);
+    }
+  }
+}
+
 // The languages of the users who can still call, with how many use each.
 std::map<unsigned, unsigned> UserLanguages(Platform& platform, const std::string& users) {
   std::map<unsigned, unsigned> languages;
@@ -119,26 +149,50 @@ std::map<unsigned, unsigned> UserLanguages(Platform& platform, const std::string
   return languages;
 }
 
-void CheckRemoteAccess(Platform& platform, Findings& out, const ConfigRecord& c,
-                       std::map<unsigned, unsigned>* languages) {
-  const std::string ra_file = c.RaPath() + "CONFIG.RA";
-  uint32_t size = 0;
-  if (!FilePresent(platform, ra_file) || !FileSize(platform, ra_file, &size)) {
-    out.Error(ra_file + " not found: correct RaPath in ORVSETUP");
-    return;
+// CONFIG.RA as the run reads it: present, opened for reading and writing, one whole
+// record long.
+bool CheckRaConfig(Platform& platform, Findings& out, const std::string& ra_file,
+                   RaConfigRecord* ra) {
+  if (std::string problem = AccessProblem(
+          platform, ra_file, RunOpen::kReadWrite,
+          FilePresent(platform, ra_file)
+              ? "the maintenance run ends with run-time error 5 at its start"
+              : "every maintenance run stops at its start; correct RaPath in ORVSETUP");
+      !problem.empty()) {
+    out.Error(ra_file + " " + problem);
+    return false;
   }
-  RaConfigRecord ra;
-  if (size < RaConfigRecord::kSize || !LoadRaConfig(platform, ra_file, &ra).ok()) {
+  uint32_t size = 0;
+  if (FileSize(platform, ra_file, &size) && size < RaConfigRecord::kSize) {
     out.Error(ra_file + " holds " + std::to_string(size) +
-              " bytes, not a RemoteAccess CONFIG.RA of " + std::to_string(RaConfigRecord::kSize));
-    return;
+              " bytes, fewer than the " + std::to_string(RaConfigRecord::kSize) +
+              " of a RemoteAccess CONFIG.RA: the maintenance run ends with run-time error 100");
+    return false;
+  }
+  if (Status s = LoadRaConfig(platform, ra_file, ra); !s.ok()) {
+    out.Error(ra_file + " cannot be read: " + s.ToString());
+    return false;
   }
   out.Ok(ra_file);
+  return true;
+}
+
+void CheckRemoteAccess(Platform& platform, Findings& out, const ConfigRecord& c,
+                       std::map<unsigned, unsigned>* languages) {
+  RaConfigRecord ra;
+  if (!CheckRaConfig(platform, out, c.RaPath() + "CONFIG.RA", &ra)) return;
   const std::string users = ra.UserFileDir() + "USERS.BBS";
-  if (!FilePresent(platform, users) || !FileSize(platform, users, &size)) {
-    out.Error(users + " not found: check the user file path in RemoteAccess's CONFIG.RA");
+  if (std::string problem = AccessProblem(
+          platform, users, RunOpen::kReadWrite,
+          FilePresent(platform, users) ? "the maintenance run ends with run-time error 5 at its start"
+                                       : "every maintenance run stops at its start; check the user "
+                                         "file path in RemoteAccess's CONFIG.RA");
+      !problem.empty()) {
+    out.Error(users + " " + problem);
     return;
   }
+  uint32_t size = 0;
+  (void)FileSize(platform, users, &size);
   *languages = UserLanguages(platform, users);
   std::string line = users + ": " + std::to_string(size / UserRecord::kSize) + " records";
   if (size % UserRecord::kSize != 0) {
@@ -149,11 +203,16 @@ void CheckRemoteAccess(Platform& platform, Findings& out, const ConfigRecord& c,
   }
   for (unsigned node = 1; node <= c.SystemNodes(); ++node) {
     const std::string log = NodeLogPath(c.SystemLogPath(), node);
-    if (FilePresent(platform, log)) {
-      out.Ok("node log " + log);
-    } else {
+    if (!FilePresent(platform, log)) {
       out.Warn("node log " + log + " of node " + std::to_string(node) +
                " not found: that node's calls are not watched");
+    } else if (std::string problem =
+                   AccessProblem(platform, log, RunOpen::kRead,
+                                 "the run ends with run-time error 5 when it comes to that node");
+               !problem.empty()) {
+      out.Error("node log " + log + " " + problem);
+    } else {
+      out.Ok("node log " + log);
     }
   }
 }
@@ -163,50 +222,73 @@ void CheckRemoteAccess(Platform& platform, Findings& out, const ConfigRecord& c,
 void CheckLock(Platform& platform, Findings& out, const ConfigRecord& c, const std::string& area) {
   const std::string file =
       c.UseJamBase() ? area.substr(1) + ".JHR" : area.substr(4) + "MSGINFO.BBS";
-  const uint32_t offset = c.UseJamBase() ? 0 : 406;
-  std::unique_ptr<File> f;
-  Status locked = platform.Open(file, OpenMode::kReadWrite, &f);
-  if (locked.ok()) locked = f->Lock(offset, 1);
-  if (locked.ok()) {
-    (void)f->Unlock(offset, 1);
-    out.Ok("message area " + area + " can be locked on its file system");
-  } else if (locked.Is(dos::kLockViolation)) {
-    out.Warn("message area " + area + " is locked by another program just now");
-  } else {
-    out.Error("message area " + area + " cannot be locked (" + locked.ToString() +
-              "): put the base on a file system with POSIX record locks");
+  const LockTrial trial = TryLock(platform, file, c.UseJamBase() ? 0 : 406);
+  switch (trial.outcome) {
+    case LockTrial::kLocked:
+      out.Ok("message area " + area + " can be locked on its file system");
+      break;
+    case LockTrial::kHeld:
+      out.Warn("message area " + area + " is locked by another program just now");
+      break;
+    case LockTrial::kCannotOpen:
+      out.Error("message area " + area + " cannot be locked: " + file + " " + trial.cause +
+                ": no message can be stored");
+      break;
+    case LockTrial::kFails:
+      out.Error("message area " + area + " cannot be locked (" + trial.cause +
+                "): put the base on a file system with POSIX record locks");
+      break;
   }
 }
 
-void CheckMessageBase(Platform& platform, Findings& out, const ConfigRecord& c) {
-  const std::string area = AreaId(c, c.BoardNumber());
-  std::unique_ptr<MessageBase> base =
-      c.UseJamBase() ? NewJamMessageBase(platform) : NewHudsonMessageBase(platform);
-  base->SetPath(area.substr(1));
-  if (!base->Exists()) {
-    if (c.UseJamBase()) {
-      out.Error("JAM area " + area.substr(1) + " does not exist: make it with orvmsg create " +
-                area);
-    } else {
-      out.Warn("Hudson base " + c.MsgBasePath() +
-               " does not exist yet: it is made with the first message");
+// Every file of the base that a store opens for reading and writing.
+bool CheckBaseFiles(Platform& platform, Findings& out, const ConfigRecord& c,
+                    const std::string& dir_or_name) {
+  const std::vector<std::string> files =
+      c.UseJamBase() ? std::vector<std::string>{".JHR", ".JDT", ".JDX"}
+                     : std::vector<std::string>{"MSGINFO.BBS", "MSGHDR.BBS", "MSGIDX.BBS",
+                                                "MSGTOIDX.BBS", "MSGTXT.BBS"};
+  bool sound = true;
+  for (const std::string& f : files) {
+    const std::string path = dir_or_name + f;
+    if (!FilePresent(platform, path)) continue;  // named by the base's own check
+    if (std::string problem =
+            AccessProblem(platform, path, RunOpen::kReadWrite, "no message can be stored");
+        !problem.empty()) {
+      out.Error("message base file " + path + " " + problem);
+      sound = false;
     }
-    return;
   }
-  if (!c.UseJamBase()) {
-    BaseCheckReport report = CheckHudsonBase(platform, c.MsgBasePath());
-    for (const std::string& d : report.damage)
-      out.Error("Hudson base " + c.MsgBasePath() + ": " + d);
-    if (report.result == BaseCheckReport::kSound) {
-      out.Ok("Hudson base " + c.MsgBasePath() + " is sound, " + std::to_string(report.messages) +
-             " messages");
-    }
-    if (report.result == BaseCheckReport::kSound) CheckLock(platform, out, c, area);
-    return;
-  }
-  // The area's files as a writer sees them before it appends: an unfinished store, or
-  // damage no store leaves.
+  return sound;
+}
+
+void WarnNetworkBase(Platform& platform, Findings& out, const std::string& path) {
+  const std::string type = NetworkFileSystemOf(platform, path);
+  if (type.empty()) return;
+  out.Warn("message base " + path + " lies on a " + type + " file system: its locks reach " +
+           "the nodes only when the share passes record locks on to them; see \"Sharing " +
+           "with emulated nodes\" in the README");
+}
+
+void CheckHudsonBase(Platform& platform, Findings& out, const ConfigRecord& c,
+                     const std::string& area) {
+  std::string dir = c.MsgBasePath();
+  if (!dir.empty() && dir.back() != '\\') dir += '\\';
+  if (!CheckBaseFiles(platform, out, c, dir)) return;
+  BaseCheckReport report = CheckHudsonBase(platform, c.MsgBasePath());
+  for (const std::string& d : report.damage) out.Error("Hudson base " + c.MsgBasePath() + ": " + d);
+  if (report.result != BaseCheckReport::kSound) return;
+  out.Ok("Hudson base " + c.MsgBasePath() + " is sound, " + std::to_string(report.messages) +
+         " messages");
+  CheckLock(platform, out, c, area);
+}
+
+// The area's files as a writer sees them before it appends: an unfinished store, or
+// damage no store leaves.
+void CheckJamArea(Platform& platform, Findings& out, const ConfigRecord& c,
+                  const std::string& area) {
   const std::string name = area.substr(1);
+  if (!CheckBaseFiles(platform, out, c, name)) return;
   std::string jhr, jdx;
   uint32_t jdt_size = 0;
   if (!ReadWholeFile(platform, name + ".JHR", &jhr).ok() ||
@@ -223,9 +305,46 @@ void CheckMessageBase(Platform& platform, Findings& out, const ConfigRecord& c) 
     out.Error("JAM area " + name + ": " + finding.what + ": check it with orvmsg check " + area);
     return;
   }
-  const uint32_t found = finding.active;
-  out.Ok("JAM area " + area.substr(1) + " is sound, " + std::to_string(found) + " messages");
+  out.Ok("JAM area " + name + " is sound, " + std::to_string(finding.active) + " messages");
   CheckLock(platform, out, c, area);
+}
+
+void CheckMessageBase(Platform& platform, Findings& out, const ConfigRecord& c) {
+  const std::string area = AreaId(c, c.BoardNumber());
+  std::unique_ptr<MessageBase> base =
+      c.UseJamBase() ? NewJamMessageBase(platform) : NewHudsonMessageBase(platform);
+  base->SetPath(area.substr(1));
+  if (!base->Exists()) {
+    if (c.UseJamBase()) {
+      out.Error("JAM area " + area.substr(1) + " does not exist: make it with orvmsg create " +
+                area);
+    } else if (std::string problem =
+                   DirectoryProblem(platform, c.MsgBasePath(), "no message can be stored");
+               !problem.empty() && DirectoryExists(platform, c.MsgBasePath())) {
+      out.Error("Hudson base " + c.MsgBasePath() + " does not exist yet, and its directory " +
+                problem);
+    } else {
+      out.Warn("Hudson base " + c.MsgBasePath() +
+               " does not exist yet: it is made with the first message");
+    }
+  } else if (c.UseJamBase()) {
+    CheckJamArea(platform, out, c, area);
+  } else {
+    CheckHudsonBase(platform, out, c, area);
+  }
+  WarnNetworkBase(platform, out, c.UseJamBase() ? DirectoryOf(area.substr(1)) : c.MsgBasePath());
+}
+
+// A template that is there must be readable: one that is not would make an empty
+// message or stop its bulletin.
+void CheckTemplate(Platform& platform, Findings& out, const std::string& what,
+                   const std::string& path, const std::string& consequence) {
+  if (std::string problem = AccessProblem(platform, path, RunOpen::kRead, consequence);
+      !problem.empty()) {
+    out.Error(what + " " + path + " " + problem);
+  } else {
+    out.Ok(what + " " + path);
+  }
 }
 
 void CheckTemplates(Platform& platform, Findings& out, const ConfigRecord& c,
@@ -244,7 +363,8 @@ void CheckTemplates(Platform& platform, Findings& out, const ConfigRecord& c,
     for (const auto& [language, users] : languages) {
       const std::string name = std::string(kind.base) + "." + std::to_string(language);
       if (FilePresent(platform, home + name)) {
-        out.Ok("template " + home + name);
+        CheckTemplate(platform, out, "template", home + name,
+                      "no such message is sent");
       } else {
         out.Warn("no " + name + " for the " + std::to_string(users) + " user" +
                  (users == 1 ? "" : "s") + " of language " + std::to_string(language) +
@@ -267,7 +387,8 @@ void CheckTemplates(Platform& platform, Findings& out, const ConfigRecord& c,
     if (!b.on) continue;
     for (const std::string& name : b.names) {
       if (FilePresent(platform, home + name)) {
-        out.Ok("bulletin template " + home + name);
+        CheckTemplate(platform, out, "bulletin template", home + name,
+                      "the run ends with run-time error 5 at its bulletin");
       } else {
         out.Error("bulletin template " + home + name +
                   " not found: write it, or turn its bulletin off in ORVSETUP");
@@ -276,53 +397,29 @@ void CheckTemplates(Platform& platform, Findings& out, const ConfigRecord& c,
   }
 }
 
-void CheckBackups(Platform& platform, Findings& out, const ConfigRecord& c,
-                  const std::string& home) {
-  if (!c.EnableBackups()) return;
-  std::string program = CompressorProgram(c.Compressor()), host;
-  if (program.empty()) {
-    out.Error("ORVANE.CFG Compressor is empty: name the archiver (ZIP.EXE) in ORVSETUP");
-  } else if (LocateProgram(platform, &program, &host)) {
-    out.Ok("compressor " + CompressorProgram(c.Compressor()) + " runs " + host);
-  } else {
-    out.Error("compressor " + program + " not found: install it (apt-get install zip) or " +
-              "put it on the PATH");
-  }
-  const std::string control = home + "BACKUP.CTL";
-  if (!FilePresent(platform, control)) {
-    out.Warn(control + " not found: no backups are made");
-    return;
-  }
-  LogReader reader;
-  if (!reader.Open(platform, control).ok()) {
-    out.Error(control + " cannot be read");
-    return;
-  }
-  std::string text;
-  BackupLine line;
-  while (reader.ReadLine(&text)) {
-    const bool last = CutAtEndOfFile(&text);
-    if (ParseBackupLine(text, &line)) {
-      if (DirectoryExists(platform, line.directory.empty() ? "." : line.directory)) {
-        out.Ok("backup source " + line.source_spec);
-      } else {
-        out.Error(control + ": backup source directory " + line.directory +
-                  " does not exist; correct the line of " + line.archive_name);
-      }
-    }
-    if (last) break;
-  }
-  (void)reader.Close();
-}
-
 void CheckHomeWritable(Platform& platform, Findings& out, const std::string& home) {
   const std::string shown = home.empty() ? std::string("the current directory") : home;
-  if (Status s = platform.CheckWritable(home.empty() ? "." : home); !s.ok()) {
-    out.Error("home directory " + shown + " is not writable (" + s.ToString() +
-              "): ORVANE.LOG and the data files are written there");
+  if (std::string problem = DirectoryProblem(
+          platform, home, "no run can make ORVANE.LOG and the data files there");
+      !problem.empty()) {
+    out.Error("home directory " + shown + " " + problem);
     return;
   }
   out.Ok("home directory " + shown + " is writable");
+}
+
+// Where the run works: drive C's place, and the directory a path without a drive
+// letter is taken from.
+void CheckWhereTheRunWorks(Platform& platform, Findings& out, const std::string& home) {
+  if (platform.GetEnv("ORVN_DRIVES").empty()) {
+    out.Error("ORVN_DRIVES is not set: drive C: is the host root / and no other drive is " +
+              std::string("mapped; set it to the drives the DOS side uses (C=/srv/bbs/c)"));
+  }
+  std::string current;
+  if (Status s = platform.CurrentDirectory(&current); !s.ok()) {
+    out.Warn("the " + s.path() + ": the run uses its home directory " + home +
+             " as its current directory");
+  }
 }
 
 }  // namespace
@@ -338,12 +435,17 @@ std::string CheckedHomeDir(Platform& platform) {
 
 std::vector<Finding> CheckInstallation(Platform& platform, const std::string& home_dir) {
   Findings out;
+  CheckWhereTheRunWorks(platform, out, home_dir);
   ConfigRecord config;
   if (CheckConfig(platform, out, home_dir + "ORVANE.CFG", &config)) {
     std::map<unsigned, unsigned> languages;
+    CheckUpgradeTables(platform, out, config, home_dir);
     CheckRemoteAccess(platform, out, config, &languages);
+    CheckHistoryFiles(platform, out, config);
+    CheckHomeFiles(platform, out, config, home_dir);
     CheckMessageBase(platform, out, config);
     CheckTemplates(platform, out, config, home_dir, languages);
+    CheckBulletinFiles(platform, out, config);
     CheckBackups(platform, out, config, home_dir);
   }
   CheckHomeWritable(platform, out, home_dir);

@@ -7,15 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "maint/finding.h"
 #include "platform/platform.h"
 
 namespace orv {
-
-struct Finding {
-  enum class Level { kOk, kWarning, kError };
-  Level level;
-  std::string text;  // names the file and, for a fault, what to do
-};
 
 // `home_dir` is HomeDir: empty or ending in a backslash.
 std::vector<Finding> CheckInstallation(Platform& platform, const std::string& home_dir);

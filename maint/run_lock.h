@@ -7,6 +7,7 @@
 // a finishing run is deleting, and no two runs create it over each other.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -18,6 +19,9 @@ namespace orv {
 enum class RunKind { kMaintenance, kBulletin };
 
 inline constexpr char kRunLockFile[] = "ORVANE.LCK";
+// A byte of ORVANE.LCK that no run takes: the installation check locks it to see that
+// the file system gives locks, without ever making a starting run give up.
+inline constexpr uint32_t kRunLockTrialByte = 3;
 
 // Opens HomeDir's lock file (creating it when missing) into run.lock_file and makes one
 // attempt at the lock of the run's kind: false when another run holds it. Any other

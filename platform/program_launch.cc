@@ -27,7 +27,12 @@ uint16_t StartFailure(int err) {
 // In the child: default signal handling (ignored signals survive exec), then exec;
 // on failure the errno goes to the parent through the close-on-exec pipe.
 [[noreturn]] void ExecChild(const std::string& program, const std::vector<std::string>& args,
-                            int report_fd) {
+                            int report_fd, bool quiet) {
+  if (quiet) {
+    const int null = open("/dev/null", O_RDWR);
+    for (int fd = 0; null >= 0 && fd <= 2; ++fd) dup2(null, fd);
+    if (null > 2) close(null);
+  }
   for (int sig : {SIGINT, SIGQUIT, SIGXFSZ, SIGPIPE}) signal(sig, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
@@ -76,7 +81,8 @@ uint16_t ResultWord(int status) {
 
 }  // namespace
 
-uint16_t RunHostProgram(const std::string& host_program, const std::vector<std::string>& args) {
+uint16_t RunHostProgram(const std::string& host_program, const std::vector<std::string>& args,
+                        bool quiet) {
   struct stat st;
   if (stat(host_program.c_str(), &st) != 0) {
     return (errno == ENOENT || errno == ENOTDIR) ? kNotFound : StartFailure(errno);
@@ -92,7 +98,7 @@ uint16_t RunHostProgram(const std::string& host_program, const std::vector<std::
   uint16_t result;
   pid_t pid = fork();
   int fork_err = errno;
-  if (pid == 0) ExecChild(host_program, args, report[1]);
+  if (pid == 0) ExecChild(host_program, args, report[1], quiet);
   close(report[1]);
   if (pid < 0) {
     result = StartFailure(fork_err);

@@ -14,8 +14,10 @@ namespace orv {
 // any other signal; 0x0200 when the program file does not exist; 0x0300 + DOS error
 // when it exists but cannot be started (5 not executable, 11 bad format, 8 no memory).
 // The caller's SIGINT and SIGQUIT are ignored while it waits, as the program itself
-// takes the break key.
-uint16_t RunHostProgram(const std::string& host_program, const std::vector<std::string>& args);
+// takes the break key. With `quiet` the program's standard handles are the null device
+// instead, so that a trial start shows nothing.
+uint16_t RunHostProgram(const std::string& host_program, const std::vector<std::string>& args,
+                        bool quiet = false);
 
 // The host path of the regular file `name` in the host directory `host_dir` (relative to
 // the working directory when not absolute), looked up as drive paths are: an exact match

@@ -25,6 +25,10 @@ TEST(FatalTest, ReportLineAndExitCode) {
   EXPECT_EQ(line.rfind("Run-time error 100: ", 0), 0u);
   EXPECT_EQ(line.substr(line.size() - 19), ", C:\\BBS\\ORVANE.CFG");
   EXPECT_EQ(FatalReportLine(Status::Error(2)).find(','), std::string::npos);
+  EXPECT_EQ(FatalReportLine(Status::Error(31, "C:\\BBS\\ORVANE.LCK", "lock")),
+            "Run-time error 31: general failure taking a lock, C:\\BBS\\ORVANE.LCK");
+  EXPECT_EQ(FatalReportLine(Status::Error(dos::kLockViolation, "C:\\X", "lock")),
+            "Run-time error 33: lock violation, C:\\X");
   const std::pair<uint16_t, int> codes[] = {{2, 2}, {101, 101}, {255, 255}, {300, 44}, {512, 255}};
   for (const auto& [code, exit_code] : codes) {
     EXPECT_EQ(FatalExitCode(Status::Error(code)), exit_code) << code;
