@@ -15,11 +15,6 @@ std::string WithTrailingBackslash(std::string dir) {
   return CutText(dir);
 }
 
-bool FullDosPath(const std::string& path) {
-  return path.size() >= 3 && IsLetter(path[0]) && path[1] == ':' &&
-         (path[2] == '\\' || path[2] == '/');
-}
-
 std::string HomeVariableProblem(Platform& platform) {
   const std::string orvn = GetEnvVar(platform, "ORVN");
   if (orvn.empty()) return {};
@@ -37,6 +32,11 @@ std::string HomeVariableProblem(Platform& platform) {
 }
 
 }  // namespace
+
+bool FullDosPath(const std::string& path) {
+  return path.size() >= 3 && IsLetter(path[0]) && path[1] == ':' &&
+         (path[2] == '\\' || path[2] == '/');
+}
 
 std::string HomeDirFromVariable(const std::string& value) {
   return WithTrailingBackslash(UpperCaseText(value));

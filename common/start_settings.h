@@ -10,6 +10,10 @@
 
 namespace orv {
 
+// A DOS path with its drive and from the drive's root ("C:\\BBS", "C:/BBS"), which no
+// current directory changes.
+bool FullDosPath(const std::string& path);
+
 // The home directory named by the value of ORVN: upper-cased, ending in a backslash.
 std::string HomeDirFromVariable(const std::string& value);
 // The candidate home directory of the program name: the upper-cased text before the

@@ -45,13 +45,25 @@ Problem Denied(const std::string& host_path, bool write) {
     p.fix = "it was left owned by root, as by a run as root; give it to the BBS's user: chown " +
             user + " " + host_path;
   } else if (facts.uid == ProcessUserId()) {
-    p.fix = std::string("chmod u+") + (write ? "rw" : "r") + (facts.directory ? "x " : " ") +
-            host_path;
+    p.fix =
+        std::string("chmod u+") + (write ? "rw" : "r") + (facts.directory ? "x " : " ") + host_path;
   } else {
-    p.fix = "run as " + facts.owner + ", or give it to " + user + ": chown " + user + " " +
-            host_path;
+    p.fix =
+        "run as " + facts.owner + ", or give it to " + user + ": chown " + user + " " + host_path;
   }
   return p;
+}
+
+// A check run as root may write anything, but the runs of the BBS's user may not write
+// what root left in that user's directories.
+Problem LeftByRoot(const std::string& host_path) {
+  if (ProcessUserId() != 0) return {};
+  const HostFileFacts file = FactsOfHostFile(host_path);
+  const HostFileFacts dir = FactsOfHostFile(host_path.substr(0, host_path.rfind('/') + 1));
+  if (!file.found || file.uid != 0 || !dir.found || dir.uid == 0) return {};
+  return {"belongs to root (mode " + Octal(file.mode) + ") in a directory of " + dir.owner +
+              ", whose runs cannot write it",
+          "it was left by a run as root; give it back: chown " + dir.owner + " " + host_path};
 }
 
 std::string HostOf(Platform& platform, const std::string& dos_path) {
@@ -108,7 +120,7 @@ std::string AccessProblem(Platform& platform, const std::string& dos_path, RunOp
   const bool write = how != RunOpen::kRead;
   std::unique_ptr<File> file;
   Status s = platform.Open(dos_path, write ? OpenMode::kReadWrite : OpenMode::kReadOnly, &file);
-  if (s.ok()) return {};
+  if (s.ok()) return write ? Said(LeftByRoot(HostOf(platform, dos_path)), consequence) : "";
   const std::string what = write ? "cannot be opened for reading and writing, as the run opens it"
                                  : "cannot be opened for reading";
   Problem p{what + ": " + s.ToString(), {}};
@@ -121,8 +133,8 @@ std::string AccessProblem(Platform& platform, const std::string& dos_path, RunOp
 
 LockTrial TryLock(Platform& platform, const std::string& dos_path, uint32_t offset,
                   bool read_only) {
-  if (std::string problem = AccessProblem(platform, dos_path,
-                                          read_only ? RunOpen::kRead : RunOpen::kReadWrite, "");
+  if (std::string problem =
+          AccessProblem(platform, dos_path, read_only ? RunOpen::kRead : RunOpen::kReadWrite, "");
       !problem.empty()) {
     return {LockTrial::kCannotOpen, problem};
   }

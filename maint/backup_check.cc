@@ -32,8 +32,8 @@ bool ReadControl(Platform& platform, const std::string& control, std::vector<Bac
 // compressor's name is looked for there before the PATH. Empty when there is none.
 std::string CompressorFrom(Platform& platform, const std::string& named, const std::string& dir) {
   std::string start, program = named, host;
-  if (!dir.empty() && (!platform.CurrentDirectory(&start).ok() ||
-                       !platform.ChangeDirectory(dir).ok())) {
+  if (!dir.empty() &&
+      (!platform.CurrentDirectory(&start).ok() || !platform.ChangeDirectory(dir).ok())) {
     return {};
   }
   const bool found = LocateProgram(platform, &program, &host);

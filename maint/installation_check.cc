@@ -1,5 +1,6 @@
 #include "maint/installation_check.h"
 
+#include <cstdio>
 #include <map>
 #include <memory>
 
@@ -7,31 +8,23 @@
 #include "common/file_routines.h"
 #include "common/node_log.h"
 #include "common/ra_config.h"
+#include "common/start_settings.h"
 #include "common/text_routines.h"
 #include "common/user_record.h"
+#include "maint/access_check.h"
 #include "maint/backup_check.h"
 #include "maint/composer.h"
-#include "maint/access_check.h"
-#include "maint/launcher.h"
 #include "maint/run_files_check.h"
-#include "maint/start_up.h"
 #include "msgbase/file_layer.h"
 #include "msgbase/hudson_check.h"
 #include "msgbase/jam_append_check.h"
 #include "msgbase/message_base.h"
-#include "platform/ascii.h"
 #include "platform/host_facts.h"
 
 namespace orv {
 namespace {
 
 using Level = Finding::Level;
-
-// A DOS path with its drive and from the root ("C:\RA\"), which no current directory
-// changes.
-bool FullDosPath(const std::string& path) {
-  return path.size() >= 3 && IsLetter(path[0]) && path[1] == ':' && path[2] == '\\';
-}
 
 // The size of a file, or false when it cannot be opened.
 bool FileSize(Platform& platform, const std::string& path, uint32_t* size) {
@@ -62,10 +55,10 @@ void CheckPath(Platform& platform, Findings& out, const std::string& field, cons
   }
 }
 
-
 bool CheckConfig(Platform& platform, Findings& out, const std::string& cfg, ConfigRecord* c) {
   uint32_t size = 0;
-  if (std::string problem = AccessProblem(platform, cfg, RunOpen::kRead, "every run stops at its start");
+  if (std::string problem =
+          AccessProblem(platform, cfg, RunOpen::kRead, "every run stops at its start");
       problem == "not found, so every run stops at its start") {
     out.Error(cfg + " not found: run ORVSETUP in the home directory, or set ORVN");
     return false;
@@ -164,8 +157,8 @@ bool CheckRaConfig(Platform& platform, Findings& out, const std::string& ra_file
   }
   uint32_t size = 0;
   if (FileSize(platform, ra_file, &size) && size < RaConfigRecord::kSize) {
-    out.Error(ra_file + " holds " + std::to_string(size) +
-              " bytes, fewer than the " + std::to_string(RaConfigRecord::kSize) +
+    out.Error(ra_file + " holds " + std::to_string(size) + " bytes, fewer than the " +
+              std::to_string(RaConfigRecord::kSize) +
               " of a RemoteAccess CONFIG.RA: the maintenance run ends with run-time error 100");
     return false;
   }
@@ -182,11 +175,12 @@ void CheckRemoteAccess(Platform& platform, Findings& out, const ConfigRecord& c,
   RaConfigRecord ra;
   if (!CheckRaConfig(platform, out, c.RaPath() + "CONFIG.RA", &ra)) return;
   const std::string users = ra.UserFileDir() + "USERS.BBS";
-  if (std::string problem = AccessProblem(
-          platform, users, RunOpen::kReadWrite,
-          FilePresent(platform, users) ? "the maintenance run ends with run-time error 5 at its start"
-                                       : "every maintenance run stops at its start; check the user "
-                                         "file path in RemoteAccess's CONFIG.RA");
+  if (std::string problem =
+          AccessProblem(platform, users, RunOpen::kReadWrite,
+                        FilePresent(platform, users)
+                            ? "the maintenance run ends with run-time error 5 at its start"
+                            : "every maintenance run stops at its start; check the user "
+                              "file path in RemoteAccess's CONFIG.RA");
       !problem.empty()) {
     out.Error(users + " " + problem);
     return;
@@ -266,8 +260,8 @@ void WarnNetworkBase(Platform& platform, Findings& out, const std::string& path)
   const std::string type = NetworkFileSystemOf(platform, path);
   if (type.empty()) return;
   out.Warn("message base " + path + " lies on a " + type + " file system: its locks reach " +
-           "the nodes only when the share passes record locks on to them; see \"Sharing " +
-           "with emulated nodes\" in the README");
+           "the nodes only when the share passes record locks on to them; see \"What is " +
+           "shared with the nodes\" in the README");
 }
 
 void CheckHudsonBase(Platform& platform, Findings& out, const ConfigRecord& c,
@@ -363,8 +357,7 @@ void CheckTemplates(Platform& platform, Findings& out, const ConfigRecord& c,
     for (const auto& [language, users] : languages) {
       const std::string name = std::string(kind.base) + "." + std::to_string(language);
       if (FilePresent(platform, home + name)) {
-        CheckTemplate(platform, out, "template", home + name,
-                      "no such message is sent");
+        CheckTemplate(platform, out, "template", home + name, "no such message is sent");
       } else {
         out.Warn("no " + name + " for the " + std::to_string(users) + " user" +
                  (users == 1 ? "" : "s") + " of language " + std::to_string(language) +
@@ -399,8 +392,8 @@ void CheckTemplates(Platform& platform, Findings& out, const ConfigRecord& c,
 
 void CheckHomeWritable(Platform& platform, Findings& out, const std::string& home) {
   const std::string shown = home.empty() ? std::string("the current directory") : home;
-  if (std::string problem = DirectoryProblem(
-          platform, home, "no run can make ORVANE.LOG and the data files there");
+  if (std::string problem =
+          DirectoryProblem(platform, home, "no run can make ORVANE.LOG and the data files there");
       !problem.empty()) {
     out.Error("home directory " + shown + " " + problem);
     return;
@@ -408,34 +401,20 @@ void CheckHomeWritable(Platform& platform, Findings& out, const std::string& hom
   out.Ok("home directory " + shown + " is writable");
 }
 
-// Where the run works: drive C's place, and the directory a path without a drive
-// letter is taken from.
-void CheckWhereTheRunWorks(Platform& platform, Findings& out, const std::string& home) {
-  if (platform.GetEnv("ORVN_DRIVES").empty()) {
-    out.Error("ORVN_DRIVES is not set: drive C: is the host root / and no other drive is " +
-              std::string("mapped; set it to the drives the DOS side uses (C=/srv/bbs/c)"));
-  }
-  std::string current;
-  if (Status s = platform.CurrentDirectory(&current); !s.ok()) {
-    out.Warn("the " + s.path() + ": the run uses its home directory " + home +
-             " as its current directory");
-  }
-}
-
-}  // namespace
-
+// The home directory a run would use; the current directory named when ORVN is not set
+// and ORVANE.CFG is not beside the program, so that every finding says where it looked.
 std::string CheckedHomeDir(Platform& platform) {
   const HomeDirChoice home = ChooseHomeDir(platform);
   if (home.source != HomeDirChoice::Source::kCurrentDirectory) return home.dir;
-  // The current directory, named, so that every finding says where it looked.
   std::string current;
   if (!platform.CurrentDirectory(&current).ok()) return {};
   return current.back() == '\\' ? current : current + "\\";
 }
 
+}  // namespace
+
 std::vector<Finding> CheckInstallation(Platform& platform, const std::string& home_dir) {
   Findings out;
-  CheckWhereTheRunWorks(platform, out, home_dir);
   ConfigRecord config;
   if (CheckConfig(platform, out, home_dir + "ORVANE.CFG", &config)) {
     std::map<unsigned, unsigned> languages;
@@ -450,6 +429,34 @@ std::vector<Finding> CheckInstallation(Platform& platform, const std::string& ho
   }
   CheckHomeWritable(platform, out, home_dir);
   return out.Take();
+}
+
+std::vector<Finding> CheckFromTheStart(Platform& platform, std::vector<Finding> notices,
+                                       const Status& started) {
+  Findings out;
+  std::string current;
+  const std::string home = ChooseHomeDir(platform).dir;
+  if (!started.ok() && platform.CurrentDirectory(&current).ok()) {
+    out.Warn("the " + started.path() + ": a run started there works in its home directory " + home +
+             ", as this check does");
+  } else if (!started.ok()) {
+    out.Error("the " + started.path() + " and the home directory is not known: set ORVN to " +
+              "it (C:\\BBS), or start the run in it");
+  }
+  for (Finding& f : out.Take()) notices.push_back(std::move(f));
+  for (Finding& f : CheckInstallation(platform, CheckedHomeDir(platform))) {
+    notices.push_back(std::move(f));
+  }
+  return notices;
+}
+
+int PrintFindings(const std::vector<Finding>& findings) {
+  bool error = false;
+  for (const Finding& f : findings) {
+    std::printf("%s\n", Cp437ToUtf8(FindingLine(f)).c_str());
+    error = error || f.level == Level::kError;
+  }
+  return error ? 1 : 0;
 }
 
 std::string FindingLine(const Finding& finding) {

@@ -55,13 +55,16 @@ int main(int argc, char** argv) {
   const std::vector<std::string>& params = line.params;
   std::unique_ptr<orv::Platform> host = orv::NewPosixPlatform();
   if (const std::string refusal = orv::StartRefusal(*host); !refusal.empty()) {
+    if (line.check) return orv::PrintFindings({{orv::Finding::Level::kError, refusal}});
     std::fprintf(stderr, "orvane: %s\n", refusal.c_str());
     return 2;
   }
   // Said before anything else, on the console (a finding of the check).
   std::vector<orv::Finding> notices;
   if (std::string notice = orv::DriveListNotice(*host); !notice.empty()) {
-    notices.push_back({orv::Finding::Level::kWarning, std::move(notice)});
+    // The check makes it an error: drive C is then the host root, where no BBS lies.
+    notices.push_back({line.check ? orv::Finding::Level::kError : orv::Finding::Level::kWarning,
+                       std::move(notice)});
   }
   const std::string home_dir = orv::ChooseHomeDir(*host).dir;
   const orv::OwnerSwitch owner = orv::WorkAsHomeOwner(*host, home_dir);
@@ -74,18 +77,12 @@ int main(int argc, char** argv) {
     notices.push_back(
         {switched ? orv::Finding::Level::kOk : orv::Finding::Level::kWarning, owner.line});
   }
+  // Whether the run was started off the drives, known only before the home directory is
+  // entered.
+  std::string start_dir;
+  const orv::Status started = host->CurrentDirectory(&start_dir);
   orv::EnterHomeDir(*host, home_dir);
-  if (line.check) {
-    bool error = false;
-    for (const orv::Finding& f : notices) {
-      std::printf("%s\n", orv::Cp437ToUtf8(orv::FindingLine(f)).c_str());
-    }
-    for (const orv::Finding& f : orv::CheckInstallation(*host, orv::CheckedHomeDir(*host))) {
-      std::printf("%s\n", orv::Cp437ToUtf8(orv::FindingLine(f)).c_str());
-      error = error || f.level == orv::Finding::Level::kError;
-    }
-    return error ? 1 : 0;
-  }
+  if (line.check) return orv::PrintFindings(orv::CheckFromTheStart(*host, notices, started));
   orv::Screen screen;
   std::unique_ptr<orv::ConsoleSession> console = orv::AttachConsole(&screen);
   // A dry run is the same run over an overlay that keeps every change in memory.

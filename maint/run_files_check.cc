@@ -50,8 +50,10 @@ void CheckMade(Platform& platform, Findings& out, const std::string& path,
 
 void CheckHomeFiles(Platform& platform, Findings& out, const ConfigRecord& c,
                     const std::string& home) {
-  CheckMade(platform, out, home + "ORVANE.LOG", "every run ends with run-time error 5 at its start");
-  CheckMade(platform, out, home + kRunLockFile, "every run ends with run-time error 5 at its start");
+  CheckMade(platform, out, home + "ORVANE.LOG",
+            "every run ends with run-time error 5 at its start");
+  CheckMade(platform, out, home + kRunLockFile,
+            "every run ends with run-time error 5 at its start");
   CheckRunLock(platform, out, home);
   CheckMade(platform, out, home + RunState::kFileName,
             "the run remembers nothing for the next one, which handles the same events again");
@@ -92,7 +94,8 @@ void CheckBulletinFiles(Platform& platform, Findings& out, const ConfigRecord& c
     if (!b.on || b.path.empty() || !DirectoryExists(platform, DirectoryOf(b.path))) continue;
     const std::string problem =
         AccessProblem(platform, b.path, RunOpen::kMade, "the run stops at that bulletin");
-    if (!problem.empty()) out.Error(std::string("bulletin ") + b.field + " " + b.path + " " + problem);
+    if (!problem.empty())
+      out.Error(std::string("bulletin ") + b.field + " " + b.path + " " + problem);
   }
 }
 

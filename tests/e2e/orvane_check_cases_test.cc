@@ -134,11 +134,11 @@ std::vector<Case> Cases() {
        .errors = {{"upgrade table C:\\BBS\\ORVANE.MSG not found",
                    "while the message post upgrades are on"},
                   {"upgrade table C:\\BBS\\ORVANE.U-L not found"}},
-       .run_shows = "ORVANE.MSG Access Upgrade Limits file not found."},
+       .run_shows = "Access Upgrade Limits file not found."},
       {.name = "one upgrade table missing",
        .make = [](Installation& inst) { inst.Remove("BBS/ORVANE.U-L"); },
        .errors = {{"upgrade table C:\\BBS\\ORVANE.U-L not found", "upload upgrades are on"}},
-       .run_shows = "ORVANE.U-L Access Upgrade Limits file not found."},
+       .run_shows = "ORVANE.U-L) Access Upgrade Limits file not found."},
       {.name = "CONFIG.RA read-only",
        .make = [](Installation& inst) { Chmod(inst, "RA/CONFIG.RA", 0444); },
        .errors = {{"C:\\RA\\CONFIG.RA cannot be opened for reading and writing", kDenied,
@@ -156,8 +156,8 @@ std::vector<Case> Cases() {
        .needs_root = true},
       {.name = "USERS.BBS read-only",
        .make = [](Installation& inst) { Chmod(inst, "RA/MSGBASE/USERS.BBS", 0444); },
-       .errors = {{"C:\\RA\\MSGBASE\\USERS.BBS cannot be opened for reading and writing",
-                   kDenied, "mode 0444"}},
+       .errors = {{"C:\\RA\\MSGBASE\\USERS.BBS cannot be opened for reading and writing", kDenied,
+                   "mode 0444"}},
        .run_shows = "Run-time error 5: access denied, C:\\RA\\MSGBASE\\USERS.BBS"},
       {.name = "MSGINFO.BBS of root",
        .make =
@@ -212,10 +212,21 @@ std::vector<Case> Cases() {
        .errors = {{"C:\\BBS\\ORVANE.LOG cannot be opened for reading and writing", kRootOwned}},
        .run_shows = "Run-time error 5: access denied, C:\\BBS\\ORVANE.LOG",
        .needs_root = true},
+      {.name = "no locks on ORVANE.LCK",
+       .make =
+           [](Installation& inst) {
+             inst.Write("BBS/ORVANE.LCK", "");
+             GiveTree(inst.root(), kBbsUser);
+           },
+       .errors = {{"run lock C:\\BBS\\ORVANE.LCK cannot be locked", "general failure",
+                   "file system with POSIX record locks"}},
+       .run_shows = "Run-time error 31: general failure taking a lock, C:\\BBS\\ORVANE.LCK",
+       .env = {"LD_PRELOAD=" + std::string(ORV_BUILD_DIR) + "/tests/libno_lock_shim.so",
+               "ASAN_OPTIONS=verify_asan_link_order=0"}},
       {.name = "LASTCALL.BBS missing while the callers bulletins are on",
        .make = [](Installation& inst) { inst.Remove("RA/LASTCALL.BBS"); },
        .errors = {{"C:\\RA\\LASTCALL.BBS not found", "orvane /C"}},
-       .run_shows = "LASTCALL.BBS Can Not Be Found.",
+       .run_shows = "LASTCALL.BBS) Can Not Be Found.",
        .run_args = {"/C", "/I"}},
       {.name = "no INBOUND.* while the inbound bulletins are on",
        .make = [](Installation& inst) { inst.Remove("FD/INBOUND.HIS"); },
@@ -233,9 +244,18 @@ std::vector<Case> Cases() {
       {.name = "ORVN_DRIVES not set",
        .make = [](Installation&) {},
        .errors = {{"ORVN_DRIVES is not set"}},
-       .run_shows = "ORVANE.CFG can't be found",
+       .run_shows = "Run-time error 3: path not found, C:\\BBS\\ORVANE.LOG",
        .env = {"ORVN_DRIVES="},
        .first_error = true},
+      {.name = "ORVN_DRIVES malformed",
+       .make = [](Installation&) {},
+       .errors = {{"ORVN_DRIVES='C:", "is refused"}},
+       .run_shows = "is refused",
+       .env = {"ORVN_DRIVES=C:/srv/bbs/c"}},
+      {.name = "started in a directory on no drive, as cron starts in $HOME",
+       .make = [](Installation&) {},
+       .warning = {"lies on no mapped drive", "works in its home directory C:\\BBS\\"},
+       .cwd = ""},
       {.name = "no PATH for the compressor",
        .make = [](Installation&) {},
        .errors = {{"compressor ZIP.EXE not found", "PATH (not set)"}},
@@ -245,6 +265,7 @@ std::vector<Case> Cases() {
        .make =
            [](Installation& inst) {
              inst.Write("BBS/DOCS/ZIP.EXE", std::string("MZ\x90\x00", 4));
+             GiveTree(inst.root(), kBbsUser);
              Chmod(inst, "BBS/DOCS/ZIP.EXE", 0755);
            },
        .errors = {{"compressor ZIP.EXE is found as ", "/BBS/DOCS/ZIP.EXE but cannot be started"}},
@@ -292,10 +313,30 @@ TEST(OrvaneCheckCasesTest, TheCheckForeseesWhatTheRunMeets) {
         EXPECT_NE(run.out.find("Process Completed!"), std::string::npos) << run.out;
       }
     } else {
-      EXPECT_NE((run.out + run.err).find(k.run_shows), std::string::npos)
-          << k.run_shows << "\n" << run.out << run.err;
+      EXPECT_NE((run.out + run.err).find(k.run_shows), std::string::npos) << k.run_shows << "\n"
+                                                                          << run.out << run.err;
     }
   }
+}
+
+// A check that stays root (its home directory is root's) may open everything, but it
+// still names what root left in a directory of the BBS's user, which that user's runs
+// cannot write.
+TEST(OrvaneCheckCasesTest, AsRootTheCheckNamesWhatRootLeftInAnotherUsersDirectory) {
+  if (!AsRoot()) GTEST_SKIP() << "makes files of root";
+  Installation inst;
+  fixture::WriteSampleTemplates(inst.root());
+  GiveTree(inst.root(), kBbsUser);
+  Chown(inst, "BBS", 0);
+  Chown(inst, "RA/MSGBASE/USERS.BBS", 0);
+  const ProgramResult check = inst.Orvane({"--check"}, {"ORVN=C:\\BBS"});
+  EXPECT_EQ(check.exit_code, 1) << check.out;
+  const std::vector<std::string> errors = Lines(check.out, "error");
+  ASSERT_EQ(errors.size(), 1u) << check.out;
+  EXPECT_NE(LineWith(errors, {"C:\\RA\\MSGBASE\\USERS.BBS belongs to root", "directory of nobody",
+                              "chown nobody " + inst.Host("RA/MSGBASE/USERS.BBS")}),
+            "")
+      << check.out;
 }
 
 }  // namespace

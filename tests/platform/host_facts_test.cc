@@ -22,9 +22,12 @@ TEST(HostFactsTest, TheFileSystemIsThatOfTheLongestMountPointHoldingThePath) {
     const char* path;
     const char* type;
   } cases[] = {
-      {"/", "ext4"},           {"/home/bbs", "ext4"},
-      {"/srv/bbs", "cifs"},    {"/srv/bbs/c/BBS/ORVANE.LCK", "cifs"},
-      {"/srv/bbsx/c", "tmpfs"}, {"/srv/bbs/c/RA NET/USERS.BBS", "nfs4"},
+      {"/", "ext4"},
+      {"/home/bbs", "ext4"},
+      {"/srv/bbs", "cifs"},
+      {"/srv/bbs/c/BBS/ORVANE.LCK", "cifs"},
+      {"/srv/bbsx/c", "tmpfs"},
+      {"/srv/bbs/c/RA NET/USERS.BBS", "nfs4"},
   };
   for (const auto& k : cases) EXPECT_EQ(FileSystemTypeIn(kMountInfo, k.path), k.type) << k.path;
   EXPECT_EQ(FileSystemTypeIn("", "/srv"), "");
@@ -53,7 +56,8 @@ TEST(HostFactsTest, OwnerAndModeOfAFile) {
 TEST(HostFactsTest, ATrialStartShowsNothingAndTellsAProgramFromAFileThatIsNone) {
   testing::ScratchDir tree;
   tree.File("ZIP.EXE", std::string("MZ\x90\x00", 4), 0755);
-  const char* quiet = "for fd in 0 1 2; do [ \"$(readlink /proc/$$/fd/$fd)\" = /dev/null ] || exit 1; done; exit 3";
+  const char* quiet =
+      "for fd in 0 1 2; do [ \"$(readlink /proc/$$/fd/$fd)\" = /dev/null ] || exit 1; done; exit 3";
   EXPECT_EQ(TryHostProgram("/bin/sh", {"-c", quiet}), 3);
   EXPECT_EQ(TryHostProgram(tree.Host("ZIP.EXE"), {"-h"}) >> 8, 3);
   EXPECT_EQ(TryHostProgram(tree.Host("none"), {"-h"}), 0x0200);
