@@ -11,9 +11,11 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
 
 #include "tests/e2e/e2e_support.h"
 #include "tools/fixture/sample_installation.h"
+#include "tools/fixture/temp_dir.h"
 
 namespace orv::e2e {
 namespace {
@@ -65,15 +67,41 @@ std::vector<std::string> RunEnv(const Installation& inst, const std::vector<std:
   return list;
 }
 
+std::vector<std::string> AsBbsUser(const std::string& program) {
+  return {"--reuid=" + std::to_string(kBbsUser), "--regid=" + std::to_string(kBbsUser),
+          "--clear-groups", program};
+}
+
+// Where the BBS's user finds orvane and the preloaded file system without locks: the
+// build tree, or a copy of them where the build tree is closed to that user (a checkout
+// under /root).
+const std::string& ProgramDir() {
+  static std::unique_ptr<fixture::TempDir> copy;
+  static std::string dir;
+  if (!dir.empty()) return dir;
+  dir = ORV_BUILD_DIR;
+  std::vector<std::string> probe = AsBbsUser("/bin/sh");
+  probe.insert(probe.end(), {"-c", "test -r \"$0\" && test -r \"$1\"", dir + "/orvane",
+                             dir + "/tests/libno_lock_shim.so"});
+  if (AsRoot() && RunProgram("/usr/bin/setpriv", probe, {}, "/").exit_code != 0) {
+    copy = std::make_unique<fixture::TempDir>();
+    dir = copy->path();
+    fs::create_directories(dir + "/tests");
+    fs::copy_file(OrvaneProgram(), dir + "/orvane");
+    fs::copy_file(std::string(ORV_BUILD_DIR) + "/tests/libno_lock_shim.so",
+                  dir + "/tests/libno_lock_shim.so");
+    for (const std::string& d : {dir, dir + "/tests"}) chmod(d.c_str(), 0755);
+  }
+  return dir;
+}
+
 // orvane as the BBS's user, in the host directory `cwd` (relative to the installation's
 // root).
 ProgramResult RunAsBbsUser(const Installation& inst, const std::vector<std::string>& args,
                            const std::vector<std::string>& env, const std::string& cwd) {
   const std::string dir = inst.root() + "/" + cwd;
   if (!AsRoot()) return RunProgram(OrvaneProgram(), args, env, dir);
-  std::vector<std::string> all = {"--reuid=" + std::to_string(kBbsUser),
-                                  "--regid=" + std::to_string(kBbsUser), "--clear-groups",
-                                  OrvaneProgram()};
+  std::vector<std::string> all = AsBbsUser(ProgramDir() + "/orvane");
   all.insert(all.end(), args.begin(), args.end());
   return RunProgram("/usr/bin/setpriv", all, env, dir);
 }
@@ -221,7 +249,7 @@ std::vector<Case> Cases() {
        .errors = {{"run lock C:\\BBS\\ORVANE.LCK cannot be locked", "general failure",
                    "file system with POSIX record locks"}},
        .run_shows = "Run-time error 31: general failure taking a lock, C:\\BBS\\ORVANE.LCK",
-       .env = {"LD_PRELOAD=" + std::string(ORV_BUILD_DIR) + "/tests/libno_lock_shim.so",
+       .env = {"LD_PRELOAD=" + ProgramDir() + "/tests/libno_lock_shim.so",
                "ASAN_OPTIONS=verify_asan_link_order=0"}},
       {.name = "LASTCALL.BBS missing while the callers bulletins are on",
        .make = [](Installation& inst) { inst.Remove("RA/LASTCALL.BBS"); },
