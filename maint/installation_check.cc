@@ -195,7 +195,9 @@ void CheckRemoteAccess(Platform& platform, Findings& out, const ConfigRecord& c,
   } else {
     out.Ok(line);
   }
-  for (unsigned node = 1; node <= c.SystemNodes(); ++node) {
+  // The logs are read only for the watchdogs and the welcome.
+  const bool read = c.WelcomeMessages() || c.PasswordWatchdog() || c.HangupTracking();
+  for (unsigned node = 1; read && node <= c.SystemNodes(); ++node) {
     const std::string log = NodeLogPath(c.SystemLogPath(), node);
     if (!FilePresent(platform, log)) {
       out.Warn("node log " + log + " of node " + std::to_string(node) +
