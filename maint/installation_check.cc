@@ -66,11 +66,19 @@ bool CheckConfig(Platform& platform, Findings& out, const std::string& cfg, Conf
     out.Error(cfg + " " + problem);
     return false;
   }
-  if (!FileSize(platform, cfg, &size) || size != ConfigRecord::kSize) {
-    out.Error(cfg + " holds " + std::to_string(size) + " bytes, not the " +
+  // A run reads the first record of a longer file and ends with run-time error 100 on a
+  // shorter one.
+  if (!FileSize(platform, cfg, &size) || size < ConfigRecord::kSize) {
+    out.Error(cfg + " holds " + std::to_string(size) + " bytes, fewer than the " +
               std::to_string(ConfigRecord::kSize) +
-              " of this version: run ORVSETUP to make it anew");
+              " of this version, so every run ends with run-time error 100: run ORVSETUP to " +
+              "make it anew");
     return false;
+  }
+  if (size > ConfigRecord::kSize) {
+    out.Warn(cfg + " holds " + std::to_string(size) + " bytes, more than the " +
+             std::to_string(ConfigRecord::kSize) + " of this version: a run reads the first " +
+             std::to_string(ConfigRecord::kSize) + " and not the rest");
   }
   if (Status s = LoadConfigRecord(platform, cfg, c); !s.ok()) {
     out.Error(cfg + " cannot be read: " + s.ToString());

@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <map>
 #include <memory>
 
@@ -167,6 +166,19 @@ std::vector<Case> Cases() {
        .make = [](Installation& inst) { inst.Remove("BBS/ORVANE.U-L"); },
        .errors = {{"upgrade table C:\\BBS\\ORVANE.U-L not found", "upload upgrades are on"}},
        .run_shows = "ORVANE.U-L) Access Upgrade Limits file not found."},
+      {.name = "ORVANE.CFG longer than its record",
+       .make =
+           [](Installation& inst) {
+             inst.Write("BBS/ORVANE.CFG", inst.Read("BBS/ORVANE.CFG") + "x");
+           },
+       .warning = {"C:\\BBS\\ORVANE.CFG holds 1223 bytes, more than the 1222"}},
+      {.name = "ORVANE.CFG shorter than its record",
+       .make =
+           [](Installation& inst) {
+             inst.Write("BBS/ORVANE.CFG", inst.Read("BBS/ORVANE.CFG").substr(0, 1000));
+           },
+       .errors = {{"C:\\BBS\\ORVANE.CFG holds 1000 bytes, fewer than the 1222"}},
+       .run_shows = "Run-time error 100"},
       {.name = "CONFIG.RA read-only",
        .make = [](Installation& inst) { Chmod(inst, "RA/CONFIG.RA", 0444); },
        .errors = {{"C:\\RA\\CONFIG.RA cannot be opened for reading and writing", kDenied,
@@ -330,7 +342,6 @@ TEST(OrvaneCheckCasesTest, TheCheckForeseesWhatTheRunMeets) {
     if (!k.warning.empty()) {
       EXPECT_NE(LineWith(Lines(check.out, "warning"), k.warning), "") << check.out;
     }
-    if (getenv("ORV_SHOW")) std::cerr << "=== " << k.name << "\n" << check.out;
     const ProgramResult run = RunAsBbsUser(inst, k.run_args, env, k.cwd);
     if (k.run_lost) {
       EXPECT_TRUE(k.run_lost(inst)) << run.out << run.err;
