@@ -4,8 +4,8 @@
 # 1. a maintenance run of BUILD/orvane (ORVN_PAUSE=0) on a large installation against
 #    its limit (limit_bench: every input read once in the process, then the run's own
 #    writes and forced writes replayed from an strace of the run) and against
-#    cat >/dev/null of the inputs, and its peak resident memory, at 100,000 and
-#    1,000,000 users;
+#    cat >/dev/null of the inputs, and its peak resident memory (and that of a dry run),
+#    at 100,000 and 1,000,000 users;
 # 2. the node log pass alone against grep -c "on-line" over the same logs;
 # 3. how the run's time grows with the number of users and of log events;
 # 4. messages stored per second, Hudson and JAM, against crashmail tossing the same
@@ -155,6 +155,9 @@ large_run() {
   read -r jam_run_s jam_peak_kb < <(best_run large-jam)
   jam_messages=$(stored large-jam jam)
   jam_lim_s=$(limit_time large-jam)
+  fresh large-jam
+  in_run "$W/run" /usr/bin/time -f "%M" -o "$W/peak" "$ORVANE" --dry-run >/dev/null 2>&1 || true
+  dry_kb=$(tail -1 "$W/peak")
   echo
   echo "Large installation: $users users, 8 node logs of 250,000 lines with 300 events,"
   echo "a Hudson base and a JAM area of 10,000; ${#inputs[@]} input files, $input_bytes bytes"
@@ -167,7 +170,8 @@ large_run() {
   printf "  %-30s %8s %8s %9s\n" "limit, JAM" "$jam_lim_s" 1 "$(ratio "$jam_lim_s" "$read_s")"
   printf "  %-30s %8s %8s %9s   (%s messages)\n" "maintenance run, JAM" \
     "$jam_run_s" "$(ratio "$jam_run_s" "$jam_lim_s")" "$(ratio "$jam_run_s" "$read_s")" "$jam_messages"
-  printf "  peak resident memory: %s MB (Hudson), %s MB (JAM)\n" "$(mb "$peak_kb")" "$(mb "$jam_peak_kb")"
+  printf "  peak resident memory: %s MB (Hudson), %s MB (JAM), %s MB (JAM --dry-run, %s x the run)\n" \
+    "$(mb "$peak_kb")" "$(mb "$jam_peak_kb")" "$(mb "$dry_kb")" "$(ratio "$dry_kb" "$jam_peak_kb")"
 }
 large_run 1000000
 rm -rf "$W/large" "$W/large-jam" "$W/run"
