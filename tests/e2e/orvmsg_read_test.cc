@@ -3,7 +3,9 @@
 // 64 records readers show; list pads by characters; the filters and the all-boards view;
 // and --json, whose every field of the demo bases is parsed and compared with the bytes
 // of the stored headers and texts.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -16,6 +18,7 @@
 #include "platform/coding.h"
 #include "platform/screen.h"
 #include "tests/e2e/e2e_support.h"
+#include "tests/e2e/held_lock.h"
 #include "tools/fixture/installation.h"
 #include "tools/fixture/sample_installation.h"
 #include "tools/fixture/test_platform.h"
@@ -474,6 +477,59 @@ TEST_F(OrvmsgReadTest, JsonRoundTripsEveryFieldOfTheDemoBases) {
                                          Number(h, jam_hdr::kTxtLenOffset, 4)));
   }
   EXPECT_EQ(jam[0]["control"].items[0].text, "PID: Orvane 1.00+");
+}
+
+// orvmsg locks names who holds a base's lock: the process of a POSIX record lock from
+// the host's lock table, the process of an open-file-description lock (the kind ORVANE
+// and dosemu2 take) from the open files it holds it through.
+TEST_F(OrvmsgReadTest, LocksNamesTheHolder) {
+  UseJam();
+  ASSERT_EQ(Orvmsg({"create", "H001C:\\RA\\MSGBASE\\"}).exit_code, 0);
+  const std::string self = "held by process " + std::to_string(getpid()) + " (test_e2e";
+  const struct {
+    const char* area;
+    const char* file;
+    off_t offset, length;
+    const char* range;
+  } cases[] = {
+      {"H001C:\\RA\\MSGBASE\\", "RA/MSGBASE/MSGINFO.BBS", 406, 2,
+       "C:\\RA\\MSGBASE\\MSGINFO.BBS, bytes 406 to 407: "},
+      {"JC:\\RA\\JAM\\AUTO", "RA/JAM/AUTO.JHR", 0, 1, "C:\\RA\\JAM\\AUTO.JHR, byte 0: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.area);
+    ProgramResult r = Orvmsg({"locks", c.area});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, std::string(c.range) + "the base lock is free\n");
+    {
+      HeldLock held(inst_.Host(c.file), c.offset, c.length);
+      ASSERT_TRUE(held.held());
+      r = Orvmsg({"locks", c.area});
+      EXPECT_EQ(r.exit_code, 1);
+      EXPECT_TRUE(Has(r.out, std::string(c.range) + "the base lock is held\n  an "
+                                                    "open-file-description write lock on "))
+          << r.out;
+      EXPECT_TRUE(Has(r.out, self)) << r.out;
+    }
+    // A POSIX record lock, as a DOS emulator with file sharing on may take, on one byte.
+    const int fd = open(inst_.Host(c.file).c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = c.offset;
+    fl.l_len = 1;
+    ASSERT_EQ(fcntl(fd, F_SETLK, &fl), 0);
+    r = Orvmsg({"locks", c.area});
+    close(fd);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(
+        Has(r.out, "  a POSIX record write lock on byte " + std::to_string(c.offset) + ", " + self))
+        << r.out;
+  }
+  ProgramResult missing = Orvmsg({"locks", "JC:\\RA\\JAM\\NONE"});
+  EXPECT_EQ(missing.exit_code, 2);
+  EXPECT_TRUE(Has(missing.err, "no such area (C:\\RA\\JAM\\NONE.JHR not found)")) << missing.err;
 }
 
 }  // namespace

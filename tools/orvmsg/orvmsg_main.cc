@@ -11,12 +11,14 @@
 #include <string>
 
 #include "common/text_routines.h"
+#include "msgbase/file_layer.h"
 #include "msgbase/hudson_message_base.h"
 #include "msgbase/jam_message_base.h"
 #include "msgbase/message_base.h"
 #include "tools/orvmsg/area_check.h"
 #include "tools/orvmsg/command_line.h"
 #include "tools/orvmsg/diagnosis.h"
+#include "tools/orvmsg/lock_holders.h"
 #include "tools/orvmsg/message_output.h"
 #include "tools/orvmsg/message_text.h"
 #include "tools/orvmsg/message_view.h"
@@ -173,6 +175,51 @@ int Check(Platform& platform, const std::string& id) {
   }
 }
 
+// Who holds the base's lock, as far as the host tells: exit 0 free, 1 held, 2 cannot tell.
+int Locks(Platform& platform, const std::string& id) {
+  const AreaPlace place = PlaceOf(id);
+  std::string host;
+  if (!FileExists(platform, place.lock_file) || !platform.HostPath(place.lock_file, &host).ok()) {
+    fprintf(stderr, "orvmsg: %s: no such area (%s not found)\n", FieldText(id).c_str(),
+            FieldText(place.lock_file).c_str());
+    return kExitUnreadable;
+  }
+  const LockReport r = FindLockHolders(host, place.lock_offset, place.lock_length);
+  if (!r.readable) {
+    fprintf(stderr, "orvmsg: %s (%s): %s\n", FieldText(place.lock_file).c_str(),
+            ShownArgument(host).c_str(), r.problem.c_str());
+    return kExitUnreadable;
+  }
+  const std::string range =
+      FieldText(place.lock_file) + ", byte" + (place.lock_length > 1 ? "s " : " ") +
+      std::to_string(place.lock_offset) +
+      (place.lock_length > 1 ? " to " + std::to_string(place.lock_offset + place.lock_length - 1)
+                             : "");
+  if (!r.held) {
+    printf("%s: the base lock is free\n", range.c_str());
+    return kExitSound;
+  }
+  printf("%s: the base lock is held\n", range.c_str());
+  for (const LockHolder& h : r.holders) {
+    const std::string where =
+        h.end == h.start ? "byte " + std::to_string(h.start)
+                         : "bytes " + std::to_string(h.start) + " to " +
+                               (h.end < 0 ? std::string("the end") : std::to_string(h.end));
+    std::string who;
+    for (long pid : h.pids)
+      who += (who.empty() ? ", held by process " : ", by ") + ProcessText(pid);
+    if (who.empty()) {
+      who = h.kind == "open-file-description"
+                ? "; the host does not say whose (a process of another user, or a DOS program "
+                  "under dosemu2, whose locks are of this kind)"
+                : "; the host does not say whose";
+    }
+    printf("  %s %s %s lock on %s%s\n", h.kind == "open-file-description" ? "an" : "a",
+           h.kind.c_str(), h.write ? "write" : "read", where.c_str(), ShownArgument(who).c_str());
+  }
+  return kExitDamaged;
+}
+
 int Create(Platform& platform, const std::string& id) {
   std::unique_ptr<MessageBase> base = MakeArea(platform, id);
   if (!base) {
@@ -231,6 +278,7 @@ int Main(int argc, char** argv) {
   if (line.action == Action::kCheck) return Check(*platform, id);
   if (line.action == Action::kCreate) return Create(*platform, id);
   if (line.action == Action::kRepair) return Repair(*platform, id);
+  if (line.action == Action::kLocks) return Locks(*platform, id);
   std::unique_ptr<MessageBase> base = OpenExisting(*platform, id);
   if (!base) return kExitUnreadable;
   const int rc = ListOrRead(*platform, *base, line);
