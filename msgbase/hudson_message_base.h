@@ -4,6 +4,15 @@
 // happen under the base's range lock in MSGINFO.BBS, so BBS nodes and mail programs
 // can share the base.
 //
+// A store, under the lock (WriteMessage): what one unfinished store left is taken back
+// first (TakeBackHudsonStore); then the text records go to MSGTXT.BBS, the header to
+// MSGHDR.BBS, the recipient to MSGTOIDX.BBS, the number and board to MSGIDX.BBS (from
+// here readers that take no lock see the message, whole), the export list entry to
+// ECHOMAIL.BBS or NETMAIL.BBS, and last, in Unlock, the counters to MSGINFO.BBS: the
+// message is complete once HighMsg counts it. A store stopped anywhere before that
+// leaves what the next one takes back. While another program holds the lock,
+// MBUNLOCK.NOW asks it to let go.
+//
 // Status codes of its own: 1 MSGINFO.BBS unreadable on open, 3 base directory too long
 // (more than 50 characters with its backslash), 5 lock or unlock failed while storing,
 // 99 MSGTXT.BBS full, 1111/2222 text read short / text seek failed (ReadError), 5000

@@ -99,8 +99,8 @@ TEST(HudsonTakeBackTest, RefusesMoreThanOneStore) {
        true, "ECHOMAIL.BBS: 2 entries"},
       {"an entry names a record beyond it", Entry(0) + Entry(1) + Entry(2) + Entry(7), true,
        "from 2 on"},
-      {"a whole message not counted and a header beyond it", Entry(0) + Entry(1) + Entry(2),
-       false, "HighMsg 2 is below MSGHDR.BBS record 2"},
+      {"a whole message not counted and a header beyond it", Entry(0) + Entry(1) + Entry(2), false,
+       "HighMsg 2 is below MSGHDR.BBS record 2"},
   };
   for (const auto& c : cases) {
     mbtest::Ground g;
@@ -187,8 +187,8 @@ TEST(JamTakeBackTest, LeftoversCutAndTwoStoresRefused) {
   g.Put("MSG/AREA.JDX", area.jdx + "abc");
   {
     StoreFilesInMemory files(*g.platform, "C:\\MSG\\AREA");
-    const JamTakeBack back = TakeBackJamStore(
-        area.jhr, area.jdx + "abc", static_cast<uint32_t>(area.jdt.size() + 32), files);
+    const JamTakeBack back = TakeBackJamStore(area.jhr, area.jdx + "abc",
+                                              static_cast<uint32_t>(area.jdt.size() + 32), files);
     ASSERT_EQ(back.kind, JamTakeBack::kTakenBack) << back.what;
     EXPECT_EQ(files.changed.at(".JDT"), area.jdt);
     EXPECT_EQ(files.changed.at(".JDX"), area.jdx);
