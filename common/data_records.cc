@@ -1,9 +1,11 @@
 #include "common/data_records.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "common/text_routines.h"
+#include "common/whole_file.h"
 #include "platform/ascii.h"
 #include "platform/coding.h"
 
@@ -42,25 +44,59 @@ bool RuleApplies(const UpgradeRule& rule, uint16_t level, int64_t count) {
   return rule.Target() != 0 && level == rule.OldSec() && count >= rule.Target();
 }
 
-Status SortOffenders(RecordFile& file) {
-  std::vector<OffenderRecord> records;
-  RecordReader reader(file);
-  while (reader.Next()) {
-    records.emplace_back();
-    std::copy_n(reader.record(), OffenderRecord::kSize, records.back().bytes().begin());
+namespace {
+
+std::string OffenderBytes(const std::vector<OffenderRecord>& records) {
+  std::string bytes;
+  bytes.reserve(records.size() * OffenderRecord::kSize);
+  for (const OffenderRecord& r : records) bytes.append(r.bytes().begin(), r.bytes().end());
+  return bytes;
+}
+
+}  // namespace
+
+Status SaveOffenders(Platform& platform, const std::string& dos_path,
+                     const std::vector<OffenderRecord>& records, const std::string& tail) {
+  return ReplaceWholeFile(platform, dos_path, OffenderBytes(records) + tail);
+}
+
+Status LoadOffenders(Platform& platform, const std::string& dos_path,
+                     std::vector<OffenderRecord>* records, std::string* tail) {
+  std::unique_ptr<File> file;
+  Status s = platform.Open(dos_path, OpenMode::kReadOnly, &file);
+  if (!s.ok()) return s;
+  uint32_t size = 0;
+  s = file->Size(&size);
+  std::string bytes(size, '\0');
+  uint32_t got = 0;
+  if (s.ok()) s = file->Read(bytes.data(), size, &got);
+  const Status closed = file->Close();
+  if (!s.ok()) return s;
+  if (!closed.ok()) return closed;
+  const size_t whole = got / OffenderRecord::kSize;
+  records->assign(whole, OffenderRecord());
+  for (size_t k = 0; k < whole; ++k) {
+    std::copy_n(bytes.begin() + k * OffenderRecord::kSize, OffenderRecord::kSize,
+                (*records)[k].bytes().begin());
   }
-  if (!reader.status().ok()) return reader.status();
-  std::vector<uint32_t> order(records.size());
-  for (uint32_t k = 0; k < order.size(); ++k) order[k] = k;
-  std::stable_sort(order.begin(), order.end(), [&records](uint32_t a, uint32_t b) {
-    return records[a].Total() > records[b].Total();
-  });
-  for (uint32_t k = 0; k < order.size(); ++k) {
-    if (order[k] == k || records[order[k]].bytes() == records[k].bytes()) continue;
-    Status s = file.WriteRecord(k, records[order[k]]);
-    if (!s.ok()) return s;
-  }
+  *tail = bytes.substr(whole * OffenderRecord::kSize, got - whole * OffenderRecord::kSize);
   return Status::Ok();
+}
+
+Status SortOffenders(Platform& platform, const std::string& dos_path) {
+  std::vector<OffenderRecord> records;
+  std::string tail;
+  Status s = LoadOffenders(platform, dos_path, &records, &tail);
+  if (!s.ok()) return s;
+  std::vector<OffenderRecord> sorted = records;
+  std::stable_sort(
+      sorted.begin(), sorted.end(),
+      [](const OffenderRecord& a, const OffenderRecord& b) { return a.Total() > b.Total(); });
+  bool moved = false;
+  for (size_t k = 0; k < sorted.size() && !moved; ++k) {
+    moved = sorted[k].bytes() != records[k].bytes();
+  }
+  return moved ? SaveOffenders(platform, dos_path, sorted, tail) : Status::Ok();
 }
 
 Status FindOffender(RecordFile& file, const std::string& name, OffenderRecord* record,

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/record_file.h"
 #include "platform/platform.h"
@@ -92,11 +93,20 @@ inline constexpr uint32_t kTwitListRecords = 23;
 // not 0. (Upload counts are signed 32-bit, post counts unsigned 16-bit.)
 bool RuleApplies(const UpgradeRule& rule, uint16_t level, int64_t count);
 
-// Sorts an open HANGMGR.DAT in place, descending by Total; equal totals keep their
-// order, so the file ends as repeated bubble passes from the end would leave it. The
-// records are sorted in memory (the file holds one per offender) and only those that
-// move are written back.
-Status SortOffenders(RecordFile& file);
+// HANGMGR.DAT read whole: its records, and the bytes of a partial record after them.
+Status LoadOffenders(Platform& platform, const std::string& dos_path,
+                     std::vector<OffenderRecord>* records, std::string* tail);
+
+// HANGMGR.DAT at dos_path replaced whole by the records and then `tail` (see
+// whole_file.h), so that a kill or a power loss leaves the old file or the new one.
+Status SaveOffenders(Platform& platform, const std::string& dos_path,
+                     const std::vector<OffenderRecord>& records, const std::string& tail = "");
+
+// Sorts HANGMGR.DAT descending by Total; equal totals keep their order, so the file
+// ends as repeated bubble passes from the end would leave it. The records are sorted in
+// memory (the file holds one per offender) and the file is replaced whole when any of
+// them moves.
+Status SortOffenders(Platform& platform, const std::string& dos_path);
 
 // Reads from record 0 until an Offender equal to the name, both upper-cased. When
 // found, *record holds it and *index its number.

@@ -50,8 +50,8 @@ void CheckOffenders(Platform& platform, const std::string& bytes, const std::str
   FUZZ_CHECK(found == (expected < before.size()));
   if (found) FUZZ_CHECK(index == expected);
 
-  FUZZ_CHECK(SortOffenders(file).ok());
   FUZZ_CHECK(file.Close().ok());
+  FUZZ_CHECK(SortOffenders(platform, "C:\\BBS\\HANGMGR.DAT").ok());
   std::string sorted_bytes = fuzz::ScratchDrive::Get().Read("BBS/HANGMGR.DAT");
   FUZZ_CHECK(sorted_bytes.size() == bytes.size());
   std::vector<std::string> after = Records(sorted_bytes, OffenderRecord::kSize);

@@ -1,5 +1,8 @@
 #include "maint/carrier_check.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "common/data_records.h"
 #include "common/fatal_error.h"
 #include "common/file_routines.h"
@@ -72,10 +75,8 @@ bool LowerAccess(Run& run, const std::string& caller, const MacroContext& left,
 // No HANGMGR.DAT yet: it is created with the caller's first drop, found or not.
 void FirstDrop(Run& run, const std::string& caller, const std::string& path, MacroContext* left,
                LogEvent& event) {
-  RecordFile file;
-  Check(file.Create(run.platform, path, OffenderRecord::kSize));
   const OffenderRecord offender = NewOffender(caller);
-  Check(file.AppendRecord(offender));
+  Check(SaveOffenders(run.platform, path, {offender}));
   event.Counted();
   left->drops = offender.Times();
   bool found = false;
@@ -83,26 +84,31 @@ void FirstDrop(Run& run, const std::string& caller, const std::string& path, Mac
   Check(run.users.FindUserByName(caller, &found));
   if (found) stored = WarnUser(run, caller, "Carrier Drop Warning!", *left);
   run.platform.Pause(1000);
-  Check(file.Close());
   event.Handled(stored);
 }
 
-// Counts the drop of a caller found in USERS.BBS: the record is raised in place or a
-// new one appended after the last whole record. Returns the record as written.
-OffenderRecord CountDrop(RecordFile& file, const std::string& caller) {
-  OffenderRecord offender;
-  uint32_t index = 0;
-  bool known = false;
-  Check(FindOffender(file, caller, &offender, &index, &known));
-  if (known) {
-    offender.SetTimes(static_cast<uint8_t>(offender.Times() + 1));
-    offender.SetTotal(static_cast<uint16_t>(offender.Total() + 1));
-    Check(file.WriteRecord(index, offender));
-    return offender;
+// Counts the drop of a caller found in USERS.BBS: the record is raised, or a new one
+// added in place of any partial record after the last whole one, and the file is
+// replaced whole. Returns the record as written.
+OffenderRecord CountDrop(Run& run, RecordFile& file, const std::string& caller) {
+  std::vector<OffenderRecord> records;
+  std::string tail;
+  Check(LoadOffenders(run.platform, file.path(), &records, &tail));
+  const std::string wanted = UpperCaseText(caller);
+  auto it = std::find_if(records.begin(), records.end(), [&wanted](const OffenderRecord& r) {
+    return UpperCaseText(r.Offender()) == wanted;
+  });
+  if (it == records.end()) {
+    records.push_back(NewOffender(caller));
+    it = records.end() - 1;
+    tail.clear();
+  } else {
+    it->SetTimes(static_cast<uint8_t>(it->Times() + 1));
+    it->SetTotal(static_cast<uint16_t>(it->Total() + 1));
   }
-  offender = NewOffender(caller);
-  Check(file.AppendRecord(offender));
-  return offender;
+  const OffenderRecord written = *it;
+  Check(SaveOffenders(run.platform, file.path(), records, tail));
+  return written;
 }
 
 // The caller's count as an earlier run left it, after counting this drop.
@@ -128,7 +134,7 @@ void LaterDrop(Run& run, const std::string& caller, const std::string& path, Mac
   if (event.counted()) {
     left->drops = CountedBefore(file, caller);
   } else {
-    left->drops = CountDrop(file, caller).Times();
+    left->drops = CountDrop(run, file, caller).Times();
     event.Counted();
   }
   bool stored = true;

@@ -16,9 +16,10 @@ constexpr uint32_t kListedOffenders = 10;
 // Sorts HANGMGR.DAT on disk and writes its first ten names, each centred by a move to
 // the left edge and a move right. The drop count of the last name listed goes to *drops.
 void WriteOffenders(Run& run, BulletinWriter& out, uint8_t* drops) {
+  const std::string path = run.home_dir + "HANGMGR.DAT";
+  Check(SortOffenders(run.platform, path));
   RecordFile file;
-  Check(file.Open(run.platform, run.home_dir + "HANGMGR.DAT", OffenderRecord::kSize));
-  Check(SortOffenders(file));
+  Check(file.Open(run.platform, path, OffenderRecord::kSize));
   for (uint32_t k = 0; k < kListedOffenders && k < file.Count(); ++k) {
     OffenderRecord offender;
     Check(file.ReadRecord(k, &offender));

@@ -376,6 +376,24 @@ Status OverlayPlatform::Delete(const std::string& p) {
   return Status::Ok();
 }
 
+Status OverlayPlatform::Rename(const std::string& f, const std::string& t) {
+  std::unique_ptr<File> from;
+  Status s = Open(f, OpenMode::kReadOnly, &from);
+  uint32_t size = 0;
+  if (s.ok()) s = from->Size(&size);
+  std::string bytes(size, '\0');
+  uint32_t got = 0;
+  if (s.ok()) s = from->Read(bytes.data(), size, &got);
+  if (s.ok()) s = from->Close();
+  if (!s.ok()) return s;
+  std::unique_ptr<File> to;
+  s = Create(t, &to);
+  if (s.ok()) s = to->Write(bytes.data(), got);
+  if (s.ok()) s = to->Close();
+  if (!s.ok()) return s;
+  return Delete(f);
+}
+
 Status OverlayPlatform::Find(const std::string& m, uint8_t a, std::vector<DirEntry>* out) {
   Status s = target_->Find(m, a, out);
   if (!s.ok() && !s.Is(dos::kNoMoreFiles)) return s;

@@ -71,6 +71,8 @@ class OverlayPlatform : public Platform {
   }
   Status CreateTemp(const std::string& d, std::string* p, std::unique_ptr<File>* out) override;
   Status Delete(const std::string& p) override;
+  // The bytes of `from` become those of `to` in the overlay, and `from` is gone.
+  Status Rename(const std::string& f, const std::string& t) override;
   Status Find(const std::string& m, uint8_t a, std::vector<DirEntry>* out) override;
   uint16_t Execute(const std::string& p, const std::vector<std::string>& a) override;
   Status CheckWritable(const std::string& p) override;

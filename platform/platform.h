@@ -101,6 +101,11 @@ class Platform {
   virtual Status CreateTemp(const std::string& dos_dir, std::string* dos_path,
                             std::unique_ptr<File>* out) = 0;
   virtual Status Delete(const std::string& dos_path) = 0;
+  // Gives the file `from` the name `to` in one step, replacing a file of that name: a
+  // reader sees the old file or the new one, never neither (POSIX rename; both must lie
+  // in one directory). A replaced file's permissions and owner pass to the new one, and
+  // the directory is forced to disk. 5 when `to` is read-only; `from` then stays.
+  virtual Status Rename(const std::string& from, const std::string& to) = 0;
 
   // --- directory search (find-first / find-next) ---
   // All entries matching the mask, in host name order. The last component may hold the
@@ -203,6 +208,9 @@ class PlatformWrapper : public Platform {
     return target_->CreateTemp(d, p, out);
   }
   Status Delete(const std::string& p) override { return target_->Delete(p); }
+  Status Rename(const std::string& f, const std::string& t) override {
+    return target_->Rename(f, t);
+  }
   Status Find(const std::string& m, uint8_t a, std::vector<DirEntry>* out) override {
     return target_->Find(m, a, out);
   }

@@ -244,6 +244,34 @@ class PosixPlatform : public Platform {
     return Status::Ok();
   }
 
+  Status Rename(const std::string& from, const std::string& to) override {
+    std::string full_from, host_from, full_to, host_to;
+    Status s = Resolve(from, false, from, &full_from, &host_from);
+    if (s.ok()) s = Resolve(to, false, to, &full_to, &host_to);
+    if (!s.ok()) return s;
+    struct stat st;
+    if (stat(host_to.c_str(), &st) == 0) {
+      if (S_ISDIR(st.st_mode) || ReadOnlyFile(st)) return Status::Error(dos::kAccessDenied, to);
+      // The file keeps what the BBS's programs rely on: who may read and write it.
+      (void)chown(host_from.c_str(), st.st_uid, st.st_gid);
+      (void)chmod(host_from.c_str(), st.st_mode & 07777);
+    } else {
+      const mode_t mask = umask(0);
+      umask(mask);
+      (void)chmod(host_from.c_str(), 0666 & ~mask);
+    }
+    if (rename(host_from.c_str(), host_to.c_str()) != 0) {
+      return HostError(errno, HostOp::kCreate, to);
+    }
+    const std::string dir = host_to.substr(0, host_to.rfind('/') + 1);
+    const int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+      (void)fsync(fd);
+      close(fd);
+    }
+    return Status::Ok();
+  }
+
   Status Find(const std::string& dos_mask, uint8_t attr_mask, std::vector<DirEntry>* out) override {
     out->clear();
     size_t start = dos_mask.size() >= 2 && dos_mask[1] == ':' ? 2 : 0;

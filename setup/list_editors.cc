@@ -134,6 +134,24 @@ void ShowNoOffenders(Editor& editor) {
   editor.ShowNotice("   There are currently no hangup offenders on record. Press a key ..");
 }
 
+// The edited record goes into HANGMGR.DAT replaced whole, and the file is opened again
+// so that the window reads what it now holds.
+void SaveOffender(Editor& editor, RecordFile& file, uint32_t k, const OffenderRecord& rec) {
+  const std::string path = file.path();
+  std::vector<OffenderRecord> records;
+  std::string tail;
+  Check(LoadOffenders(editor.platform(), path, &records, &tail));
+  if (k < records.size()) {
+    records[k] = rec;
+  } else {
+    records.push_back(rec);
+    tail.clear();
+  }
+  Check(file.Close());
+  Check(SaveOffenders(editor.platform(), path, records, tail));
+  Check(file.Open(editor.platform(), path, OffenderRecord::kSize));
+}
+
 void EditOffender(Editor& editor, RecordFile& file, ScrollWindow& window) {
   Screen& screen = editor.screen();
   OffenderRecord rec;
@@ -148,7 +166,7 @@ void EditOffender(Editor& editor, RecordFile& file, ScrollWindow& window) {
   rec.SetOffender(name);
   rec.SetTimes(static_cast<uint8_t>(EditNumberAt(editor, 39, row, rec.Times(), 11) & 0xFF));
   editor.prim().HideCursor();
-  Check(file.WriteRecord(window.CurrentRecord(), rec));
+  SaveOffender(editor, file, window.CurrentRecord(), rec);
   window.DrawRows();
 }
 
@@ -186,8 +204,8 @@ void EditCarrierOffenders(Editor& editor) {
       window.HandleMove(key);
     }
   }
-  Check(SortOffenders(file));
   Check(file.Close());
+  Check(SortOffenders(editor.platform(), editor.LocalFile(kOffenderFile)));
   editor.screen().Window(1, 1, Screen::kColumns, Screen::kRows);
 }
 

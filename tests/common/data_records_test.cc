@@ -97,9 +97,9 @@ class OffenderFileTest : public ::testing::Test {
   std::vector<std::pair<std::string, uint16_t>> Sorted(
       const std::vector<fixture::Offender>& offenders) {
     fixture::WriteOffenders(drive_.Host("BBS/HANGMGR.DAT"), offenders);
+    EXPECT_TRUE(SortOffenders(drive_.platform(), "C:\\BBS\\HANGMGR.DAT").ok());
     RecordFile f;
     EXPECT_TRUE(f.Open(drive_.platform(), "C:\\BBS\\HANGMGR.DAT", OffenderRecord::kSize).ok());
-    EXPECT_TRUE(SortOffenders(f).ok());
     std::vector<std::pair<std::string, uint16_t>> out;
     OffenderRecord r;
     for (uint32_t k = 0; k < f.Count(); ++k) {
@@ -153,10 +153,7 @@ TEST_F(OffenderFileTest, OneRecordAndPartialTailUnchanged) {
   fixture::WriteOffenders(drive_.Host("BBS/HANGMGR.DAT"), {{"Solo", 4, 9}});
   const std::string one = drive_.Read("BBS/HANGMGR.DAT");
   drive_.Write("BBS/HANGMGR.DAT", one + "tail");
-  RecordFile f;
-  ASSERT_TRUE(f.Open(drive_.platform(), "C:\\BBS\\HANGMGR.DAT", OffenderRecord::kSize).ok());
-  ASSERT_TRUE(SortOffenders(f).ok());
-  ASSERT_TRUE(f.Close().ok());
+  ASSERT_TRUE(SortOffenders(drive_.platform(), "C:\\BBS\\HANGMGR.DAT").ok());
   EXPECT_EQ(drive_.Read("BBS/HANGMGR.DAT"), one + "tail");
 }
 

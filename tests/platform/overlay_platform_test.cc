@@ -173,3 +173,20 @@ TEST_F(OverlayPlatformTest, TemporaryFilesLiveInTheOverlay) {
 
 }  // namespace
 }  // namespace orv
+
+namespace orv {
+namespace {
+
+TEST_F(OverlayPlatformTest, RenameReplacesInTheOverlayOnly) {
+  std::unique_ptr<File> f;
+  ASSERT_TRUE(overlay_->Create("C:\\BBS\\NEW.TMP", &f).ok());
+  ASSERT_TRUE(f->Write("fresh", 5).ok());
+  ASSERT_TRUE(f->Close().ok());
+  ASSERT_TRUE(overlay_->Rename("C:\\BBS\\NEW.TMP", "C:\\BBS\\USERS.BBS").ok());
+  EXPECT_EQ(ReadAll("C:\\BBS\\USERS.BBS"), "fresh");
+  EXPECT_TRUE(Names("C:\\BBS\\NEW.TMP").empty());
+  EXPECT_EQ(tree_.Contents("BBS/Users.Bbs"), "0123456789");
+}
+
+}  // namespace
+}  // namespace orv
