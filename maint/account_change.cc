@@ -25,8 +25,8 @@ bool ApplyAccountChange(UserRecord& user, const AccountChange& change) {
   return true;
 }
 
-void WriteAccountChange(Run& run, uint32_t record, const std::string& name,
-                        const AccountChange& change) {
+bool WriteAccountChange(Run& run, uint32_t record, const std::string& name,
+                        const AccountChange& change, uint16_t from) {
   const UserRecord stale = run.users.record();
   const std::string wanted = UpperCaseText(name);
   uint32_t at = record;
@@ -35,18 +35,22 @@ void WriteAccountChange(Run& run, uint32_t record, const std::string& name,
     Check(run.users.FindUserByName(name, &found));
     if (!found) {
       run.users.record() = stale;
-      ApplyAccountChange(run.users.record(), change);
-      return;
+      return false;
     }
     at = run.users.Position() - 1;
   }
+  const uint16_t level = run.users.record().SecurityLevel();
+  if (level != from && level != change.security_level) return false;
   // The comment before the level: a run stopped between the two writes leaves the
   // level to be raised again by the next run.
   if (ApplyAccountChange(run.users.record(), change)) {
     Check(run.users.RewriteField(at, UserRecord::kUserCommentOffset,
                                  UserRecord::kUserCommentCapacity + 1));
   }
-  Check(run.users.RewriteField(at, UserRecord::kSecurityLevelOffset, 2));
+  if (level != change.security_level) {
+    Check(run.users.RewriteField(at, UserRecord::kSecurityLevelOffset, 2));
+  }
+  return true;
 }
 
 }  // namespace orv

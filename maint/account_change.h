@@ -22,11 +22,14 @@ struct AccountChange {
 bool ApplyAccountChange(UserRecord& user, const AccountChange& change);
 
 // Writes the change for the user `name` (compared without regard to case), read as
-// record `record`: into that record when it still holds the user, else into the record
-// where the user is found now; nothing when the user is no longer in the file. Only the
-// comment and security level fields are written. Afterwards the buffer holds the user's
-// record as written, or, when the user is gone, the copy it held before with the change.
-void WriteAccountChange(Run& run, uint32_t record, const std::string& name,
-                        const AccountChange& change);
+// record `record` with the security level `from`: into that record when it still holds
+// the user, else into the record where the user is found now; nothing when the user is
+// no longer in the file. The change is decided again on the record as it now stands: a
+// level that a node changed meanwhile (to neither `from` nor the new level) is not
+// overwritten. Only the comment and security level fields are written. True when the
+// record holds the change afterwards. The buffer then holds the user's record as it
+// stands (or, when the user is gone, the copy it held before).
+bool WriteAccountChange(Run& run, uint32_t record, const std::string& name,
+                        const AccountChange& change, uint16_t from);
 
 }  // namespace orv

@@ -5,6 +5,7 @@
 #include "common/text_routines.h"
 #include "maint/coded_bulletin.h"
 #include "maint/composer.h"
+#include "maint/event_message.h"
 #include "maint/progress.h"
 
 namespace orv {
@@ -79,7 +80,11 @@ uint16_t BirthdayStep(Run& run, const MacroContext& left) {
   const uint16_t age = UserAge(now.year, date);
   if (BirthMonth(date) != now.month || BirthDay(date) != now.day) return age;
   std::string name = user.UserName();
-  if (run.state.Greeted(now, name)) return age;  // by a run earlier today
+  // A greeting is recorded before its message is stored, with the area's high mark; a
+  // run that finds one still open looks for the message before it sends it again.
+  const std::optional<int32_t> greeting = run.state.Greeting(now, name);
+  if (greeting && *greeting == kGreetingDone) return age;  // by a run earlier today
+  if (!EventsRecordable(run)) return age;
 
   std::string language = WordToText(user.Language());
   EndLine(run);
@@ -88,16 +93,23 @@ uint16_t BirthdayStep(Run& run, const MacroContext& left) {
   if (TemplateFound(run, template_name, "birthday message", name)) {
     Show(run, " \xFA Sending Happy Birthday Message (" + template_name + ").");
     Show(run, "");
-    MacroContext macros = left.For(name);
-    macros.age = age;
-    const Posted posted =
-        PostTemplateMessage(run, run.home_dir + template_name, "Happy Birthday!",
-                            run.config.SenderName(), name, run.config.BoardNumber(), macros);
-    if (posted.stored > 0) Log(run, "\xFA Happy birthday message has been sent to " + name + ".");
-    if (posted.failed == 0) run.state.Greet(now, name);
+    if (greeting && StoredSince(run, *greeting, name)) {
+      Show(run, " \xFA The run before stored it.");
+      run.state.Greet(now, name, kGreetingDone);
+    } else if (greeting || run.state.Greet(now, name, AreaHighMark(run)) || !run.state.loaded()) {
+      MacroContext macros = left.For(name);
+      macros.age = age;
+      const Posted posted =
+          PostTemplateMessage(run, run.home_dir + template_name, "Happy Birthday!",
+                              run.config.SenderName(), name, run.config.BoardNumber(), macros);
+      if (posted.stored > 0) Log(run, "\xFA Happy birthday message has been sent to " + name + ".");
+      if (!posted.kept_for_later()) run.state.Greet(now, name, kGreetingDone);
+    } else {
+      (void)EventsRecordable(run);  // the greeting could not be recorded: nothing sent
+    }
   } else {
     Show(run, "");
-    run.state.Greet(now, name);
+    run.state.Greet(now, name, kGreetingDone);
   }
   run.platform.Pause(1000);
   return age;

@@ -260,9 +260,12 @@ void ExpandTemplateLine(Run& run, const MacroContext& macros, const std::string&
 Posted PostTemplateMessage(Run& run, const std::string& template_path, const std::string& subject,
                            const std::string& sender, const std::string& recipient, uint16_t board,
                            const MacroContext& macros) {
-  if (!BoardTakesMessages(run.config, board)) return {.failed = 1};  // said at start-up
   Posting posting{subject.substr(0, kSubjectCapacity), sender.substr(0, kNameCapacity),
                   recipient.substr(0, kNameCapacity), AreaId(run.config, board), macros};
+  if (run.messages_refused || !BoardTakesMessages(run.config, board)) {  // said at start-up
+    NotSent(run, CutText(template_path), posting, "no message is stored in " + posting.area_id);
+    return {.failed = 1, .refused = true};
+  }
   std::unique_ptr<FileFinder> finder = NewFileFinder(run.platform);
   StartFind(*finder, CutText(template_path));
   Posted posted;

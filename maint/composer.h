@@ -16,6 +16,10 @@ namespace orv {
 struct Posted {
   uint32_t stored = 0;
   uint32_t failed = 0;
+  // The area was known at start-up to take no message: trying again will not help.
+  bool refused = false;
+  // A message was not stored for a reason that may pass (a lock held, a full disk).
+  bool kept_for_later() const { return failed > 0 && !refused; }
 };
 
 // Posts one message for every ordinary file matching the template path, in the order
@@ -27,7 +31,8 @@ Posted PostTemplateMessage(Run& run, const std::string& template_path, const std
                            const MacroContext& macros);
 
 // PostTemplateMessage stores nothing for a board BoardTakesMessages (config_record.h)
-// refuses.
+// refuses, nor while run.messages_refused is set, and names each message it does not
+// send.
 
 // True when the template (a name in HomeDir, such as "BDAY.0") exists. Otherwise the
 // console and the run log say that no `what` ("birthday message") was sent to the

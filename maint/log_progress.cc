@@ -64,16 +64,21 @@ bool LogProgress::Due(uint32_t line_start, uint8_t kind) const {
          (line_start == mark_.handled && (mark_.handled_kinds & kind) == 0);
 }
 
-bool LogProgress::Counted(uint32_t line_start, uint8_t kind) const {
-  return mark_.counted == line_start + 1 && mark_.counted_kind == kind && Due(line_start, kind);
+const EventIntent* LogProgress::Begun(uint32_t line_start, uint8_t kind) const {
+  if (!keeping() || !Due(line_start, kind)) return nullptr;
+  const EventIntent* intent = state_->Intent(node_);
+  if (intent == nullptr || intent->line != line_start || intent->kind != kind) return nullptr;
+  return intent;
 }
 
-void LogProgress::SetCounted(uint32_t line_start, uint8_t kind) {
-  if (stopped_) return;
-  mark_.counted = line_start + 1;
-  mark_.counted_kind = kind;
-  mark_.resume = call_start_;
-  Keep();
+bool LogProgress::SetBegun(EventIntent intent) {
+  if (stopped_) return false;
+  if (!keeping()) return true;
+  if (!state_->SetIntent(node_, intent)) {
+    stopped_ = true;
+    return false;
+  }
+  return true;
 }
 
 void LogProgress::SetHandled(uint32_t line_start, uint8_t kind, bool stored) {
@@ -102,7 +107,7 @@ void LogProgress::Keep() {
     mark_.window = 0;
     mark_.window_crc = TextCrc32("");
   }
-  state_->SetMark(node_, mark_);
+  if (!state_->SetMark(node_, mark_)) stopped_ = true;
 }
 
 }  // namespace orv

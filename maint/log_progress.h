@@ -3,12 +3,13 @@
 // is new, shorter, or holds other bytes there), which events are still to be handled,
 // and the marks remembered in the run state as each event is handled.
 //
-// An event is a line a check acts on. It is handled once its message is stored (or
-// there was none to store). A check that counts before it posts (a carrier drop in
-// HANGMGR.DAT, a new user in NEWUSER.DAT) has its count remembered on its own, so
-// that a run stopped between the two posts the message without counting again. An
-// event whose message could not be stored stops the pass over that log: it and the
-// rest of the log are left for the next run.
+// An event is a line a check acts on. Before anything of it is done, the event is
+// recorded as begun (EventIntent: the message it sends, what its count leaves, the
+// area's high mark); it is handled once its message is stored (or there was none to
+// store). A run that comes to an event begun by an earlier run finishes it as it was
+// begun. An event whose message could not be stored for a reason that may pass stops
+// the pass over that log: it and the rest of the log are left for the next run. When
+// nothing can be recorded, nothing more of the log is done.
 #pragma once
 
 #include <cstdint>
@@ -42,8 +43,10 @@ class LogProgress {
 
   // For the event of the kind (one bit) on the line starting at `line_start`:
   bool Due(uint32_t line_start, uint8_t kind) const;
-  bool Counted(uint32_t line_start, uint8_t kind) const;
-  void SetCounted(uint32_t line_start, uint8_t kind);
+  // The event as an earlier run began it; null when none began it.
+  const EventIntent* Begun(uint32_t line_start, uint8_t kind) const;
+  // Records the event as begun; false, with the pass stopped, when it cannot be.
+  bool SetBegun(EventIntent intent);
   void SetHandled(uint32_t line_start, uint8_t kind, bool stored);
 
   bool stopped() const { return stopped_; }
@@ -63,17 +66,23 @@ class LogProgress {
   bool stopped_ = false;
 };
 
-// One event of a log for a check: due or not, its count made or not. A default event
-// belongs to no log: due, nothing kept.
+// One event of a log for a check: due or not, begun by an earlier run or not. A default
+// event belongs to no log: due, nothing kept.
 class LogEvent {
  public:
   LogEvent() = default;
   LogEvent(LogProgress* progress, uint32_t line_start, uint8_t kind)
       : progress_(progress), line_start_(line_start), kind_(kind) {}
   bool due() const { return progress_ == nullptr || progress_->Due(line_start_, kind_); }
-  bool counted() const { return progress_ != nullptr && progress_->Counted(line_start_, kind_); }
-  void Counted() {
-    if (progress_) progress_->SetCounted(line_start_, kind_);
+  const EventIntent* begun() const {
+    return progress_ == nullptr ? nullptr : progress_->Begun(line_start_, kind_);
+  }
+  // Records the event as begun with the intent's message; false when nothing can be
+  // recorded (then nothing of the event may be done).
+  bool Begin(EventIntent intent) {
+    intent.line = line_start_;
+    intent.kind = kind_;
+    return progress_ == nullptr || progress_->SetBegun(intent);
   }
   void Handled(bool stored) {
     if (progress_) progress_->SetHandled(line_start_, kind_, stored);

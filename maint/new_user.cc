@@ -8,6 +8,7 @@
 #include "common/record_file.h"
 #include "common/text_routines.h"
 #include "maint/composer.h"
+#include "maint/event_message.h"
 #include "maint/progress.h"
 #include "platform/coding.h"
 
@@ -60,37 +61,56 @@ void WelcomeNewUser(Run& run, NewUserIndex& index, const std::string& caller,
                     const MacroContext& left, LogEvent event) {
   if (!event.due()) return;
   uint32_t crc = TextCrc32(UpperCaseText(caller));
+  const EventIntent* begun = event.begun();
   RecordFile file;
-  if (!event.counted()) {
-    if (!RecordNewName(run, index, crc, &file)) {
+  const std::string path = run.home_dir + "NEWUSER.DAT";
+  if (begun == nullptr) {
+    if (FilePresent(run.platform, path)) {
+      Check(file.Open(run.platform, path, kEntrySize));
+      const bool welcomed = Holds(index, file, crc);
       Check(file.Close());
-      return;
+      if (welcomed) return;
     }
-    event.Counted();
   }
-  bool stored = true;
-  Show(run, " \xF9 " + caller + " is a new user!");
   bool found = false;
   Check(run.users.FindUserByName(caller, &found));
+  const std::string template_name =
+      found ? "WELCOME." + WordToText(run.users.record().Language()) : std::string();
+  const bool with_message = found && FilePresent(run.platform, run.home_dir + template_name);
+  EventIntent intent;
+  if (begun != nullptr) {
+    intent = *begun;
+  } else {
+    intent.key = crc;
+    intent.high = with_message ? AreaHighMark(run) : 0;
+    if (!event.Begin(intent)) return;
+  }
+  // The entry is made once: a run stopped after making it finds it there.
+  RecordNewName(run, index, crc, &file);
+  Check(file.Close());
+  bool handled = true;
+  Show(run, " \xF9 " + caller + " is a new user!");
   if (found) {
     const UserRecord& user = run.users.record();
-    const std::string template_name = "WELCOME." + WordToText(user.Language());
     if (TemplateFound(run, template_name, "welcome message", caller)) {
       Show(run, " \xFA Sending welcome message (" + template_name + ").");
       Show(run, "");
-      const Posted posted =
-          PostTemplateMessage(run, run.home_dir + template_name,
-                              "Welcome to " + run.config.BbsName() + "!", run.config.SenderName(),
-                              user.UserName(), run.config.BoardNumber(), left.For(user.UserName()));
-      if (posted.stored > 0) Log(run, "\xFA Sent newuser welcome message to " + caller + ".");
-      stored = posted.failed == 0;
+      if (begun != nullptr && StoredSince(run, intent.high, user.UserName())) {
+        Show(run, " \xFA The run before stored it.");
+      } else {
+        const Posted posted = PostTemplateMessage(
+            run, run.home_dir + template_name, "Welcome to " + run.config.BbsName() + "!",
+            run.config.SenderName(), user.UserName(), run.config.BoardNumber(),
+            left.For(user.UserName()));
+        if (posted.stored > 0) Log(run, "\xFA Sent newuser welcome message to " + caller + ".");
+        handled = !posted.kept_for_later();
+      }
     } else {
       Show(run, "");
     }
   }
+  event.Handled(handled);
   run.platform.Pause(1000);
-  Check(file.Close());
-  event.Handled(stored);
 }
 
 }  // namespace orv

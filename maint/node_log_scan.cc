@@ -8,6 +8,7 @@
 #include "common/node_log.h"
 #include "common/text_routines.h"
 #include "maint/carrier_check.h"
+#include "maint/event_message.h"
 #include "maint/log_progress.h"
 #include "maint/new_user.h"
 #include "maint/password_check.h"
@@ -100,6 +101,8 @@ void ScanNodeLogs(Run& run, MacroContext* left) {
   const ConfigRecord& config = run.config;
   PassState pass{NewUserIndex(), left};
   for (unsigned node = 1; node <= config.SystemNodes(); ++node) {
+    // Nothing of a log is done that cannot be recorded (said once).
+    if (!EventsRecordable(run)) return;
     std::string path = NodeLogPath(config.SystemLogPath(), node);
     bool any_check =
         config.WelcomeMessages() || config.PasswordWatchdog() || config.HangupTracking();

@@ -4,6 +4,7 @@
 #include "common/file_routines.h"
 #include "common/text_routines.h"
 #include "maint/composer.h"
+#include "maint/event_message.h"
 #include "maint/progress.h"
 
 namespace orv {
@@ -19,26 +20,35 @@ std::string NextLine(LogReader& log) {
   return line;
 }
 
-// False when the warning could not be stored.
-bool WarnOwner(Run& run, const std::string& caller, const MacroContext& left) {
-  bool stored = true;
+// Warns the caller when found in USERS.BBS and the template exists; the event is
+// recorded as begun before the message is stored. False when the warning was kept for
+// the next run, or nothing could be recorded.
+bool WarnOwner(Run& run, const std::string& caller, const MacroContext& left, LogEvent& event) {
   bool found = false;
   Check(run.users.FindUserByName(caller, &found));
-  if (found) {
-    const UserRecord& user = run.users.record();
-    const std::string template_name = "PASSWORD." + WordToText(user.Language());
-    Show(run, " \xFA " + caller + " exceeded maximum password failures.");
-    if (TemplateFound(run, template_name, "password warning message", caller)) {
-      Show(run, " \xFA Sending warning message. (" + template_name + ").");
-      const Posted posted = PostTemplateMessage(
-          run, run.home_dir + template_name, "Password Failure!", run.config.SenderName(), caller,
-          run.config.BoardNumber(), left.For(user.UserName()));
-      if (posted.stored > 0) Log(run, "\xFA Sending watchdog message to " + caller + ".");
-      stored = posted.failed == 0;
-    }
+  if (!found) return true;
+  const UserRecord& user = run.users.record();
+  const std::string template_name = "PASSWORD." + WordToText(user.Language());
+  Show(run, " \xFA " + caller + " exceeded maximum password failures.");
+  if (!TemplateFound(run, template_name, "password warning message", caller)) return true;
+  const EventIntent* begun = event.begun();
+  EventIntent intent;
+  if (begun != nullptr) {
+    intent = *begun;
+  } else {
+    intent.high = AreaHighMark(run);
+    if (!event.Begin(intent)) return false;
   }
-  run.platform.Pause(1000);
-  return stored;
+  Show(run, " \xFA Sending warning message. (" + template_name + ").");
+  if (begun != nullptr && StoredSince(run, intent.high, caller)) {
+    Show(run, " \xFA The run before stored it.");
+    return true;
+  }
+  const Posted posted = PostTemplateMessage(run, run.home_dir + template_name, "Password Failure!",
+                                            run.config.SenderName(), caller,
+                                            run.config.BoardNumber(), left.For(user.UserName()));
+  if (posted.stored > 0) Log(run, "\xFA Sending watchdog message to " + caller + ".");
+  return !posted.kept_for_later();
 }
 
 }  // namespace
@@ -60,7 +70,9 @@ void CheckPasswordFailures(Run& run, LogReader& log, const std::string& caller,
   }
   if (!IsExceededMaximum(*current)) return;
   LogEvent event(progress, log.LineStart(), kIncorrectPasswordForm);
-  if (event.due()) event.Handled(WarnOwner(run, caller, *left));
+  if (!event.due()) return;
+  event.Handled(WarnOwner(run, caller, *left, event));
+  run.platform.Pause(1000);
 }
 
 }  // namespace orv

@@ -38,6 +38,9 @@ struct Run {
   // messages to them make one short attempt, so that a lock held for good costs the run
   // one wait, not one per message.
   std::set<std::string> held_areas;
+  // The configured area was found at start-up to take no message (a Hudson board out of
+  // range, a JAM area that does not exist): events are handled without their messages.
+  bool messages_refused = false;
 };
 
 }  // namespace orv

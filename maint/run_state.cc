@@ -1,6 +1,7 @@
 #include "maint/run_state.h"
 
-#include "common/fatal_error.h"
+#include <chrono>
+
 #include "common/file_routines.h"
 #include "common/text_routines.h"
 #include "platform/coding.h"
@@ -10,12 +11,13 @@ namespace {
 
 constexpr uint8_t kMarkKind = 'L';
 constexpr uint8_t kGreetingKind = 'B';
+constexpr uint8_t kIntentKind = 'I';
 
 // Record layout. Common: kind, then the record's fields, then the check value.
 constexpr size_t kKindOffset = 0;
 constexpr size_t kCheckOffset = 28;
 // A log mark.
-constexpr size_t kNodeOffset = 2;  // u16
+constexpr size_t kNodeOffset = 2;  // u16, also of an intent
 constexpr size_t kPathCrcOffset = 4;
 constexpr size_t kResumeOffset = 8;
 constexpr size_t kHandledOffset = 12;
@@ -29,13 +31,24 @@ constexpr size_t kYearOffset = 2;  // u16
 constexpr size_t kMonthOffset = 4;
 constexpr size_t kDayOffset = 5;
 constexpr size_t kNameCrcOffset = 8;
+constexpr size_t kGreetingHighOffset = 12;
+// An intent.
+constexpr size_t kLineOffset = 4;
+constexpr size_t kEventKindOffset = 8;
+constexpr size_t kActionOffset = 9;
+constexpr size_t kCountOffset = 10;
+constexpr size_t kTotalOffset = 12;  // u16
+constexpr size_t kKeyOffset = 16;
+constexpr size_t kHighOffset = 20;
+static_assert(kHighOffset + 4 <= kCheckOffset && kCheckOffset + 4 == RunState::kRecordSize);
 
 uint32_t CheckValue(const uint8_t* rec) {
   return TextCrc32(std::string_view(reinterpret_cast<const char*>(rec), kCheckOffset));
 }
 
 bool Sound(const uint8_t* rec) {
-  return (rec[kKindOffset] == kMarkKind || rec[kKindOffset] == kGreetingKind) &&
+  const uint8_t kind = rec[kKindOffset];
+  return (kind == kMarkKind || kind == kGreetingKind || kind == kIntentKind) &&
          DecodeFixed32(rec + kCheckOffset) == CheckValue(rec);
 }
 
@@ -44,7 +57,47 @@ bool SameDay(const uint8_t* rec, const LocalTime& day) {
          rec[kMonthOffset] == day.month && rec[kDayOffset] == day.day;
 }
 
+int DayNumber(int year, int month, int day) {
+  using namespace std::chrono;
+  return static_cast<int>(
+      sys_days(std::chrono::year(year) / static_cast<unsigned>(month) / static_cast<unsigned>(day))
+          .time_since_epoch()
+          .count());
+}
+
+// A greeting of a day long enough before `day` for no clock error to come back to it.
+bool Outdated(const uint8_t* rec, const LocalTime& day) {
+  const int greeted =
+      DayNumber(DecodeFixed16(rec + kYearOffset), rec[kMonthOffset], rec[kDayOffset]);
+  return greeted < DayNumber(day.year, day.month, day.day) - RunState::kGreetingDays;
+}
+
 uint32_t NameCrc(const std::string& name) { return TextCrc32(UpperCaseText(name)); }
+
+LogMark MarkOf(const uint8_t* rec) {
+  LogMark m;
+  m.path_crc = DecodeFixed32(rec + kPathCrcOffset);
+  m.resume = DecodeFixed32(rec + kResumeOffset);
+  m.handled = DecodeFixed32(rec + kHandledOffset);
+  m.counted = DecodeFixed32(rec + kCountedOffset);
+  m.window_crc = DecodeFixed32(rec + kWindowCrcOffset);
+  m.window = DecodeFixed16(rec + kWindowOffset);
+  m.handled_kinds = rec[kHandledKindsOffset];
+  m.counted_kind = rec[kCountedKindOffset];
+  return m;
+}
+
+EventIntent IntentOf(const uint8_t* rec) {
+  EventIntent i;
+  i.line = DecodeFixed32(rec + kLineOffset);
+  i.kind = rec[kEventKindOffset];
+  i.action = rec[kActionOffset];
+  i.count = rec[kCountOffset];
+  i.total = DecodeFixed16(rec + kTotalOffset);
+  i.key = DecodeFixed32(rec + kKeyOffset);
+  i.high = static_cast<int32_t>(DecodeFixed32(rec + kHighOffset));
+  return i;
+}
 
 }  // namespace
 
@@ -53,41 +106,56 @@ void RunState::Load(Platform& platform, const std::string& home_dir, std::string
   path_ = home_dir + kFileName;
   loaded_ = true;
   writable_ = true;
+  trouble_.clear();
+  trouble_said_ = false;
   records_.clear();
   mark_slots_.clear();
   marks_.clear();
-  if (!FilePresent(platform, path_)) return;
-  Status s = file_.Open(platform, path_, kRecordSize);
-  if (!s.ok()) {
-    writable_ = false;
-    *note = path_ + " cannot be opened (error " + std::to_string(s.code()) +
-            "): nothing is remembered for the next run.";
-    return;
+  intent_slots_.clear();
+  intents_.clear();
+  Status s;
+  if (FilePresent(platform, path_)) {
+    s = file_.Open(platform, path_, kRecordSize);
+    if (!s.ok()) {
+      Refuse(s);
+      s = file_.Open(platform, path_, kRecordSize, OpenMode::kReadOnly);
+    }
+  } else {
+    s = file_.Create(platform, path_, kRecordSize);
+    if (!s.ok()) Refuse(s);
   }
+  if (note != nullptr) *note = trouble_;
+  if (!file_.is_open()) return;
   RecordReader reader(file_);
   while (reader.Next()) {
     Record rec;
     std::copy_n(reader.record(), kRecordSize, rec.begin());
     if (!Sound(rec.data())) rec.fill(0);
     records_.push_back(rec);
-    if (rec[kKindOffset] != kMarkKind) continue;
     const unsigned node = DecodeFixed16(rec.data() + kNodeOffset);
-    LogMark m;
-    m.path_crc = DecodeFixed32(rec.data() + kPathCrcOffset);
-    m.resume = DecodeFixed32(rec.data() + kResumeOffset);
-    m.handled = DecodeFixed32(rec.data() + kHandledOffset);
-    m.counted = DecodeFixed32(rec.data() + kCountedOffset);
-    m.window_crc = DecodeFixed32(rec.data() + kWindowCrcOffset);
-    m.window = DecodeFixed16(rec.data() + kWindowOffset);
-    m.handled_kinds = rec[kHandledKindsOffset];
-    m.counted_kind = rec[kCountedKindOffset];
-    marks_[node] = m;
-    mark_slots_[node] = reader.number();
+    if (rec[kKindOffset] == kMarkKind) {
+      marks_[node] = MarkOf(rec.data());
+      mark_slots_[node] = reader.number();
+    } else if (rec[kKindOffset] == kIntentKind) {
+      intents_[node] = IntentOf(rec.data());
+      intent_slots_[node] = reader.number();
+    }
   }
   if (!reader.status().ok()) {  // what could not be read is not remembered
     records_.clear();
     mark_slots_.clear();
     marks_.clear();
+    intent_slots_.clear();
+    intents_.clear();
+  }
+  if (!writable_) (void)file_.Close();
+}
+
+void RunState::Refuse(const Status& s) {
+  writable_ = false;
+  if (trouble_.empty()) {
+    trouble_ = path_ + " cannot be written (error " + std::to_string(s.code()) +
+               "): node-log events and birthdays are left for a run that can record them.";
   }
 }
 
@@ -96,22 +164,27 @@ const LogMark* RunState::Mark(unsigned node) const {
   return it == marks_.end() ? nullptr : &it->second;
 }
 
-void RunState::SetMark(unsigned node, const LogMark& mark) {
-  if (!loaded_) return;
-  marks_[node] = mark;
-  auto it = mark_slots_.find(node);
+const EventIntent* RunState::Intent(unsigned node) const {
+  auto it = intents_.find(node);
+  return it == intents_.end() ? nullptr : &it->second;
+}
+
+uint32_t RunState::SlotOf(std::map<unsigned, uint32_t>& slots, unsigned node) {
+  auto it = slots.find(node);
+  if (it != slots.end()) return it->second;
   uint32_t slot = static_cast<uint32_t>(records_.size());
-  if (it != mark_slots_.end()) {
-    slot = it->second;
-  } else {
-    for (uint32_t k = 0; k < records_.size(); ++k) {
-      if (records_[k][kKindOffset] == 0) {
-        slot = k;
-        break;
-      }
+  for (uint32_t k = 0; k < records_.size(); ++k) {
+    if (records_[k][kKindOffset] == 0) {
+      slot = k;
+      break;
     }
-    mark_slots_[node] = slot;
   }
+  slots[node] = slot;
+  return slot;
+}
+
+bool RunState::SetMark(unsigned node, const LogMark& mark) {
+  if (!recordable()) return false;
   Record rec{};
   rec[kKindOffset] = kMarkKind;
   EncodeFixed16(rec.data() + kNodeOffset, static_cast<uint16_t>(node));
@@ -123,61 +196,89 @@ void RunState::SetMark(unsigned node, const LogMark& mark) {
   EncodeFixed16(rec.data() + kWindowOffset, mark.window);
   rec[kHandledKindsOffset] = mark.handled_kinds;
   rec[kCountedKindOffset] = mark.counted_kind;
-  Put(slot, rec);
+  if (!Put(SlotOf(mark_slots_, node), rec)) return false;
+  marks_[node] = mark;
+  return true;
 }
 
-bool RunState::Greeted(const LocalTime& day, const std::string& name) const {
+bool RunState::SetIntent(unsigned node, const EventIntent& intent) {
+  if (!recordable()) return false;
+  Record rec{};
+  rec[kKindOffset] = kIntentKind;
+  EncodeFixed16(rec.data() + kNodeOffset, static_cast<uint16_t>(node));
+  EncodeFixed32(rec.data() + kLineOffset, intent.line);
+  rec[kEventKindOffset] = intent.kind;
+  rec[kActionOffset] = intent.action;
+  rec[kCountOffset] = intent.count;
+  EncodeFixed16(rec.data() + kTotalOffset, intent.total);
+  EncodeFixed32(rec.data() + kKeyOffset, intent.key);
+  EncodeFixed32(rec.data() + kHighOffset, static_cast<uint32_t>(intent.high));
+  if (!Put(SlotOf(intent_slots_, node), rec)) return false;
+  intents_[node] = intent;
+  return true;
+}
+
+std::optional<int32_t> RunState::Greeting(const LocalTime& day, const std::string& name) const {
   const uint32_t crc = NameCrc(name);
   for (const Record& rec : records_) {
-    if (SameDay(rec.data(), day) && DecodeFixed32(rec.data() + kNameCrcOffset) == crc) return true;
+    if (SameDay(rec.data(), day) && DecodeFixed32(rec.data() + kNameCrcOffset) == crc) {
+      return static_cast<int32_t>(DecodeFixed32(rec.data() + kGreetingHighOffset));
+    }
   }
-  return false;
+  return std::nullopt;
 }
 
-void RunState::Greet(const LocalTime& day, const std::string& name) {
-  if (!loaded_ || Greeted(day, name)) return;
-  // A free record, or one of another day's greetings, is taken before the file grows.
+bool RunState::Greet(const LocalTime& day, const std::string& name, int32_t high) {
+  if (!recordable()) return false;
+  const uint32_t crc = NameCrc(name);
+  // The user's greeting of the day is changed in its place; otherwise a free record, or
+  // a greeting of a day long past, is taken before the file grows.
   uint32_t slot = static_cast<uint32_t>(records_.size());
+  uint32_t free_slot = slot;
   for (uint32_t k = 0; k < records_.size(); ++k) {
-    const uint8_t kind = records_[k][kKindOffset];
-    if (kind == 0 || (kind == kGreetingKind && !SameDay(records_[k].data(), day))) {
+    const uint8_t* r = records_[k].data();
+    if (SameDay(r, day) && DecodeFixed32(r + kNameCrcOffset) == crc) {
+      if (static_cast<int32_t>(DecodeFixed32(r + kGreetingHighOffset)) == high) return true;
       slot = k;
       break;
     }
+    const bool reusable =
+        r[kKindOffset] == 0 || (r[kKindOffset] == kGreetingKind && Outdated(r, day));
+    if (reusable && free_slot == records_.size()) free_slot = k;
   }
+  if (slot == records_.size()) slot = free_slot;
   Record rec{};
   rec[kKindOffset] = kGreetingKind;
   EncodeFixed16(rec.data() + kYearOffset, static_cast<uint16_t>(day.year));
   rec[kMonthOffset] = static_cast<uint8_t>(day.month);
   rec[kDayOffset] = static_cast<uint8_t>(day.day);
-  EncodeFixed32(rec.data() + kNameCrcOffset, NameCrc(name));
-  Put(slot, rec);
+  EncodeFixed32(rec.data() + kNameCrcOffset, crc);
+  EncodeFixed32(rec.data() + kGreetingHighOffset, static_cast<uint32_t>(high));
+  return Put(slot, rec);
 }
 
-void RunState::Put(uint32_t slot, Record& rec) {
+bool RunState::Put(uint32_t slot, Record& rec) {
   EncodeFixed32(rec.data() + kCheckOffset, CheckValue(rec.data()));
-  if (slot >= records_.size()) {
-    slot = static_cast<uint32_t>(records_.size());
+  if (slot > records_.size()) slot = static_cast<uint32_t>(records_.size());
+  // The file may hold fewer records than this run counts (a partial one cut off): the
+  // record goes into its place, and any gap before it is filled with free records.
+  Status s;
+  for (uint32_t k = file_.Count(); s.ok() && k < slot; ++k) s = file_.Write(k, records_[k].data());
+  if (s.ok()) s = file_.Write(slot, rec.data());
+  if (!s.ok()) {
+    Refuse(s);
+    return false;
+  }
+  if (slot == records_.size()) {
     records_.push_back(rec);
   } else {
     records_[slot] = rec;
   }
-  if (!writable_) return;
-  if (!file_.is_open()) {
-    if (FilePresent(*platform_, path_)) {
-      Check(file_.Open(*platform_, path_, kRecordSize));
-    } else {
-      Check(file_.Create(*platform_, path_, kRecordSize));
-    }
-  }
-  // The file may hold fewer records than this run counts (a partial one cut off): the
-  // record goes into its place, and any gap before it is filled with free records.
-  for (uint32_t k = file_.Count(); k < slot; ++k) Check(file_.Write(k, records_[k].data()));
-  Check(file_.Write(slot, rec.data()));
+  return true;
 }
 
 void RunState::Close() {
-  if (file_.is_open()) Check(file_.Close());
+  if (file_.is_open()) (void)file_.Close();
   loaded_ = false;
 }
 

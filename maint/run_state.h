@@ -1,7 +1,7 @@
 // ORVANE.STA in HomeDir: what maintenance runs remember from one run to the next, so that
 // a run made again on the same day, or after a run that was killed, handles no event a
 // second time. It holds, per node, how far the node's log has been handled, and the
-// users greeted on their birthday, by day.
+// users greeted on their birthday, by day, and the event each node's log was at.
 //
 // The file is a row of 32-byte records, each with its own check value and each written
 // with a single write in its place, so that a run killed at any moment leaves every
@@ -10,8 +10,10 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,40 +36,89 @@ struct LogMark {
   uint16_t window = 0;
 };
 
+// An event about to be handled, recorded before anything of it is done: the message it
+// sends (which one, and the drop count it is made for), what its count will leave, and
+// the area's highest message number before the message is stored. A run that finds
+// it pending for the event it comes to finishes that event as it was begun: it counts
+// only when the count is not yet made, and stores the message only when the area holds
+// no message to the user numbered above `high`.
+struct EventIntent {
+  uint32_t line = 0;   // start of the event's line in the log
+  uint8_t kind = 0;    // the event's kind (one bit)
+  uint8_t action = 0;  // the message, as its step names it
+  uint8_t count = 0;   // the drop count the message is made for
+  uint16_t total = 0;  // the offender's Total once the drop is counted
+  uint32_t key = 0;    // the step's own check (a new user's NEWUSER.DAT entry)
+  int32_t high = 0;    // the area's highest message number before the store
+};
+
+// The high mark of a greeting whose message was stored, or that had none to store.
+inline constexpr int32_t kGreetingDone = INT32_MIN;
+
 class RunState {
  public:
   static constexpr char kFileName[] = "ORVANE.STA";
   static constexpr uint32_t kRecordSize = 32;
+  // Days a greeting is kept after its day, so that a clock set back never greets again.
+  static constexpr int kGreetingDays = 7;
 
-  // Reads the file of the home directory. Without a readable file nothing is
-  // remembered; when the file cannot even be opened (it exists, but access is denied)
-  // nothing is written either, and *note tells why.
+  // Reads the file of the home directory, and creates it empty when it is missing, so
+  // that a file that cannot be made is found before anything is done. A file that can
+  // be read but not written is read and its records honoured. When nothing can be
+  // recorded, *note tells why.
   void Load(Platform& platform, const std::string& home_dir, std::string* note);
   bool loaded() const { return loaded_; }
+  // Records can be written: loaded, and no write has failed.
+  bool recordable() const { return loaded_ && writable_; }
+  // Why nothing can be recorded (a path and an error); empty while records can be.
+  const std::string& trouble() const { return trouble_; }
+  // True the first time it is asked after recording became impossible.
+  bool TroubleToSay() {
+    const bool say = !trouble_.empty() && !trouble_said_;
+    trouble_said_ = trouble_said_ || say;
+    return say;
+  }
 
   // The mark of a node's log, when one is remembered.
   const LogMark* Mark(unsigned node) const;
-  // Remembers the mark at once. Write failures are fatal.
-  void SetMark(unsigned node, const LogMark& mark);
+  // Remembers the mark at once; false when it could not be written.
+  bool SetMark(unsigned node, const LogMark& mark);
 
-  // Whether the user (compared without regard to case) has been greeted on the day.
-  bool Greeted(const LocalTime& day, const std::string& name) const;
-  void Greet(const LocalTime& day, const std::string& name);
+  // The event of a node's log that a run began and may not have finished.
+  const EventIntent* Intent(unsigned node) const;
+  bool SetIntent(unsigned node, const EventIntent& intent);
+
+  // The user's greeting on the day (compared without regard to case): the area's
+  // highest message number before its message was stored.
+  std::optional<int32_t> Greeting(const LocalTime& day, const std::string& name) const;
+  bool Greeted(const LocalTime& day, const std::string& name) const {
+    return Greeting(day, name).has_value();
+  }
+  // Records the greeting before its message is stored; false when it could not be
+  // written. Greetings of days more than kGreetingDays before the day make room.
+  bool Greet(const LocalTime& day, const std::string& name, int32_t high = 0);
 
   void Close();
 
  private:
   using Record = std::array<uint8_t, kRecordSize>;
-  void Put(uint32_t slot, Record& rec);  // seals and writes the record
+  // Seals the record and writes it; false (and nothing recordable any more) on failure.
+  bool Put(uint32_t slot, Record& rec);
+  uint32_t SlotOf(std::map<unsigned, uint32_t>& slots, unsigned node);
+  void Refuse(const Status& s);
 
   Platform* platform_ = nullptr;
   std::string path_;
   bool loaded_ = false;
   bool writable_ = false;
+  std::string trouble_;
+  bool trouble_said_ = false;
   RecordFile file_;
   std::vector<Record> records_;              // as in the file; invalid ones zero
   std::map<unsigned, uint32_t> mark_slots_;  // node -> record
   std::map<unsigned, LogMark> marks_;
+  std::map<unsigned, uint32_t> intent_slots_;
+  std::map<unsigned, EventIntent> intents_;
 };
 
 }  // namespace orv

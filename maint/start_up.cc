@@ -12,6 +12,7 @@
 #include "maint/run_mode.h"
 #include "maint/splash.h"
 #include "msgbase/hudson_message_base.h"
+#include "msgbase/message_base.h"
 
 namespace orv {
 namespace {
@@ -78,6 +79,13 @@ bool MaintenanceChecks(Run& run, StartUpResult* abort) {
   return true;
 }
 
+// A JAM area's header file is there (ORVANE never makes a missing area).
+bool JamAreaPresent(Run& run) {
+  std::unique_ptr<MessageBase> area = NewJamMessageBase(run.platform);
+  area->SetPath(AreaId(run.config, 0).substr(1));
+  return area->Exists();
+}
+
 }  // namespace
 
 void FindHomeDir(Run& run) {
@@ -121,6 +129,13 @@ StartUpResult StartUp(Run& run, const std::vector<std::string>& params) {
                              " is no Hudson board (1 to 200): no message will be stored.";
     Show(run, " " + line);
     Log(run, line);
+    run.messages_refused = true;
+  } else if (run.config.UseJamBase() && !JamAreaPresent(run)) {
+    const std::string line = "\xFA JAM area " + AreaId(run.config, 0).substr(1) +
+                             " does not exist: no message will be stored.";
+    Show(run, " " + line);
+    Log(run, line);
+    run.messages_refused = true;
   }
   return StartUpResult::kMaintenance;
 }

@@ -14,9 +14,11 @@
 #include "maint/backups.h"
 #include "maint/birthdays.h"
 #include "maint/composer.h"
+#include "maint/event_message.h"
 #include "maint/finish_run.h"
 #include "maint/node_log_scan.h"
 #include "maint/offender_list.h"
+#include "maint/on_line_users.h"
 #include "maint/progress.h"
 #include "maint/splash.h"
 #include "platform/coarse_clock.h"
@@ -182,12 +184,8 @@ void AfterPass(Run& run, MacroContext& left) {
 void RunUserScan(Run& run) {
   DrawSplash(run.screen);
   Check(run.users.Open(run.platform, run.user_file_dir + "USERS.BBS"));
-  std::string note;
-  run.state.Load(run.platform, run.home_dir, &note);
-  if (!note.empty()) {
-    Show(run, " \xFA " + note);
-    Log(run, "\xFA " + note);
-  }
+  run.state.Load(run.platform, run.home_dir, nullptr);
+  (void)EventsRecordable(run);  // said before the first message
   ScanTables tables;
   MacroContext left;  // what the messages' macros show, as the steps leave it
   // The end is tested again for every record: the BBS may add or remove users
@@ -220,12 +218,21 @@ uint16_t RunRuleTable(Run& run, UpgradeKind kind, uint32_t record, const MacroCo
 void ApplyUpgradeRule(Run& run, UpgradeKind kind, const UpgradeRule& rule, uint32_t record,
                       const MacroContext& left) {
   const KindTexts& texts = TextsOf(kind);
-  UserRecord& user = run.users.record();
   EndLine(run);
   Show(run, "");
+  const std::string name = run.users.record().UserName();
+  // The record is written first, and the thank-you follows what was written: a caller
+  // on line, or a level a node changed meanwhile, is left for the next run.
+  if (LeftWhileOnLine(run, name)) return;
   const AccountChange change{rule.NewSec(), texts.comment, true};
-  ApplyAccountChange(user, change);
-  const std::string name = user.UserName();
+  if (!WriteAccountChange(run, record, name, change, rule.OldSec())) {
+    const std::string line =
+        "\xFA " + name + "'s level was changed meanwhile: left for the next run";
+    Show(run, " " + line);
+    Log(run, line);
+    return;
+  }
+  const UserRecord& user = run.users.record();
   Log(run, "\xFA " + name + texts.log_tail);
   Show(run, " \xF9 " + name + texts.console_tail);
   const std::string language = WordToText(user.Language());
@@ -238,7 +245,6 @@ void ApplyUpgradeRule(Run& run, UpgradeKind kind, const UpgradeRule& rule, uint3
     PostTemplateMessage(run, templ, texts.subject, run.config.SenderName(), name,
                         run.config.BoardNumber(), macros);
   }
-  WriteAccountChange(run, record, name, change);
   EndLine(run);
   run.platform.Pause(1000);
 }

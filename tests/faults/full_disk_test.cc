@@ -234,13 +234,16 @@ struct RunCase {
   int exit_code;
   const char* report;  // standard error of the run
   int stored;          // messages of the run found afterwards
+  int lost = 0;        // of the run's first messages, lost for good
 };
 
 const RunCase kRuns[] = {
-    // John Smith's thank-you is stored; writing the security level of his record (offset
-    // 1016 + 450 of USERS.BBS) then crosses the limit.
+    // Writing the security level of John Smith's record (offset 1016 + 450 of USERS.BBS)
+    // crosses the limit, before his thank-you, which follows what was written. The
+    // limit cuts the level's two bytes in half, and the half written raises him: his
+    // thank-you is lost (a real disk never fills inside a file it only rewrites).
     {"limit inside USERS.BBS", 0, false, 1016 + 450 + 1, 101,
-     "Run-time error 101: disk write error, C:\\RA\\MSGBASE\\USERS.BBS\n", 1},
+     "Run-time error 101: disk write error, C:\\RA\\MSGBASE\\USERS.BBS\n", 0, 1},
     // The base cannot be made ("Unable to open msg base"), and no half-made base stays.
     {"limit below MSGINFO.BBS", 0, false, 300, 101,
      "Run-time error 101: disk write error, C:\\RA\\MSGBASE\\USERS.BBS\n", 0},
@@ -320,7 +323,7 @@ TEST(FullDiskTest, OrvaneUnderTheLimitAndTheRunAfter) {
     if (c.prefilled == 0) {
       // The upgrades not yet written back are made again: the base ends as after one
       // run that met no full disk.
-      EXPECT_EQ(Subjects(later), Subjects(normal)) << c.what;
+      EXPECT_EQ(Subjects(later), Subjects(normal, c.lost)) << c.what;
     } else {
       // The events of the node logs were left for this run and are handled now, the
       // welcome of the new user recorded and the access drop included; the thank-you

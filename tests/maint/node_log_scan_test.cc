@@ -478,12 +478,15 @@ TEST_F(KeptNodeLogScanTest, MessageNotStoredLeavesItsEventAndTheRestForTheNextRu
   EXPECT_EQ(Read("BBS/NEWUSER.DAT").size(), 4u);
 }
 
-TEST_F(KeptNodeLogScanTest, AccessDropNotStoredLowersTheLevelWithTheMessageOfTheNextRun) {
+// The level is lowered first and the message follows: one that cannot be stored now is
+// sent by the next run, which finds the drop begun and counts nothing again.
+TEST_F(KeptNodeLogScanTest, AccessDropNotStoredLowersTheLevelAndTheNextRunSendsTheMessage) {
   fixture::WriteOffenders(Host("BBS/HANGMGR.DAT"), {{"Mary Jones", 5, 5}});
   const NodeLogBuilder log = NodeLogBuilder().Call("Mary Jones").LostCarrier().End();
   run().config.SetMsgBasePath("Q:\\NOWHERE\\");
   Scan(log);
-  EXPECT_EQ(UserOnDisk(1).SecurityLevel(), 20);
+  EXPECT_EQ(UserOnDisk(1).SecurityLevel(), 5);
+  EXPECT_EQ(Sent("Sent access drop message to Mary Jones."), 0u);
   NextRun();
   run().config.SetMsgBasePath("C:\\RA\\MSGBASE\\");
   Scan(log);

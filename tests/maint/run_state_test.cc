@@ -1,11 +1,13 @@
 #include "maint/run_state.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
 
 #include "tools/fixture/drive_fixture.h"
+#include "tools/fixture/test_platform.h"
 
 namespace orv {
 namespace {
@@ -118,21 +120,114 @@ TEST_F(RunStateTest, DamagedRecordsAreForgottenAndTheirPlacesUsedAgain) {
   }
 }
 
-TEST_F(RunStateTest, AnotherDaysGreetingsMakeRoomForTodays) {
+LocalTime DaysAfter(const LocalTime& day, int days) {
+  LocalTime t = day;
+  t.day += days;
+  while (t.day > 31) {
+    t.day -= 31;
+    ++t.month;
+  }
+  return t;
+}
+
+// A greeting is kept for a week after its day: a clock set ahead and corrected, or set
+// back, never greets a greeted day again; older greetings make room.
+TEST_F(RunStateTest, GreetingsAreKeptAWeekSoAClockSetBackNeverGreetsAgain) {
   RunState state;
   Load(state);
-  state.Greet(kDay, "Ann");
-  state.Greet(kDay, "Bob");
-  state.Greet(kDay, "ann");  // greeted already: nothing written
+  EXPECT_TRUE(state.Greet(kNextDay, "Cy"));  // the clock a day ahead
+  EXPECT_TRUE(state.Greet(kDay, "Ann"));     // corrected
+  EXPECT_TRUE(state.Greet(kDay, "ann"));     // greeted already: nothing written
   EXPECT_EQ(File().size(), 2 * RunState::kRecordSize);
-  state.Greet(kNextDay, "Cy");
-  state.Greet(kNextDay, "Di");
-  state.Greet(kNextDay, "Ed");
+  state.Close();
+  Load(state);
+  EXPECT_TRUE(state.Greeted(kNextDay, "Cy"));
+  EXPECT_TRUE(state.Greeted(kDay, "Ann"));
+  EXPECT_TRUE(state.Greet(DaysAfter(kDay, 7), "Di"));  // Ann's day is a week back: kept
+  EXPECT_EQ(File().size(), 3 * RunState::kRecordSize);
+  EXPECT_TRUE(state.Greet(DaysAfter(kDay, 8), "Ed"));  // now Ann's record is taken
+  EXPECT_EQ(File().size(), 3 * RunState::kRecordSize);
+  EXPECT_FALSE(state.Greeted(kDay, "Ann"));
+  EXPECT_TRUE(state.Greeted(kNextDay, "Cy"));
+  // A greeting's high mark is changed in its place once its message is stored.
+  EXPECT_TRUE(state.Greet(DaysAfter(kDay, 8), "Ed", kGreetingDone));
   EXPECT_EQ(File().size(), 3 * RunState::kRecordSize);
   state.Close();
   Load(state);
-  for (const char* name : {"Cy", "Di", "Ed"}) EXPECT_TRUE(state.Greeted(kNextDay, name)) << name;
-  EXPECT_FALSE(state.Greeted(kDay, "Ann"));
+  EXPECT_EQ(state.Greeting(DaysAfter(kDay, 8), "ED"), kGreetingDone);
+  EXPECT_EQ(state.Greeting(DaysAfter(kDay, 7), "Di"), 0);
+}
+
+TEST_F(RunStateTest, BegunEventsLastFromRunToRun) {
+  RunState state;
+  Load(state);
+  EventIntent intent{.line = 4711,
+                     .kind = 2,
+                     .action = 'D',
+                     .count = 6,
+                     .total = 9,
+                     .key = 0xCAFEF00Du,
+                     .high = 65};
+  EXPECT_TRUE(state.SetIntent(2, intent));
+  EXPECT_TRUE(state.SetMark(2, MarkOf(2)));
+  intent.high = 66;
+  EXPECT_TRUE(state.SetIntent(2, intent));  // in its place
+  EXPECT_EQ(File().size(), 2 * RunState::kRecordSize);
+  state.Close();
+  Load(state);
+  const EventIntent* got = state.Intent(2);
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(got->line, 4711u);
+  EXPECT_EQ(got->kind, 2);
+  EXPECT_EQ(got->action, 'D');
+  EXPECT_EQ(got->count, 6);
+  EXPECT_EQ(got->total, 9);
+  EXPECT_EQ(got->key, 0xCAFEF00Du);
+  EXPECT_EQ(got->high, 66);
+  EXPECT_EQ(state.Intent(1), nullptr);
+  EXPECT_TRUE(Same(state.Mark(2), MarkOf(2)));
+}
+
+// A state file that cannot be written is still read and honoured; nothing is recorded,
+// and the trouble is told once, before anything is done.
+TEST_F(RunStateTest, UnusableStateIsReadWhereItCanBeAndRecordsNothing) {
+  WriteThree();
+  const std::string written = File();
+  ASSERT_EQ(chmod(drive_.Host("BBS/ORVANE.STA").c_str(), 0444), 0);
+  RunState state;
+  std::string note;
+  state.Load(drive_.platform(), kHome, &note);
+  EXPECT_TRUE(Same(state.Mark(1), MarkOf(1)));
+  EXPECT_TRUE(state.Greeted(kDay, "Peter Brown"));
+  EXPECT_FALSE(state.recordable());
+  EXPECT_NE(note.find("ORVANE.STA cannot be written (error 5)"), std::string::npos) << note;
+  EXPECT_TRUE(state.TroubleToSay());
+  EXPECT_FALSE(state.TroubleToSay());
+  EXPECT_FALSE(state.SetMark(1, MarkOf(9)));
+  EXPECT_FALSE(state.Greet(kDay, "Ann"));
+  state.Close();
+  EXPECT_EQ(File(), written);
+
+  // A directory in its place: nothing can be made.
+  std::filesystem::remove(drive_.Host("BBS/ORVANE.STA"));
+  std::filesystem::create_directory(drive_.Host("BBS/ORVANE.STA"));
+  state.Load(drive_.platform(), kHome, &note);
+  EXPECT_FALSE(state.recordable());
+  EXPECT_FALSE(note.empty());
+  state.Close();
+
+  // A full disk at a write: that record and every later one are refused.
+  std::filesystem::remove(drive_.Host("BBS/ORVANE.STA"));
+  fixture::TestPlatform full(&drive_.platform());
+  full.fail_write = [](orv::File& f) { return Status::Error(dos::kDiskFull, f.Name()); };
+  state.Load(full, kHome, &note);
+  EXPECT_TRUE(note.empty());
+  EXPECT_TRUE(state.recordable());
+  EXPECT_FALSE(state.SetMark(1, MarkOf(1)));
+  EXPECT_FALSE(state.recordable());
+  EXPECT_NE(state.trouble().find("(error 101)"), std::string::npos) << state.trouble();
+  EXPECT_EQ(state.Mark(1), nullptr);
+  state.Close();
 }
 
 TEST_F(RunStateTest, StateNotLoadedRemembersNothingAndWritesNothing) {

@@ -249,9 +249,10 @@ TEST_F(UserScanTest, RecordRemovedBetweenReadAndRewriteIsNotWrittenBack) {
   EXPECT_EQ(UserAt(0).UserName(), "First");
 }
 
-// While the thank-you template is read (the message being posted), the BBS changes the
-// file; the upgrade goes into the user's record as the file then holds it.
-TEST_F(UserScanTest, UpgradeIsWrittenIntoTheUsersRecordAsTheFileHoldsItThen) {
+// Between the scan's read of the record and the upgrade, the BBS changes the file; the
+// upgrade is decided again on the user's record as the file then holds it, and the
+// thank-you follows what was written.
+TEST_F(UserScanTest, UpgradeIsDecidedOnTheUsersRecordAsTheFileHoldsItThen) {
   using fixture::MakeUser;
   auto bytes = [](const UserRecord& r) { return std::string(r.bytes().begin(), r.bytes().end()); };
   const User ann{.name = "Ann Able", .level = 10, .uploads_k = 300};
@@ -266,16 +267,22 @@ TEST_F(UserScanTest, UpgradeIsWrittenIntoTheUsersRecordAsTheFileHoldsItThen) {
   UserRecord moved = MakeUser(ann, 1);
   moved.SetSecurityLevel(20);
   moved.SetUserComment(upgraded.UserComment());
+  const UserRecord raised = MakeUser({.name = "Ann Able", .level = 100, .uploads_k = 300}, 0);
+  const UserRecord lowered = MakeUser({.name = "Ann Able", .level = 5, .uploads_k = 300}, 0);
   struct Case {
     const char* what;
-    std::string during;    // USERS.BBS as the BBS leaves it while the message is posted
+    std::string during;    // USERS.BBS as the BBS leaves it before the upgrade
     std::string expected;  // after the scan
+    uint16_t level;        // of the user's record in the buffer afterwards
+    int thanks;            // thank-you messages posted
   };
   const Case cases[] = {
-      {"no change", bytes(MakeUser(ann, 0)), bytes(upgraded)},
-      {"node rewrote the record", bytes(posted), bytes(posted_upgraded)},
-      {"user moved on by one", bytes(other) + bytes(MakeUser(ann, 1)), bytes(other) + bytes(moved)},
-      {"another user holds the record", bytes(other), bytes(other)},
+      {"no change", bytes(MakeUser(ann, 0)), bytes(upgraded), 20, 1},
+      {"node rewrote the record", bytes(posted), bytes(posted_upgraded), 20, 1},
+      {"user moved on by one", bytes(other) + bytes(MakeUser(ann, 1)), bytes(other) + bytes(moved),
+       20, 1},
+      {"a node set the level to 100", bytes(raised), bytes(raised), 100, 0},
+      {"a node set the level to 5", bytes(lowered), bytes(lowered), 5, 0},
   };
   h_.run.config.SetUploadUpgrades(1);
   fixture::WriteRules(h_.Host("BBS/ORVANE.U-L"), {{100, 10, 20}});
@@ -283,18 +290,21 @@ TEST_F(UserScanTest, UpgradeIsWrittenIntoTheUsersRecordAsTheFileHoldsItThen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Users({ann});
+    int thanks = 0;
     h_.platform.on_open = [&](const std::string& p) {
-      if (p.ends_with("FILESK.1")) h_.Write("RA/USERS.BBS", c.during);
+      if (p.ends_with("FILESK.1")) ++thanks;
       return Status::Ok();
     };
     ASSERT_TRUE(h_.run.users.Open(h_.platform, "C:\\RA\\USERS.BBS").ok());
     ASSERT_TRUE(h_.run.users.Read(0).ok());
+    h_.Write("RA/USERS.BBS", c.during);
     RunRuleTable(h_.run, UpgradeKind::kUploads, 0, {});
     ASSERT_TRUE(h_.run.users.Close().ok());
     EXPECT_TRUE(h_.Read("RA/USERS.BBS") == c.expected);  // 1016-byte records: no dump
     // The buffer goes on with the user (the later steps of the check are about them).
-    EXPECT_EQ(h_.run.users.record().SecurityLevel(), 20);
+    EXPECT_EQ(h_.run.users.record().SecurityLevel(), c.level);
     EXPECT_EQ(UpperCaseText(h_.run.users.record().UserName()), "ANN ABLE");
+    EXPECT_EQ(thanks, c.thanks);
   }
 }
 
