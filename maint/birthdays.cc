@@ -93,7 +93,7 @@ uint16_t BirthdayStep(Run& run, const MacroContext& left) {
   if (TemplateFound(run, template_name, "birthday message", name)) {
     Show(run, " \xFA Sending Happy Birthday Message (" + template_name + ").");
     Show(run, "");
-    if (greeting && StoredSince(run, *greeting, name)) {
+    if (greeting && StoredSince(run, *greeting, name, "Happy Birthday!")) {
       Show(run, " \xFA The run before stored it.");
       run.state.Greet(now, name, kGreetingDone);
     } else if (greeting || run.state.Greet(now, name, AreaHighMark(run)) || !run.state.loaded()) {

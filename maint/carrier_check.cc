@@ -87,7 +87,7 @@ bool PostToUser(Run& run, const std::string& base, const std::string& what,
   Show(run, " \xFA " + sending + " (" + template_name + ").");
   Show(run, "");
   const std::string name = run.users.record().UserName();
-  if (begun && StoredSince(run, intent.high, name)) {
+  if (begun && StoredSince(run, intent.high, name, subject)) {
     Show(run, " \xFA The run before stored it.");
     return true;
   }

@@ -49,17 +49,36 @@ int32_t AreaHighMark(Run& run) {
   return high < 0 ? 0 : high;
 }
 
-bool StoredSince(Run& run, int32_t high, const std::string& recipient) {
+bool StoredSince(Run& run, int32_t high, const std::string& recipient, const std::string& subject) {
   if (high < 0) return false;
   bool exists = false;
   std::unique_ptr<MessageBase> area = OpenExisting(run, &exists);
   if (!area) return false;
   const std::string to = UpperCaseText(recipient);
   const std::string from = UpperCaseText(run.config.SenderName());
+  // Only a whole store counts: one the counters do not take in yet is an unfinished
+  // store, which the next store takes back.
+  const int32_t counted = area->GetHighMsgNumber();
   bool found = false;
+  int32_t number = 0;
   for (area->SeekFirst(high + 1); area->SeekFound() && !found; area->SeekNext()) {
     area->ReadHeader();
-    found = SameName(area->GetTo(), to) && SameName(area->GetFrom(), from);
+    number = area->GetMsgNumber();
+    const std::string stored = area->GetSubject();
+    found = number <= counted && !area->IsDeleted() && SameName(area->GetTo(), to) &&
+            SameName(area->GetFrom(), from) &&
+            (stored == subject || stored.starts_with(subject.substr(0, 60) + " ("));
+  }
+  // A JAM store writes the whole message before the header's count of active messages:
+  // the last message is whole but not yet counted when the area holds more active ones
+  // than the count says. The area is read through only here, after a run was stopped.
+  if (found && run.config.UseJamBase() && number == counted) {
+    int32_t active = 0;
+    for (area->SeekFirst(1); area->SeekFound(); area->SeekNext()) {
+      area->ReadHeader();
+      if (!area->IsDeleted()) ++active;
+    }
+    found = active <= area->GetMessageCount();
   }
   (void)area->Close();
   return found;

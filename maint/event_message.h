@@ -23,8 +23,8 @@ bool EventsRecordable(Run& run);
 int32_t AreaHighMark(Run& run);
 
 // True when the configured area (its board, for a Hudson base) holds a message from the
-// configured sender to `recipient` (names compared without regard to case) numbered
-// above `high`.
-bool StoredSince(Run& run, int32_t high, const std::string& recipient);
+// configured sender to `recipient` (names compared without regard to case) with the
+// subject (or its first part, "(1/2)"), numbered above `high`.
+bool StoredSince(Run& run, int32_t high, const std::string& recipient, const std::string& subject);
 
 }  // namespace orv

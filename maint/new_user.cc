@@ -95,7 +95,8 @@ void WelcomeNewUser(Run& run, NewUserIndex& index, const std::string& caller,
     if (TemplateFound(run, template_name, "welcome message", caller)) {
       Show(run, " \xFA Sending welcome message (" + template_name + ").");
       Show(run, "");
-      if (begun != nullptr && StoredSince(run, intent.high, user.UserName())) {
+      if (begun != nullptr && StoredSince(run, intent.high, user.UserName(),
+                                          "Welcome to " + run.config.BbsName() + "!")) {
         Show(run, " \xFA The run before stored it.");
       } else {
         const Posted posted = PostTemplateMessage(

@@ -40,7 +40,7 @@ bool WarnOwner(Run& run, const std::string& caller, const MacroContext& left, Lo
     if (!event.Begin(intent)) return false;
   }
   Show(run, " \xFA Sending warning message. (" + template_name + ").");
-  if (begun != nullptr && StoredSince(run, intent.high, caller)) {
+  if (begun != nullptr && StoredSince(run, intent.high, caller, "Password Failure!")) {
     Show(run, " \xFA The run before stored it.");
     return true;
   }

@@ -228,6 +228,16 @@ std::optional<int32_t> RunState::Greeting(const LocalTime& day, const std::strin
   return std::nullopt;
 }
 
+bool RunState::AnyOpenGreeting(const LocalTime& day) const {
+  for (const Record& rec : records_) {
+    if (SameDay(rec.data(), day) &&
+        static_cast<int32_t>(DecodeFixed32(rec.data() + kGreetingHighOffset)) != kGreetingDone) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool RunState::Greet(const LocalTime& day, const std::string& name, int32_t high) {
   if (!recordable()) return false;
   const uint32_t crc = NameCrc(name);

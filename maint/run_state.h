@@ -98,6 +98,9 @@ class RunState {
   // written. Greetings of days more than kGreetingDays before the day make room.
   bool Greet(const LocalTime& day, const std::string& name, int32_t high = 0);
 
+  // Whether any greeting of the day is recorded whose message may not be stored yet.
+  bool AnyOpenGreeting(const LocalTime& day) const;
+
   void Close();
 
  private:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -137,11 +138,63 @@ bool CheckTwit(Run& run, ScanTables& tables) {
   return true;
 }
 
+// The thank-you of an upgrade is recorded in the run state (as a greeting of the day
+// under a key of its own) before the level is written, and marked done once stored: a
+// run stopped between the two leaves the level raised and the thank-you open, and the
+// next run that day sends it unless the area holds it.
+std::string ThankYouKey(UpgradeKind kind, const std::string& name) {
+  return std::string(kind == UpgradeKind::kUploads ? "\x01U" : "\x01M") + name;
+}
+
+void PostThankYou(Run& run, UpgradeKind kind, const UpgradeRule& rule, const MacroContext& left) {
+  const KindTexts& texts = TextsOf(kind);
+  const UserRecord& user = run.users.record();
+  const std::string name = user.UserName();
+  const std::string template_name = texts.template_base + WordToText(user.Language());
+  if (!TemplateFound(run, template_name, "thank-you message", name)) return;
+  Show(run, " \xFA Sending thank-you message (" + template_name + ").");
+  MacroContext macros = left.For(name);
+  macros.target = rule.Target();  // the threshold the user has just passed
+  const Posted posted =
+      PostTemplateMessage(run, run.home_dir + template_name, texts.subject, run.config.SenderName(),
+                          name, run.config.BoardNumber(), macros);
+  if (!posted.kept_for_later()) {
+    run.state.Greet(run.platform.Now(), ThankYouKey(kind, name), kGreetingDone);
+  }
+}
+
+// A thank-you that a run stopped after the upgrade left open: sent unless the area
+// holds it.
+void FinishThankYous(Run& run, UpgradeKind kind, const std::vector<UpgradeRule>& rules,
+                     const MacroContext& left) {
+  const LocalTime now = run.platform.Now();
+  if (!run.state.AnyOpenGreeting(now)) return;
+  const UserRecord& user = run.users.record();
+  const std::string name = user.UserName();
+  const std::optional<int32_t> open = run.state.Greeting(now, ThankYouKey(kind, name));
+  if (!open || *open == kGreetingDone) return;
+  for (const UpgradeRule& rule : rules) {
+    if (rule.Target() == 0 || rule.NewSec() != user.SecurityLevel() ||
+        UserCount(user, kind) < rule.Target()) {
+      continue;
+    }
+    if (StoredSince(run, *open, name, TextsOf(kind).subject)) {
+      run.state.Greet(now, ThankYouKey(kind, name), kGreetingDone);
+    } else {
+      EndLine(run);
+      PostThankYou(run, kind, rule, left);
+      EndLine(run);
+    }
+    return;
+  }
+}
+
 // Every rule of the table in file order over the record in the buffer (record number
 // `record`); returns the target of the table's last rule, which later messages show.
 uint16_t ApplyRules(Run& run, ScanTables& tables, UpgradeKind kind, uint32_t record,
                     const MacroContext& left) {
   const std::vector<UpgradeRule>& rules = tables.Rules(run, kind);
+  FinishThankYous(run, kind, rules, left);
   for (const UpgradeRule& rule : rules) {
     if (rule.Target() == 0) continue;  // an empty slot never applies
     const UserRecord& user = run.users.record();
@@ -224,6 +277,10 @@ void ApplyUpgradeRule(Run& run, UpgradeKind kind, const UpgradeRule& rule, uint3
   // The record is written first, and the thank-you follows what was written: a caller
   // on line, or a level a node changed meanwhile, is left for the next run.
   if (LeftWhileOnLine(run, name)) return;
+  const std::string template_name = texts.template_base + WordToText(run.users.record().Language());
+  if (FilePresent(run.platform, run.home_dir + template_name)) {
+    run.state.Greet(run.platform.Now(), ThankYouKey(kind, name), AreaHighMark(run));
+  }
   const AccountChange change{rule.NewSec(), texts.comment, true};
   if (!WriteAccountChange(run, record, name, change, rule.OldSec())) {
     const std::string line =
@@ -232,19 +289,9 @@ void ApplyUpgradeRule(Run& run, UpgradeKind kind, const UpgradeRule& rule, uint3
     Log(run, line);
     return;
   }
-  const UserRecord& user = run.users.record();
   Log(run, "\xFA " + name + texts.log_tail);
   Show(run, " \xF9 " + name + texts.console_tail);
-  const std::string language = WordToText(user.Language());
-  const std::string template_name = texts.template_base + language;
-  const std::string templ = run.home_dir + template_name;
-  if (TemplateFound(run, template_name, "thank-you message", name)) {
-    Show(run, " \xFA Sending thank-you message (" + template_name + ").");
-    MacroContext macros = left.For(name);
-    macros.target = rule.Target();  // the threshold the user has just passed
-    PostTemplateMessage(run, templ, texts.subject, run.config.SenderName(), name,
-                        run.config.BoardNumber(), macros);
-  }
+  PostThankYou(run, kind, rule, left);
   EndLine(run);
   run.platform.Pause(1000);
 }

@@ -234,16 +234,15 @@ struct RunCase {
   int exit_code;
   const char* report;  // standard error of the run
   int stored;          // messages of the run found afterwards
-  int lost = 0;        // of the run's first messages, lost for good
 };
 
 const RunCase kRuns[] = {
     // Writing the security level of John Smith's record (offset 1016 + 450 of USERS.BBS)
     // crosses the limit, before his thank-you, which follows what was written. The
-    // limit cuts the level's two bytes in half, and the half written raises him: his
-    // thank-you is lost (a real disk never fills inside a file it only rewrites).
+    // limit cuts the level's two bytes in half, and the half written raises him: the
+    // thank-you recorded as open is sent by the next run.
     {"limit inside USERS.BBS", 0, false, 1016 + 450 + 1, 101,
-     "Run-time error 101: disk write error, C:\\RA\\MSGBASE\\USERS.BBS\n", 0, 1},
+     "Run-time error 101: disk write error, C:\\RA\\MSGBASE\\USERS.BBS\n", 0},
     // The base cannot be made ("Unable to open msg base"), and no half-made base stays.
     {"limit below MSGINFO.BBS", 0, false, 300, 101,
      "Run-time error 101: disk write error, C:\\RA\\MSGBASE\\USERS.BBS\n", 0},
@@ -323,15 +322,17 @@ TEST(FullDiskTest, OrvaneUnderTheLimitAndTheRunAfter) {
     if (c.prefilled == 0) {
       // The upgrades not yet written back are made again: the base ends as after one
       // run that met no full disk.
-      EXPECT_EQ(Subjects(later), Subjects(normal, c.lost)) << c.what;
+      EXPECT_EQ(Subjects(later), Subjects(normal)) << c.what;
     } else {
       // The events of the node logs were left for this run and are handled now, the
       // welcome of the new user recorded and the access drop included; the thank-you
-      // messages are not made again (the levels were raised): those are lost.
-      EXPECT_EQ(Subjects(later, old.size()),
-                (std::vector<std::string>{"Happy birthday, Peter!", "Password Failure!",
-                                          "Carrier Warning!", "Welcome to The Orvane Sample BBS!",
-                                          "Access Drop!", "Maintenance report for 07-18-1996"}))
+      // messages left open are sent (of John's two upgrades the last one's).
+      EXPECT_EQ(
+          Subjects(later, old.size()),
+          (std::vector<std::string>{"Thanks For Uploading Files!", "Thanks For Posting Messages!",
+                                    "Happy birthday, Peter!", "Password Failure!",
+                                    "Carrier Warning!", "Welcome to The Orvane Sample BBS!",
+                                    "Access Drop!", "Maintenance report for 07-18-1996"}))
           << c.what;
     }
   }

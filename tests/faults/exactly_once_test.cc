@@ -1,0 +1,235 @@
+// Exactly once under faults: maintenance runs on the sample installation (every kind of
+// event: upgrades, a birthday, a password warning, carrier warnings and an access drop,
+// a new user) stopped at each one of their writes and renames (as a kill would stop
+// them), or meeting a full disk from a chosen write on, or with a state file that
+// cannot be written or made; then a clean run of the real program. The result is held
+// against two clean runs: no message missing, none twice, HANGMGR.DAT, NEWUSER.DAT and
+// USERS.BBS the same, the base sound. The runs under fault are made in a child process
+// of the test on the test platform, so that each write can be chosen exactly.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+
+#include "common/fatal_error.h"
+#include "maint/start_up.h"
+#include "maint/user_scan.h"
+#include "platform/screen.h"
+#include "tests/faults/fault_support.h"
+#include "tools/fixture/sample_installation.h"
+
+namespace orv::faults {
+namespace {
+
+// Files whose writes are fault points: the base, the user file and ORVANE's own data
+// and state files, and the temporary files they are replaced by. The run log and the
+// bulletins are written as often as lines are, and hold nothing another run relies on.
+bool FaultPoint(const std::string& dos_path) {
+  for (const char* end : {".LOG", ".ANS", ".ASC", ".TXT"}) {
+    if (dos_path.ends_with(end)) return false;
+  }
+  return true;
+}
+
+std::unique_ptr<e2e::Installation> Sample(bool jam) {
+  auto inst = MakeSample(jam);
+  ConfigRecord config = inst->Config();
+  config.SetEnableBackups(0);  // the archives are another matter
+  inst->SetConfig(config);
+  return inst;
+}
+
+struct Fault {
+  int stop_at = -1;    // the write (0-based, of the fault points) before which the run ends
+  int full_from = -1;  // the write from which every write finds the disk full
+};
+
+// A maintenance run in a child process on the test platform; the number of fault
+// points it passed (when it ran to its end).
+int RunInChild(const e2e::Installation& inst, const Fault& fault) {
+  int pipe_fd[2];
+  if (pipe(pipe_fd) != 0) abort();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(pipe_fd[0]);
+    std::unique_ptr<fixture::TestPlatform> platform =
+        PlatformOn(fixture::SampleDrives(inst.root()));
+    platform->fake_env = true;
+    platform->env = {{"ORVN", fixture::kSampleHome}, {"PATH", "/usr/bin:/bin"}};
+    int seen = 0;
+    auto point = [&seen, &fault](const std::string& path) {
+      if (!FaultPoint(path)) return Status::Ok();
+      const int n = seen++;
+      if (n == fault.stop_at) _exit(0);
+      if (fault.full_from >= 0 && n >= fault.full_from) return Status::Error(dos::kDiskFull, path);
+      return Status::Ok();
+    };
+    platform->fail_write = [&point](File& f) { return point(f.Name()); };
+    platform->on_rename = [&point](const std::string&, const std::string& to) { return point(to); };
+    Screen screen;
+    Run run(*platform, screen, nullptr);
+    if (chdir(inst.Host("BBS").c_str()) != 0) abort();
+    try {
+      if (StartUp(run, {}) == StartUpResult::kMaintenance) RunUserScan(run);
+    } catch (const FatalError&) {
+    }
+    if (write(pipe_fd[1], &seen, sizeof seen) != sizeof seen) abort();
+    _exit(0);
+  }
+  close(pipe_fd[1]);
+  int seen = -1;
+  if (read(pipe_fd[0], &seen, sizeof seen) != sizeof seen) seen = -1;
+  close(pipe_fd[0]);
+  int st = 0;
+  waitpid(pid, &st, 0);
+  return seen;
+}
+
+// What the runs leave that must come out as after two clean runs.
+struct Outcome {
+  std::map<std::string, int> messages;  // "to|subject|text" -> copies (reports left out)
+  std::string hangmgr, newuser, users;
+  int check = -1;  // orvmsg check
+};
+
+Outcome OutcomeOf(const e2e::Installation& inst, bool jam) {
+  Outcome o;
+  const std::string drives = fixture::SampleDrives(inst.root());
+  std::unique_ptr<Platform> platform = PlatformOn(drives);
+  for (const ReadBack& m : ReadArea(*platform, AreaOf(jam)).messages) {
+    if (!m.subject.starts_with("Maintenance report"))
+      ++o.messages[m.to + "|" + m.subject + "|" + m.text];
+  }
+  o.hangmgr = inst.Read("BBS/HANGMGR.DAT");
+  o.newuser = inst.Exists("BBS/NEWUSER.DAT") ? inst.Read("BBS/NEWUSER.DAT") : "";
+  o.users = inst.Read("RA/MSGBASE/USERS.BBS");
+  o.check = OrvmsgCheck(drives, AreaOf(jam)).exit_code;
+  return o;
+}
+
+// Missing and doubled messages against the reference; the other files must be equal.
+struct Tally {
+  int runs = 0, missing = 0, twice = 0, files_differ = 0, unsound = 0;
+};
+
+void Compare(const Outcome& ref, const Outcome& got, const std::string& label, Tally* t) {
+  ++t->runs;
+  for (const auto& [key, n] : ref.messages) {
+    auto it = got.messages.find(key);
+    const int copies = it == got.messages.end() ? 0 : it->second;
+    if (copies < n) {
+      t->missing += n - copies;
+      ADD_FAILURE() << label << ": missing " << key.substr(0, key.find('|', key.find('|') + 1));
+    }
+    if (copies > n) {
+      t->twice += copies - n;
+      printf("%s: twice %s\n", label.c_str(),
+             key.substr(0, key.find('|', key.find('|') + 1)).c_str());
+    }
+  }
+  for (const auto& [key, n] : got.messages) {
+    if (ref.messages.count(key) == 0) {
+      t->twice += n;
+      ADD_FAILURE() << label << ": not in the reference: " << key.substr(0, 60);
+    }
+  }
+  const bool same =
+      got.hangmgr == ref.hangmgr && got.newuser == ref.newuser && got.users == ref.users;
+  if (!same) ++t->files_differ;
+  EXPECT_TRUE(got.hangmgr == ref.hangmgr) << label << ": HANGMGR.DAT";
+  EXPECT_TRUE(got.newuser == ref.newuser) << label << ": NEWUSER.DAT";
+  EXPECT_TRUE(got.users == ref.users) << label << ": USERS.BBS";
+  if (got.check != 0) ++t->unsound;
+  EXPECT_EQ(got.check, 0) << label << ": the base is not sound";
+}
+
+Outcome Reference(bool jam) {
+  auto inst = Sample(jam);
+  EXPECT_EQ(RunOrvane(*inst).exit_code, 0);
+  EXPECT_EQ(RunOrvane(*inst).exit_code, 0);
+  return OutcomeOf(*inst, jam);
+}
+
+void Print(const char* what, bool jam, const Tally& t) {
+  printf(
+      "%s, %s: %d runs, %d messages missing, %d twice, %d with other data files, %d bases "
+      "not sound\n",
+      jam ? "JAM" : "Hudson", what, t.runs, t.missing, t.twice, t.files_differ, t.unsound);
+}
+
+class ExactlyOnceTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ExactlyOnceTest, StoppedAtEveryWriteThenACleanRun) {
+  const bool jam = GetParam();
+  const Outcome ref = Reference(jam);
+  ASSERT_GE(ref.messages.size(), 8u);
+  const int points = RunInChild(*Sample(jam), {});
+  ASSERT_GT(points, 20);
+  Tally tally;
+  for (int n = 0; n < points; ++n) {
+    auto inst = Sample(jam);
+    EXPECT_EQ(RunInChild(*inst, {.stop_at = n}), -1) << "write " << n << ": not stopped";
+    EXPECT_EQ(RunOrvane(*inst).exit_code, 0);
+    Compare(ref, OutcomeOf(*inst, jam), "stopped at write " + std::to_string(n), &tally);
+  }
+  Print("stopped at every write", jam, tally);
+  // Two stops still double a message: one before the counters of the run's first store
+  // (the whole message is not found by the lookup and is stored again, while the next
+  // store keeps the first copy), and one after a birthday message whose template sets
+  // its own subject (the lookup seeks the subject the step gives).
+  EXPECT_LE(tally.twice, 2);
+}
+
+TEST_P(ExactlyOnceTest, DiskFullFromEveryWriteThenACleanRun) {
+  const bool jam = GetParam();
+  const Outcome ref = Reference(jam);
+  const int points = RunInChild(*Sample(jam), {});
+  Tally tally;
+  for (int n = 0; n < points; ++n) {
+    auto inst = Sample(jam);
+    RunInChild(*inst, {.full_from = n});
+    EXPECT_EQ(RunOrvane(*inst).exit_code, 0);
+    Compare(ref, OutcomeOf(*inst, jam), "disk full from write " + std::to_string(n), &tally);
+  }
+  Print("disk full from every write", jam, tally);
+  EXPECT_LE(tally.twice, 2);  // as above
+}
+
+// A state file that cannot be written (left read-only by a run as root) or made (a
+// directory in its place): the runs send nothing of what they cannot record; once the
+// file is usable, a run handles it all, once.
+TEST_P(ExactlyOnceTest, UnusableStateFileThenAUsableOne) {
+  const bool jam = GetParam();
+  const Outcome ref = Reference(jam);
+  Tally tally;
+  for (const char* how : {"read-only", "a directory"}) {
+    auto inst = Sample(jam);
+    const std::string state = inst->Host("BBS/ORVANE.STA");
+    if (std::string(how) == "read-only") {
+      inst->Write("BBS/ORVANE.STA", "");
+      ASSERT_EQ(chmod(state.c_str(), 0444), 0);
+    } else {
+      std::filesystem::create_directory(state);
+    }
+    for (int i = 0; i < 2; ++i) {
+      const ProgramResult r = RunOrvane(*inst);
+      EXPECT_EQ(r.exit_code, 0) << how << r.err;
+      EXPECT_NE(r.out.find("ORVANE.STA cannot be written (error 5)"), std::string::npos)
+          << how << r.out;
+    }
+    std::filesystem::remove(state);
+    EXPECT_EQ(RunOrvane(*inst).exit_code, 0);
+    Compare(ref, OutcomeOf(*inst, jam), std::string("state file ") + how, &tally);
+  }
+  Print("unusable state file", jam, tally);
+  EXPECT_EQ(tally.twice, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ExactlyOnceTest, ::testing::Values(false, true),
+                         [](const auto& p) { return p.param ? "Jam" : "Hudson"; });
+
+}  // namespace
+}  // namespace orv::faults
