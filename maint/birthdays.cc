@@ -80,8 +80,8 @@ uint16_t BirthdayStep(Run& run, const MacroContext& left) {
   const uint16_t age = UserAge(now.year, date);
   if (BirthMonth(date) != now.month || BirthDay(date) != now.day) return age;
   std::string name = user.UserName();
-  // A greeting is recorded before its message is stored, with the area's high mark; a
-  // run that finds one still open looks for the message before it sends it again.
+  // A greeting is recorded before its message is stored, with the area's high mark; one
+  // still open when a run starts is done when its message is found in the area then.
   const std::optional<int32_t> greeting = run.state.Greeting(now, name);
   if (greeting && *greeting == kGreetingDone) return age;  // by a run earlier today
   if (!EventsRecordable(run)) return age;
@@ -93,10 +93,8 @@ uint16_t BirthdayStep(Run& run, const MacroContext& left) {
   if (TemplateFound(run, template_name, "birthday message", name)) {
     Show(run, " \xFA Sending Happy Birthday Message (" + template_name + ").");
     Show(run, "");
-    if (greeting && StoredSince(run, *greeting, name, "Happy Birthday!")) {
-      Show(run, " \xFA The run before stored it.");
-      run.state.Greet(now, name, kGreetingDone);
-    } else if (greeting || run.state.Greet(now, name, AreaHighMark(run)) || !run.state.loaded()) {
+    // A greeting still open is one whose message the area lacked when the run started.
+    if (greeting || run.state.Greet(now, name, AreaHighMark(run)) || !run.state.loaded()) {
       MacroContext macros = left.For(name);
       macros.age = age;
       const Posted posted =

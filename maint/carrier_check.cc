@@ -87,7 +87,7 @@ bool PostToUser(Run& run, const std::string& base, const std::string& what,
   Show(run, " \xFA " + sending + " (" + template_name + ").");
   Show(run, "");
   const std::string name = run.users.record().UserName();
-  if (begun && StoredSince(run, intent.high, name, subject)) {
+  if (begun && intent.stored) {
     Show(run, " \xFA The run before stored it.");
     return true;
   }
@@ -144,7 +144,10 @@ EventIntent Decide(Run& run, const OffenderFile& f, bool found) {
   } else {
     intent.action = kCountOnly;
   }
-  if (intent.action != kNoMessage && intent.action != kCountOnly) intent.high = AreaHighMark(run);
+  if (intent.action != kNoMessage && intent.action != kCountOnly) {
+    intent.high = AreaHighMark(run);
+    intent.recipient = RecipientCrc(run.users.record().UserName());
+  }
   return intent;
 }
 

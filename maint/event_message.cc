@@ -1,6 +1,8 @@
 #include "maint/event_message.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "common/text_routines.h"
 #include "maint/composer.h"
@@ -49,39 +51,41 @@ int32_t AreaHighMark(Run& run) {
   return high < 0 ? 0 : high;
 }
 
-bool StoredSince(Run& run, int32_t high, const std::string& recipient, const std::string& subject) {
-  if (high < 0) return false;
-  bool exists = false;
-  std::unique_ptr<MessageBase> area = OpenExisting(run, &exists);
-  if (!area) return false;
-  const std::string to = UpperCaseText(recipient);
-  const std::string from = UpperCaseText(run.config.SenderName());
-  // Only a whole store counts: one the counters do not take in yet is an unfinished
-  // store, which the next store takes back.
-  const int32_t counted = area->GetHighMsgNumber();
-  bool found = false;
-  int32_t number = 0;
-  for (area->SeekFirst(high + 1); area->SeekFound() && !found; area->SeekNext()) {
-    area->ReadHeader();
-    number = area->GetMsgNumber();
-    const std::string stored = area->GetSubject();
-    found = number <= counted && !area->IsDeleted() && SameName(area->GetTo(), to) &&
-            SameName(area->GetFrom(), from) &&
-            (stored == subject || stored.starts_with(subject.substr(0, 60) + " ("));
-  }
-  // A JAM store writes the whole message before the header's count of active messages:
-  // the last message is whole but not yet counted when the area holds more active ones
-  // than the count says. The area is read through only here, after a run was stopped.
-  if (found && run.config.UseJamBase() && number == counted) {
+void ResolveBegunEvents(Run& run) {
+  // Number and recipient of each counted message from the sender above the lowest mark.
+  std::vector<std::pair<int32_t, uint32_t>> messages;
+  auto load = [&run, &messages](int32_t lowest) {
+    bool exists = false;
+    std::unique_ptr<MessageBase> area = OpenExisting(run, &exists);
+    if (!area) return;
+    const std::string from = UpperCaseText(run.config.SenderName());
+    // Only a whole store counts: one the counters do not take in yet is an unfinished
+    // store, which the next store takes back.
+    const int32_t counted = area->GetHighMsgNumber();
     int32_t active = 0;
     for (area->SeekFirst(1); area->SeekFound(); area->SeekNext()) {
       area->ReadHeader();
-      if (!area->IsDeleted()) ++active;
+      const int32_t number = area->GetMsgNumber();
+      if (area->IsDeleted() || number > counted) continue;
+      ++active;
+      if (number > lowest && SameName(area->GetFrom(), from)) {
+        messages.emplace_back(number, RecipientCrc(area->GetTo()));
+      }
     }
-    found = active <= area->GetMessageCount();
-  }
-  (void)area->Close();
-  return found;
+    // A JAM store writes the whole message before the header's count of active
+    // messages: the last one is not yet counted when there are more than it says.
+    if (run.config.UseJamBase() && active > area->GetMessageCount() && !messages.empty() &&
+        messages.back().first == counted) {
+      messages.pop_back();
+    }
+    (void)area->Close();
+  };
+  run.state.ResolveStored(load, [&messages](uint32_t recipient, int32_t high) {
+    for (const auto& [number, to] : messages) {
+      if (number > high && to == recipient) return true;
+    }
+    return false;
+  });
 }
 
 }  // namespace orv

@@ -22,9 +22,10 @@ bool EventsRecordable(Run& run);
 // kUnknownHigh when it cannot be read.
 int32_t AreaHighMark(Run& run);
 
-// True when the configured area (its board, for a Hudson base) holds a message from the
-// configured sender to `recipient` (names compared without regard to case) with the
-// subject (or its first part, "(1/2)"), numbered above `high`.
-bool StoredSince(Run& run, int32_t high, const std::string& recipient, const std::string& subject);
+// Looks, once and before anything is stored, for the messages of the events and
+// greetings that an earlier run began and may have stored: the configured area (its
+// board, for a Hudson base) holding a counted message from the configured sender to the
+// recipient numbered above the recorded high mark (RunState::ResolveStored).
+void ResolveBegunEvents(Run& run);
 
 }  // namespace orv

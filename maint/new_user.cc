@@ -83,6 +83,7 @@ void WelcomeNewUser(Run& run, NewUserIndex& index, const std::string& caller,
   } else {
     intent.key = crc;
     intent.high = with_message ? AreaHighMark(run) : 0;
+    if (found) intent.recipient = RecipientCrc(run.users.record().UserName());
     if (!event.Begin(intent)) return;
   }
   // The entry is made once: a run stopped after making it finds it there.
@@ -95,8 +96,7 @@ void WelcomeNewUser(Run& run, NewUserIndex& index, const std::string& caller,
     if (TemplateFound(run, template_name, "welcome message", caller)) {
       Show(run, " \xFA Sending welcome message (" + template_name + ").");
       Show(run, "");
-      if (begun != nullptr && StoredSince(run, intent.high, user.UserName(),
-                                          "Welcome to " + run.config.BbsName() + "!")) {
+      if (begun != nullptr && intent.stored) {
         Show(run, " \xFA The run before stored it.");
       } else {
         const Posted posted = PostTemplateMessage(

@@ -37,10 +37,11 @@ bool WarnOwner(Run& run, const std::string& caller, const MacroContext& left, Lo
     intent = *begun;
   } else {
     intent.high = AreaHighMark(run);
+    intent.recipient = RecipientCrc(caller);
     if (!event.Begin(intent)) return false;
   }
   Show(run, " \xFA Sending warning message. (" + template_name + ").");
-  if (begun != nullptr && StoredSince(run, intent.high, caller, "Password Failure!")) {
+  if (begun != nullptr && intent.stored) {
     Show(run, " \xFA The run before stored it.");
     return true;
   }

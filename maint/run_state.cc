@@ -1,5 +1,6 @@
 #include "maint/run_state.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "common/file_routines.h"
@@ -32,6 +33,8 @@ constexpr size_t kMonthOffset = 4;
 constexpr size_t kDayOffset = 5;
 constexpr size_t kNameCrcOffset = 8;
 constexpr size_t kGreetingHighOffset = 12;
+constexpr size_t kGreetingRecipientOffset = 16;
+constexpr size_t kGreetingLevelOffset = 20;  // u16
 // An intent.
 constexpr size_t kLineOffset = 4;
 constexpr size_t kEventKindOffset = 8;
@@ -40,7 +43,8 @@ constexpr size_t kCountOffset = 10;
 constexpr size_t kTotalOffset = 12;  // u16
 constexpr size_t kKeyOffset = 16;
 constexpr size_t kHighOffset = 20;
-static_assert(kHighOffset + 4 <= kCheckOffset && kCheckOffset + 4 == RunState::kRecordSize);
+constexpr size_t kRecipientOffset = 24;
+static_assert(kRecipientOffset + 4 == kCheckOffset && kCheckOffset + 4 == RunState::kRecordSize);
 
 uint32_t CheckValue(const uint8_t* rec) {
   return TextCrc32(std::string_view(reinterpret_cast<const char*>(rec), kCheckOffset));
@@ -96,6 +100,7 @@ EventIntent IntentOf(const uint8_t* rec) {
   i.total = DecodeFixed16(rec + kTotalOffset);
   i.key = DecodeFixed32(rec + kKeyOffset);
   i.high = static_cast<int32_t>(DecodeFixed32(rec + kHighOffset));
+  i.recipient = DecodeFixed32(rec + kRecipientOffset);
   return i;
 }
 
@@ -213,6 +218,7 @@ bool RunState::SetIntent(unsigned node, const EventIntent& intent) {
   EncodeFixed16(rec.data() + kTotalOffset, intent.total);
   EncodeFixed32(rec.data() + kKeyOffset, intent.key);
   EncodeFixed32(rec.data() + kHighOffset, static_cast<uint32_t>(intent.high));
+  EncodeFixed32(rec.data() + kRecipientOffset, intent.recipient);
   if (!Put(SlotOf(intent_slots_, node), rec)) return false;
   intents_[node] = intent;
   return true;
@@ -238,7 +244,22 @@ bool RunState::AnyOpenGreeting(const LocalTime& day) const {
   return false;
 }
 
-bool RunState::Greet(const LocalTime& day, const std::string& name, int32_t high) {
+uint32_t RecipientCrc(const std::string& name) {
+  return TextCrc32(UpperCaseText(name.substr(0, 35)));
+}
+
+uint16_t RunState::GreetingLevel(const LocalTime& day, const std::string& name) const {
+  const uint32_t crc = NameCrc(name);
+  for (const Record& rec : records_) {
+    if (SameDay(rec.data(), day) && DecodeFixed32(rec.data() + kNameCrcOffset) == crc) {
+      return DecodeFixed16(rec.data() + kGreetingLevelOffset);
+    }
+  }
+  return 0;
+}
+
+bool RunState::Greet(const LocalTime& day, const std::string& name, int32_t high,
+                     const std::string& recipient, uint16_t level) {
   if (!recordable()) return false;
   const uint32_t crc = NameCrc(name);
   // The user's greeting of the day is changed in its place; otherwise a free record, or
@@ -248,7 +269,10 @@ bool RunState::Greet(const LocalTime& day, const std::string& name, int32_t high
   for (uint32_t k = 0; k < records_.size(); ++k) {
     const uint8_t* r = records_[k].data();
     if (SameDay(r, day) && DecodeFixed32(r + kNameCrcOffset) == crc) {
-      if (static_cast<int32_t>(DecodeFixed32(r + kGreetingHighOffset)) == high) return true;
+      if (static_cast<int32_t>(DecodeFixed32(r + kGreetingHighOffset)) == high &&
+          DecodeFixed16(r + kGreetingLevelOffset) == level) {
+        return true;
+      }
       slot = k;
       break;
     }
@@ -264,7 +288,45 @@ bool RunState::Greet(const LocalTime& day, const std::string& name, int32_t high
   rec[kDayOffset] = static_cast<uint8_t>(day.day);
   EncodeFixed32(rec.data() + kNameCrcOffset, crc);
   EncodeFixed32(rec.data() + kGreetingHighOffset, static_cast<uint32_t>(high));
+  EncodeFixed32(rec.data() + kGreetingRecipientOffset,
+                RecipientCrc(recipient.empty() ? name : recipient));
+  EncodeFixed16(rec.data() + kGreetingLevelOffset, level);
   return Put(slot, rec);
+}
+
+void RunState::ResolveStored(const std::function<void(int32_t lowest)>& lowest,
+                             const std::function<bool(uint32_t recipient, int32_t high)>& stored) {
+  auto open_intent = [this](unsigned node, const EventIntent& i) {
+    const LogMark* m = Mark(node);
+    const bool handled = m != nullptr && (i.line < m->handled ||
+                                          (i.line == m->handled && (m->handled_kinds & i.kind)));
+    return !handled && i.high >= 0;
+  };
+  auto open_greeting = [](const Record& r) {
+    const int32_t high = static_cast<int32_t>(DecodeFixed32(r.data() + kGreetingHighOffset));
+    return r[kKindOffset] == kGreetingKind && high != kGreetingDone && high >= 0;
+  };
+  std::optional<int32_t> low;
+  for (const auto& [node, i] : intents_) {
+    if (open_intent(node, i)) low = std::min(low.value_or(i.high), i.high);
+  }
+  for (const Record& r : records_) {
+    const int32_t high = static_cast<int32_t>(DecodeFixed32(r.data() + kGreetingHighOffset));
+    if (open_greeting(r)) low = std::min(low.value_or(high), high);
+  }
+  if (!low) return;
+  lowest(*low);
+  for (auto& [node, i] : intents_) {
+    if (open_intent(node, i)) i.stored = stored(i.recipient, i.high);
+  }
+  for (uint32_t k = 0; k < records_.size(); ++k) {
+    Record rec = records_[k];
+    if (!open_greeting(rec)) continue;
+    const int32_t high = static_cast<int32_t>(DecodeFixed32(rec.data() + kGreetingHighOffset));
+    if (!stored(DecodeFixed32(rec.data() + kGreetingRecipientOffset), high)) continue;
+    EncodeFixed32(rec.data() + kGreetingHighOffset, static_cast<uint32_t>(kGreetingDone));
+    if (recordable()) (void)Put(k, rec);
+  }
 }
 
 bool RunState::Put(uint32_t slot, Record& rec) {

@@ -12,6 +12,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -43,14 +44,20 @@ struct LogMark {
 // only when the count is not yet made, and stores the message only when the area holds
 // no message to the user numbered above `high`.
 struct EventIntent {
-  uint32_t line = 0;   // start of the event's line in the log
-  uint8_t kind = 0;    // the event's kind (one bit)
-  uint8_t action = 0;  // the message, as its step names it
-  uint8_t count = 0;   // the drop count the message is made for
-  uint16_t total = 0;  // the offender's Total once the drop is counted
-  uint32_t key = 0;    // the step's own check (a new user's NEWUSER.DAT entry)
-  int32_t high = 0;    // the area's highest message number before the store
+  uint32_t line = 0;       // start of the event's line in the log
+  uint8_t kind = 0;        // the event's kind (one bit)
+  uint8_t action = 0;      // the message, as its step names it
+  uint8_t count = 0;       // the drop count the message is made for
+  uint16_t total = 0;      // the offender's Total once the drop is counted
+  uint32_t key = 0;        // the step's own check (a new user's NEWUSER.DAT entry)
+  int32_t high = 0;        // the area's highest message number before the store
+  uint32_t recipient = 0;  // check value of the recipient's name (RecipientCrc)
+  bool stored = false;     // found stored in the area when the run started (not kept)
 };
+
+// The check value of a recipient's name as a message header keeps it: upper-cased, and
+// cut to the 35 characters a Hudson header holds.
+uint32_t RecipientCrc(const std::string& name);
 
 // The high mark of a greeting whose message was stored, or that had none to store.
 inline constexpr int32_t kGreetingDone = INT32_MIN;
@@ -96,7 +103,20 @@ class RunState {
   }
   // Records the greeting before its message is stored; false when it could not be
   // written. Greetings of days more than kGreetingDays before the day make room.
-  bool Greet(const LocalTime& day, const std::string& name, int32_t high = 0);
+  // A greeting under a key of a step's own (`name`) keeps its recipient and the level
+  // its message is about.
+  bool Greet(const LocalTime& day, const std::string& name, int32_t high = 0,
+             const std::string& recipient = "", uint16_t level = 0);
+  // The level recorded with the greeting; 0 when there is none.
+  uint16_t GreetingLevel(const LocalTime& day, const std::string& name) const;
+
+  // Begun events not yet handled and open greetings: each whose message `stored` finds
+  // in the area (by recipient check value, above its high mark) is taken as stored: a
+  // greeting is recorded done, an event's intent marked stored. Made once, before the
+  // run stores anything, so that no later message is mistaken for one of them. The
+  // lowest high mark among them goes first to `lowest` (not called when there are none).
+  void ResolveStored(const std::function<void(int32_t lowest)>& lowest,
+                     const std::function<bool(uint32_t recipient, int32_t high)>& stored);
 
   // Whether any greeting of the day is recorded whose message may not be stored yet.
   bool AnyOpenGreeting(const LocalTime& day) const;

@@ -159,33 +159,29 @@ void PostThankYou(Run& run, UpgradeKind kind, const UpgradeRule& rule, const Mac
       PostTemplateMessage(run, run.home_dir + template_name, texts.subject, run.config.SenderName(),
                           name, run.config.BoardNumber(), macros);
   if (!posted.kept_for_later()) {
-    run.state.Greet(run.platform.Now(), ThankYouKey(kind, name), kGreetingDone);
+    run.state.Greet(run.platform.Now(), ThankYouKey(kind, name), kGreetingDone, name);
   }
 }
 
-// A thank-you that a run stopped after the upgrade left open: sent unless the area
-// holds it.
+// A thank-you that a run stopped after the upgrade left open (its message not found in
+// the area at the start of this run): sent when the level it was recorded for stands.
 void FinishThankYous(Run& run, UpgradeKind kind, const std::vector<UpgradeRule>& rules,
                      const MacroContext& left) {
   const LocalTime now = run.platform.Now();
   if (!run.state.AnyOpenGreeting(now)) return;
   const UserRecord& user = run.users.record();
-  const std::string name = user.UserName();
-  const std::optional<int32_t> open = run.state.Greeting(now, ThankYouKey(kind, name));
+  const std::string key = ThankYouKey(kind, user.UserName());
+  const std::optional<int32_t> open = run.state.Greeting(now, key);
   if (!open || *open == kGreetingDone) return;
+  if (run.state.GreetingLevel(now, key) != user.SecurityLevel()) return;  // never written
   for (const UpgradeRule& rule : rules) {
-    if (rule.Target() == 0 || rule.NewSec() != user.SecurityLevel() ||
-        UserCount(user, kind) < rule.Target()) {
-      continue;
-    }
-    if (StoredSince(run, *open, name, TextsOf(kind).subject)) {
-      run.state.Greet(now, ThankYouKey(kind, name), kGreetingDone);
-    } else {
+    if (rule.Target() != 0 && rule.NewSec() == user.SecurityLevel() &&
+        UserCount(user, kind) >= rule.Target()) {
       EndLine(run);
       PostThankYou(run, kind, rule, left);
       EndLine(run);
+      return;
     }
-    return;
   }
 }
 
@@ -239,6 +235,7 @@ void RunUserScan(Run& run) {
   Check(run.users.Open(run.platform, run.user_file_dir + "USERS.BBS"));
   run.state.Load(run.platform, run.home_dir, nullptr);
   (void)EventsRecordable(run);  // said before the first message
+  ResolveBegunEvents(run);
   ScanTables tables;
   MacroContext left;  // what the messages' macros show, as the steps leave it
   // The end is tested again for every record: the BBS may add or remove users
@@ -279,7 +276,8 @@ void ApplyUpgradeRule(Run& run, UpgradeKind kind, const UpgradeRule& rule, uint3
   if (LeftWhileOnLine(run, name)) return;
   const std::string template_name = texts.template_base + WordToText(run.users.record().Language());
   if (FilePresent(run.platform, run.home_dir + template_name)) {
-    run.state.Greet(run.platform.Now(), ThankYouKey(kind, name), AreaHighMark(run));
+    run.state.Greet(run.platform.Now(), ThankYouKey(kind, name), AreaHighMark(run), name,
+                    rule.NewSec());
   }
   const AccountChange change{rule.NewSec(), texts.comment, true};
   if (!WriteAccountChange(run, record, name, change, rule.OldSec())) {

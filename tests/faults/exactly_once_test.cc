@@ -1,8 +1,9 @@
 // Exactly once under faults: maintenance runs on the sample installation (every kind of
 // event: upgrades, a birthday, a password warning, carrier warnings and an access drop,
 // a new user) stopped at each one of their writes and renames (as a kill would stop
-// them), or meeting a full disk from a chosen write on, or with a state file that
-// cannot be written or made; then a clean run of the real program. The result is held
+// them), or meeting a full disk from a chosen write on, killed for real at random
+// moments, or with a state file that cannot be written or made; then a clean run of the
+// real program. The result is held
 // against two clean runs: no message missing, none twice, HANGMGR.DAT, NEWUSER.DAT and
 // USERS.BBS the same, the base sound. The runs under fault are made in a child process
 // of the test on the test platform, so that each write can be chosen exactly.
@@ -11,8 +12,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <random>
 
 #include "common/fatal_error.h"
 #include "maint/start_up.h"
@@ -126,8 +129,7 @@ void Compare(const Outcome& ref, const Outcome& got, const std::string& label, T
     }
     if (copies > n) {
       t->twice += copies - n;
-      printf("%s: twice %s\n", label.c_str(),
-             key.substr(0, key.find('|', key.find('|') + 1)).c_str());
+      ADD_FAILURE() << label << ": twice " << key.substr(0, key.find('|', key.find('|') + 1));
     }
   }
   for (const auto& [key, n] : got.messages) {
@@ -176,11 +178,6 @@ TEST_P(ExactlyOnceTest, StoppedAtEveryWriteThenACleanRun) {
     Compare(ref, OutcomeOf(*inst, jam), "stopped at write " + std::to_string(n), &tally);
   }
   Print("stopped at every write", jam, tally);
-  // Two stops still double a message: one before the counters of the run's first store
-  // (the whole message is not found by the lookup and is stored again, while the next
-  // store keeps the first copy), and one after a birthday message whose template sets
-  // its own subject (the lookup seeks the subject the step gives).
-  EXPECT_LE(tally.twice, 2);
 }
 
 TEST_P(ExactlyOnceTest, DiskFullFromEveryWriteThenACleanRun) {
@@ -195,7 +192,6 @@ TEST_P(ExactlyOnceTest, DiskFullFromEveryWriteThenACleanRun) {
     Compare(ref, OutcomeOf(*inst, jam), "disk full from write " + std::to_string(n), &tally);
   }
   Print("disk full from every write", jam, tally);
-  EXPECT_LE(tally.twice, 2);  // as above
 }
 
 // A state file that cannot be written (left read-only by a run as root) or made (a
@@ -225,7 +221,37 @@ TEST_P(ExactlyOnceTest, UnusableStateFileThenAUsableOne) {
     Compare(ref, OutcomeOf(*inst, jam), std::string("state file ") + how, &tally);
   }
   Print("unusable state file", jam, tally);
-  EXPECT_EQ(tally.twice, 0);
+}
+
+// A few real kills of the program (SIGKILL at a random moment of its run), each followed
+// by a clean run. ORVN_KILL_SEED=<n> repeats a sequence.
+TEST_P(ExactlyOnceTest, KilledAtRandomThenACleanRun) {
+  const bool jam = GetParam();
+  const Outcome ref = Reference(jam);
+  const char* given = getenv("ORVN_KILL_SEED");
+  const uint32_t seed =
+      given ? static_cast<uint32_t>(std::strtoul(given, nullptr, 10)) : std::random_device{}();
+  printf("ORVN_KILL_SEED=%u\n", seed);
+  std::mt19937 random(seed);
+  const auto start = std::chrono::steady_clock::now();
+  (void)RunOrvane(*Sample(jam));
+  const int64_t span = std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::steady_clock::now() - start)
+                           .count();
+  std::uniform_int_distribution<int64_t> moment(0, span);
+  Tally tally;
+  int killed = 0;
+  for (int i = 0; i < 12; ++i) {
+    auto inst = Sample(jam);
+    auto child = StartOrvane(*inst);
+    usleep(static_cast<useconds_t>(moment(random)));  // the one real wait: the moment of the kill
+    child->Kill();
+    if (!child->Wait().exited) ++killed;
+    EXPECT_EQ(RunOrvane(*inst).exit_code, 0);
+    Compare(ref, OutcomeOf(*inst, jam), "kill " + std::to_string(i), &tally);
+  }
+  printf("%d of the runs killed\n", killed);
+  Print("killed at random", jam, tally);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ExactlyOnceTest, ::testing::Values(false, true),
