@@ -11,6 +11,8 @@ PREFIX ?= /usr/local
 # WERROR=ON makes every compiler warning an error (CI).
 WERROR ?= OFF
 CONFIGURE = cmake -S . -G Ninja -DORV_WERROR=$(WERROR)
+# Installs (as root) or names (otherwise) the Debian packages a target needs.
+DEPS = tools/deps.sh
 
 .PHONY: all build programs test test-plain test-asan test-clang format-check demo install bench \
 	fuzz deb clean
@@ -18,12 +20,14 @@ CONFIGURE = cmake -S . -G Ninja -DORV_WERROR=$(WERROR)
 all: build
 
 build:
-	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@$(DEPS) test
+	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_TESTS=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# The programs and tools alone, without the tests.
+# The programs and tools alone, without the tests (and without GoogleTest).
 programs:
-	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@$(DEPS) demo
+	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_TESTS=OFF >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target programs
 
 test: test-plain test-asan
@@ -32,12 +36,14 @@ test-plain: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-asan:
-	@$(CONFIGURE) -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DORV_SANITIZE=ON >/dev/null
+	@$(DEPS) test
+	@$(CONFIGURE) -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DORV_SANITIZE=ON -DORV_TESTS=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 # The programs and the tests built with clang and run.
 test-clang:
+	@$(DEPS) ci
 	@$(CONFIGURE) -B $(CLANG_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(CLANG_BUILD) -j $(JOBS)
 	cd $(CLANG_BUILD) && ctest --output-on-failure -j $(JOBS)
