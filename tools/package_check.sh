@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The Debian package as a sysop gets it: built by make deb, checked by lintian,
+# The Debian package as a sysop gets it: built by make deb, checked by lintian, its
+# maintainer scripts run for install, upgrade, remove and purge against a fake systemctl,
 # installed on this machine, its programs and manual page found where they belong, its
 # units verified by systemd, and removed again without a trace.
 set -euo pipefail
@@ -9,6 +10,7 @@ export DEBIAN_FRONTEND=noninteractive
 make deb
 deb=$(ls build-deb/orvane_*.deb | grep -v dbgsym)
 lintian --fail-on error "$deb"
+tools/maintainer_scripts_check.sh "$deb"
 apt-get install -y -qq "./$deb"
 
 /usr/bin/orvane --version
