@@ -4,9 +4,9 @@
 # as root; otherwise one line names the apt-get command and the script fails.
 # Usage: tools/deps.sh demo|test|ci
 set -eu
-demo="build-essential cmake ninja-build libncurses-dev zip"
-test="$demo libgtest-dev tmux unzip groff-base"
-ci="$test python3 clang clang-format libclang-rt-dev debhelper lintian systemd man-db"
+demo="build-essential cmake ninja-build libncurses-dev zip unzip"
+test="$demo libgtest-dev tmux groff-base"
+ci="$test python3 clang clang-format libclang-rt-dev debhelper lintian systemd man-db dosbox nasm"
 case "${1:-}" in
   demo) want=$demo ;;
   test) want=$test ;;
