@@ -124,5 +124,27 @@ TEST(OrvaneEnvironmentTest, StartedAsRootWorksAsTheOwnerOfTheHomeDirectory) {
                  ") belongs to root: every file this run makes will belong to root"));
 }
 
+TEST(OrvaneEnvironmentTest, OrvmsgStartedAsRootWorksAsTheOwnerOfTheBaseDirectory) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root";
+  Installation inst;
+  ASSERT_EQ(chmod(inst.root().c_str(), 0755), 0);
+  std::filesystem::create_directories(inst.Host("RA/JAM"));
+  GiveTree(inst.root() + "/c", 65534, 65534);
+  ProgramResult r =
+      RunProgram(std::string(ORV_BUILD_DIR) + "/orvmsg", {"create", "JC:\\RA\\JAM\\AUTO"},
+                 {"ORVN_DRIVES=C=" + inst.root() + "/c"}, "/");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("orvmsg: Started as root: working as "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("the owner of C:\\RA\\JAM\\ (" + inst.Host("RA/JAM") + ")"),
+            std::string::npos)
+      << r.err;
+  for (const auto& e : std::filesystem::directory_iterator(inst.Host("RA/JAM"))) {
+    struct stat st;
+    ASSERT_EQ(lstat(e.path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u) << e.path();
+  }
+  EXPECT_FALSE(std::filesystem::is_empty(inst.Host("RA/JAM")));
+}
+
 }  // namespace
 }  // namespace orv::e2e

@@ -10,11 +10,14 @@
 #include <memory>
 #include <string>
 
+#include "common/shown_path.h"
 #include "common/text_routines.h"
 #include "msgbase/file_layer.h"
 #include "msgbase/hudson_message_base.h"
 #include "msgbase/jam_message_base.h"
 #include "msgbase/message_base.h"
+#include "platform/owner_switch.h"
+#include "platform/screen.h"
 #include "tools/orvmsg/area_check.h"
 #include "tools/orvmsg/command_line.h"
 #include "tools/orvmsg/diagnosis.h"
@@ -264,6 +267,17 @@ int Main(int argc, char** argv) {
     fprintf(stderr, "orvmsg: %s: %s\n", FieldText(id).c_str(), problem.c_str());
     return kExitUnreadable;
   }
+  // Started as root: as the owner of the base's directory, so that nothing it makes or
+  // mends belongs to root.
+  std::string base_dir = PlaceOf(id).where;
+  base_dir.erase(base_dir.find_last_of('\\') + 1);
+  const OwnerSwitch owner =
+      SwitchToOwnerOf(ShownHostPath(*platform, base_dir), ShownPath(*platform, base_dir));
+  if (owner.outcome == OwnerSwitch::Outcome::kSwitched ||
+      owner.outcome == OwnerSwitch::Outcome::kFailed) {
+    fprintf(stderr, "orvmsg: %s\n", Cp437ToUtf8(owner.line).c_str());
+  }
+  if (owner.outcome == OwnerSwitch::Outcome::kFailed) return kExitUnreadable;
   const bool hudson = id[0] == 'H' || id[0] == 'h';
   if ((line.board != 0 || line.all_boards) && !hudson) {
     fprintf(stderr, "orvmsg: %s: --board is for a Hudson base; a JAM area has no boards\n",
