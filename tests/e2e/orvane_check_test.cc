@@ -128,3 +128,21 @@ TEST(OrvaneCheckTest, JamAreasAreCheckedAsTheWritersSeeThem) {
 
 }  // namespace
 }  // namespace orv::e2e
+
+namespace orv::e2e {
+namespace {
+
+// Without ORVN the home directory is where ORVANE.CFG lies beside the program: the
+// check, started in another directory, finds it there as a run does.
+TEST(OrvaneCheckTest, FindsTheConfigurationBesideTheProgram) {
+  Installation inst;
+  fixture::WriteSampleTemplates(inst.root());
+  std::filesystem::copy_file(OrvaneProgram(), inst.Host("BBS/orvane"));
+  ProgramResult r = inst.Orvane({"--check"}, {}, "RA", inst.Host("BBS/orvane"));
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(Lines(r, "error"), std::vector<std::string>{}) << r.out;
+  EXPECT_TRUE(Has(Lines(r, "ok"), "home directory C:\\BBS\\ is writable")) << r.out;
+}
+
+}  // namespace
+}  // namespace orv::e2e

@@ -38,7 +38,7 @@ std::string Field(const UserRecord& user, size_t offset, size_t length) {
 }
 
 TEST_F(AccountChangeTest, WritesTheCommentAndTheLevelAndNothingElse) {
-  WriteAccountChange(h_.run, 1, "BOB BAKER", {.security_level = 30, .comment = "Thanks"});
+  WriteAccountChange(h_.run, 1, "BOB BAKER", {.security_level = 30, .comment = "Thanks"}, 10);
   const UserRecord& bob = h_.run.users.record();
   const uint32_t at = UserRecord::kSize;
   const size_t comment_length = UserRecord::kUserCommentCapacity + 1;
@@ -53,7 +53,7 @@ TEST_F(AccountChangeTest, WritesTheCommentAndTheLevelAndNothingElse) {
   // A comment already there stays: only the level is written.
   h_.platform.writes.clear();
   WriteAccountChange(h_.run, 1, "Bob Baker",
-                     {.security_level = 40, .comment = "Other", .comment_when_empty = true});
+                     {.security_level = 40, .comment = "Other", .comment_when_empty = true}, 30);
   EXPECT_EQ(h_.platform.writes,
             (Writes{{at + UserRecord::kSecurityLevelOffset,
                      Field(h_.run.users.record(), UserRecord::kSecurityLevelOffset, 2)}}));
