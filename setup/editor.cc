@@ -5,6 +5,7 @@
 #include "common/file_routines.h"
 #include "common/start_settings.h"
 #include "common/text_routines.h"
+#include "common/whole_file.h"
 #include "setup/dialogs.h"
 
 namespace orv::setup {
@@ -50,19 +51,26 @@ std::string Editor::LocalFile(const std::string& name) {
 Editor::Load Editor::LoadConfiguration() {
   const std::string path = LocalFile(kConfigFileName);
   Status s = platform_.Open(path, OpenMode::kReadWrite, &config_file_);
-  if (s.Is(dos::kFileNotFound)) {
+  uint32_t size = 0;
+  if (s.ok()) Check(config_file_->Size(&size));
+  // An empty file holds no record: what a creation cut short by a full disk left before
+  // creations were made whole. It is made anew like a missing one.
+  if (s.Is(dos::kFileNotFound) || (s.ok() && size == 0)) {
+    if (config_file_) Check(config_file_->Close());
+    config_file_.reset();
     std::string dir = home_dir_;
     if (dir.empty()) Check(platform_.CurrentDirectory(&dir));
-    Check(platform_.Create(path, &config_file_));
     config_ = ConfigRecord::Defaults(dir);
     SeedFromRemoteAccess(platform_, &config_);
-    Check(config_file_->Write(config_.bytes().data(), ConfigRecord::kSize));
+    // Whole or not at all: a failure leaves no file that a later start would refuse.
+    Check(ReplaceWholeFile(platform_, path,
+                           std::string_view(reinterpret_cast<const char*>(config_.bytes().data()),
+                                            ConfigRecord::kSize)));
+    Check(platform_.Open(path, OpenMode::kReadWrite, &config_file_));
     on_disk_ = config_;
     return Load::kCreated;
   }
   Check(s);
-  uint32_t size = 0;
-  Check(config_file_->Size(&size));
   if (size != ConfigRecord::kSize) {
     config_file_->Close().ok();
     config_file_.reset();

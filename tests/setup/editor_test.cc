@@ -433,24 +433,47 @@ TEST_F(EditorTest, SavingKeepsTheBannerTheFileWasMadeWith) {
 namespace orv::setup {
 namespace {
 
-TEST_F(EditorTest, FailureToCreateTheFileIsAFatalErrorNamingIt) {
-  fixture::TestPlatform platform(posix_.get());
-  testing::StepTheClock(&platform);
-  platform.on_create = [&platform](const std::string& p) {  // as a read-only directory would
-    std::string full;
-    (void)platform.FullPath(p, &full);
-    return Status::Error(dos::kAccessDenied, full);
-  };
-  Editor editor(platform, screen_, keys_);
-  try {
-    editor.Run();
-    FAIL() << "no fatal error";
-  } catch (const FatalError& e) {
-    EXPECT_EQ(e.status.code(), 5);
-    EXPECT_EQ(FatalReportLine(e.status),
-              std::string("Run-time error 5: ") + DosErrorText(5) + ", C:\\BBS\\ORVANE.CFG");
+// ORVANE.CFG is made whole or not at all: a full disk or a refused rename is the fatal
+// error naming it and leaves nothing behind, so the next start makes it anew rather than
+// meeting a short file it would refuse.
+TEST_F(EditorTest, FailureToCreateTheFileIsAFatalErrorNamingItAndLeavesNoFile) {
+  const struct {
+    uint16_t code;
+    bool at_rename;
+  } cases[] = {{dos::kDiskFull, false}, {dos::kAccessDenied, true}};
+  for (const auto& c : cases) {
+    fixture::TestPlatform platform(posix_.get());
+    testing::StepTheClock(&platform);
+    if (c.at_rename) {
+      platform.on_rename = [&](const std::string&, const std::string& to) {
+        return Status::Error(c.code, to);
+      };
+    } else {
+      platform.fail_write = [&](File& file) { return Status::Error(c.code, file.Name()); };
+    }
+    Editor editor(platform, screen_, keys_);
+    try {
+      editor.Run();
+      ADD_FAILURE() << "no fatal error";
+    } catch (const FatalError& e) {
+      EXPECT_EQ(e.status.code(), c.code);
+      EXPECT_EQ(FatalReportLine(e.status), "Run-time error " + std::to_string(c.code) + ": " +
+                                               DosErrorText(c.code) + ", C:\\BBS\\ORVANE.CFG");
+    }
+    std::vector<DirEntry> left;
+    (void)posix_->Find("C:\\BBS\\*.*", 0, &left);
+    EXPECT_TRUE(left.empty()) << left.front().name;
   }
-  EXPECT_EQ(HomeFile("ORVANE.CFG"), "");
+  keys_.Enter();
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(Saved().bytes(), ConfigRecord::Defaults("C:\\BBS").bytes());
+}
+
+TEST_F(EditorTest, AnEmptyConfigurationFileIsMadeAnew) {
+  WriteHomeFile("ORVANE.CFG", "");
+  keys_.Enter();
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(Saved().bytes(), ConfigRecord::Defaults("C:\\BBS").bytes());
 }
 
 }  // namespace
