@@ -479,6 +479,42 @@ TEST_F(OrvmsgReadTest, JsonRoundTripsEveryFieldOfTheDemoBases) {
   EXPECT_EQ(jam[0]["control"].items[0].text, "PID: Orvane 1.00+");
 }
 
+// A base that cannot be opened is named with the file and the problem in words.
+TEST_F(OrvmsgReadTest, ErrorsNameTheFileAndTheProblem) {
+  UseJam();
+  ASSERT_EQ(Orvmsg({"create", "H001C:\\RA\\MSGBASE\\"}).exit_code, 0);
+  inst_.Remove("RA/JAM/AUTO.JDT");
+  inst_.Remove("RA/MSGBASE/MSGIDX.BBS");
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"list", "JC:\\RA\\JAM\\AUTO"}, "orvmsg: C:\\RA\\JAM\\AUTO.JDT: file not found (open)\n"},
+      {{"read", "H001C:\\RA\\MSGBASE\\", "1"},
+       "orvmsg: H001C:\\RA\\MSGBASE\\: the base files are incomplete or their sizes disagree "
+       "(orvmsg check names what)\n"},
+      {{"list", "JC:\\RA\\JAM\\NONE"},
+       "orvmsg: JC:\\RA\\JAM\\NONE: no such area (C:\\RA\\JAM\\NONE.JHR not found)\n"},
+  };
+  for (const auto& c : cases) {
+    ProgramResult r = Orvmsg(c.args);
+    EXPECT_EQ(r.exit_code, 2) << c.args[1];
+    EXPECT_EQ(r.err, c.says);
+  }
+  ProgramResult check = Orvmsg({"check", "JC:\\RA\\JAM\\AUTO"});
+  EXPECT_EQ(check.exit_code, 1);
+  EXPECT_TRUE(Has(check.out, "C:\\RA\\JAM\\AUTO.JDT: missing; the texts are lost\n")) << check.out;
+  check = Orvmsg({"check", "H001C:\\RA\\MSGBASE\\"});
+  EXPECT_EQ(check.exit_code, 1);
+  EXPECT_TRUE(Has(check.out, "MSGIDX.BBS: missing\n")) << check.out;
+  EXPECT_TRUE(Has(check.out, "H001C:\\RA\\MSGBASE\\: damaged; orvmsg repair mends it\n"))
+      << check.out;
+  ProgramResult repair = Orvmsg({"repair", "H001C:\\RA\\MSGBASE\\"});
+  EXPECT_EQ(repair.exit_code, 0) << repair.out;
+  EXPECT_TRUE(Has(repair.out, "C:\\RA\\MSGBASE\\MSGIDX.BBS: made, 0 bytes\n")) << repair.out;
+  EXPECT_EQ(Orvmsg({"check", "H001C:\\RA\\MSGBASE\\"}).exit_code, 0);
+}
+
 // orvmsg locks names who holds a base's lock: the process of a POSIX record lock from
 // the host's lock table, the process of an open-file-description lock (the kind ORVANE
 // and dosemu2 take) from the open files it holds it through.

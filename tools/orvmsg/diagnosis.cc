@@ -109,7 +109,7 @@ Diagnosis Diagnose(Platform& platform, const std::string& id) {
                         [&](const char* n) { return !d.before.count(n) || d.before.at(n).empty(); })
           : !d.before.count(".JHR");
   if (none) {
-    d.refused = place.hudson ? d.prefix + ": no Hudson message base here"
+    d.refused = place.hudson ? "no Hudson message base in " + d.prefix
                              : "no such area (" + d.prefix + ".JHR not found)";
     d.verdict = Diagnosis::kUnreadable;
     return d;

@@ -139,7 +139,7 @@ int ListOrRead(Platform& platform, MessageBase& base, const CommandLine& line) {
   return shower.rc();
 }
 
-// Findings named one by one; the rest are counted.
+// Findings of damage, and warnings, named one by one; the rest are counted.
 constexpr size_t kNamedDamage = 30;
 
 // Every finding, then one verdict that follows from them.
@@ -149,14 +149,14 @@ int Check(Platform& platform, const std::string& id) {
     fprintf(stderr, "orvmsg: %s: %s\n", FieldText(id).c_str(), FieldText(d.refused).c_str());
     return kExitUnreadable;
   }
-  size_t damage = 0;
+  size_t damage = 0, warnings = 0;
   for (const Finding& f : d.findings) {
     if (f.kind == Finding::kDamage && ++damage > kNamedDamage) continue;
+    if (f.kind == Finding::kWarning && ++warnings > kNamedDamage) continue;
     printf("%s%s\n", f.kind == Finding::kWarning ? "warning: " : "", FieldText(f.what).c_str());
   }
-  if (damage > kNamedDamage) {
-    printf("and %zu more findings of damage\n", damage - kNamedDamage);
-  }
+  if (damage > kNamedDamage) printf("and %zu more findings of damage\n", damage - kNamedDamage);
+  if (warnings > kNamedDamage) printf("and %zu more warnings\n", warnings - kNamedDamage);
   const std::string area = FieldText(id);
   switch (d.verdict) {
     case Diagnosis::kSound:
