@@ -4,6 +4,7 @@
 
 #include "common/fatal_error.h"
 #include "common/file_routines.h"
+#include "common/shown_path.h"
 #include "common/text_routines.h"
 #include "maint/progress.h"
 
@@ -22,7 +23,7 @@ void SoundTones(Run& run, std::initializer_list<uint32_t> lengths_ms) {
 bool OpenTemplate(Run& run, const std::string& name, std::string* bytes) {
   const std::string path = run.home_dir + name;
   if (!FilePresent(run.platform, path)) {
-    Show(run, " \xFA " + path + " Doesn't Exist! Program Aborted.");
+    Show(run, " \xFA " + ShownPath(run.platform, path) + " Doesn't Exist! Program Aborted.");
     EndLine(run);
     SoundTones(run, {10, 10, 10});
     run.platform.Pause(2000);
@@ -43,7 +44,8 @@ bool OpenTemplate(Run& run, const std::string& name, std::string* bytes) {
 std::unique_ptr<BulletinWriter> CreateBulletin(Run& run, const std::string& path) {
   std::unique_ptr<File> file;
   if (!run.platform.Create(path, &file).ok()) {
-    Show(run, " ! Error occured creating " + UpperCaseText(path) + ". Check path setup!");
+    Show(run, " ! Error occured creating " + ShownPath(run.platform, UpperCaseText(path)) +
+                  ". Check path setup!");
     SoundTones(run, {15, 15, 15});
     return nullptr;
   }

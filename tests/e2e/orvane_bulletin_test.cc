@@ -249,7 +249,7 @@ TEST(OrvaneBulletinTest, MissingTemplateOrUncreatableBulletinEndsTheRunWithExitC
       {"missing middle template",
        [](const Installation& inst) { inst.Remove("BBS/RAMIDDLE.ANS"); },
        {" \xFA Creating ANSi Bulletin ...",
-        " \xFA C:\\BBS\\RAMIDDLE.ANS Doesn't Exist! Program Aborted."},
+        " \xFA C:\\BBS\\RAMIDDLE.ANS ({c}/BBS/RAMIDDLE.ANS) Doesn't Exist! Program Aborted."},
        kTopOut},
       {"bulletin file that cannot be created",
        [](const Installation& inst) {
@@ -258,7 +258,8 @@ TEST(OrvaneBulletinTest, MissingTemplateOrUncreatableBulletinEndsTheRunWithExitC
          inst.SetConfig(c);
        },
        {" \xFA Creating ANSi Bulletin ...",
-        " ! Error occured creating C:\\NOWHERE\\OVCALL.ANS. Check path setup!"},
+        " ! Error occured creating C:\\NOWHERE\\OVCALL.ANS ({c}/NOWHERE/OVCALL.ANS). Check path "
+        "setup!"},
        "-"},
   };
   for (const StopCase& c : cases) {
@@ -275,7 +276,11 @@ TEST(OrvaneBulletinTest, MissingTemplateOrUncreatableBulletinEndsTheRunWithExitC
     std::vector<std::string> last(lines.end() - static_cast<long>(c.last_lines.size()),
                                   lines.end());
     std::vector<std::string> expected;
-    for (const std::string& line : c.last_lines) expected.push_back(Utf8(line));
+    for (std::string line : c.last_lines) {
+      if (size_t at = line.find("{c}"); at != std::string::npos)
+        line.replace(at, 3, inst.root() + "/c");
+      expected.push_back(Utf8(line));
+    }
     EXPECT_EQ(last, expected);
     EXPECT_EQ(inst.Exists("RA/TXT/OVCALL.ANS") ? inst.Read("RA/TXT/OVCALL.ANS") : "-",
               c.caller_bulletin);

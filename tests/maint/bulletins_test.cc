@@ -161,8 +161,9 @@ TEST_F(BulletinsTest, MissingTemplateStopsTheRunWithItsTonesAndPause) {
 
     EXPECT_FALSE(MakeCallerBulletin(h_.run, &left_));
     std::vector<std::string> last(h_.recorder.lines.end() - 2, h_.recorder.lines.end());
-    EXPECT_EQ(last, (std::vector<std::string>{" \xFA C:\\BBS\\" + std::string(c.missing) +
-                                                  " Doesn't Exist! Program Aborted.",
+    EXPECT_EQ(last, (std::vector<std::string>{" \xFA C:\\BBS\\" + std::string(c.missing) + " (" +
+                                                  h_.Host(std::string("BBS/") + c.missing) +
+                                                  ") Doesn't Exist! Program Aborted.",
                                               ""}));
     EXPECT_EQ(tones_.sequences, 1);
     EXPECT_EQ(h_.platform.pauses, (std::vector<uint32_t>{10, 10, 10, 2000}));
@@ -177,8 +178,8 @@ TEST_F(BulletinsTest, BulletinThatCannotBeCreatedStopsTheRunWithItsTones) {
   Templates("FD", "ANS", "", "", "");
   h_.run.config.SetMailAnsiFile("C:\\NoSuchDir\\fdcall.ans");
   EXPECT_FALSE(MakeInboundBulletin(h_.run, &left_));
-  EXPECT_EQ(h_.recorder.lines.back(),
-            " ! Error occured creating C:\\NOSUCHDIR\\FDCALL.ANS. Check path setup!");
+  EXPECT_EQ(h_.recorder.lines.back(), " ! Error occured creating C:\\NOSUCHDIR\\FDCALL.ANS (" +
+                                          h_.Host("NOSUCHDIR/FDCALL.ANS") + "). Check path setup!");
   EXPECT_EQ(tones_.sequences, 1);
   EXPECT_EQ(h_.platform.pauses, (std::vector<uint32_t>{15, 15, 15}));
 }
