@@ -19,10 +19,19 @@
 
 namespace orv::runtest {
 
-// Console lines (CP437, trailing blanks removed) in the order they were ended.
+// Console lines (CP437, trailing blanks removed) in the order they were ended; a line
+// that wrapped at the window's edge whole, as the plain console writes it.
 class LineRecorder : public ScreenObserver {
  public:
-  void LineEnded(const Screen& screen, int row) override { lines.push_back(screen.RowText(row)); }
+  void LineEnded(const Screen& screen, int row) override {
+    std::string text;
+    for (int r = screen.UnfinishedRow() == 0 ? row : screen.LineStartRow(); r < row; ++r) {
+      for (int col = screen.WindMinX(); col <= screen.WindMaxX(); ++col) {
+        text.push_back(static_cast<char>(screen.CharAt(r, col)));
+      }
+    }
+    lines.push_back(text + screen.RowText(row));
+  }
   std::vector<std::string> lines;
 };
 
