@@ -151,13 +151,7 @@ struct JamFiles {
 
 JamFiles JamAreaOfThree() {
   jamtest::Ground g;
-  auto area = g.OpenArea();
-  for (int i = 0; i < 3; ++i) {
-    jamtest::Post post;
-    post.subject = "Message " + std::to_string(i);
-    EXPECT_EQ(jamtest::PostLikeComposer(*area, post), 0);
-  }
-  (void)area->Close();
+  EXPECT_TRUE(jamtest::MakeAreaOfThree(g));
   return {g.Bytes("MSG/AREA.JHR"), g.Bytes("MSG/AREA.JDX"),
           static_cast<uint32_t>(g.Bytes("MSG/AREA.JDT").size())};
 }

@@ -74,4 +74,15 @@ struct Post {
 using msgtest::PostLikeComposer;
 using msgtest::ReadAllText;
 
+// C:\MSG\AREA made, with "Message 0" to "Message 2" stored; false when a step failed.
+inline bool MakeAreaOfThree(Ground& g) {
+  auto area = g.OpenArea();
+  for (int i = 0; i < 3 && area; ++i) {
+    Post post;
+    post.subject = "Message " + std::to_string(i);
+    if (PostLikeComposer(*area, post) != 0) return false;
+  }
+  return area && area->Close().ok();
+}
+
 }  // namespace orv::jamtest

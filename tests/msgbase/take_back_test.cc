@@ -128,13 +128,7 @@ struct JamArea {
 };
 
 JamArea JamAreaOfThree(jamtest::Ground& g) {
-  auto area = g.OpenArea();
-  for (int i = 0; i < 3; ++i) {
-    jamtest::Post post;
-    post.subject = "Message " + std::to_string(i);
-    EXPECT_EQ(jamtest::PostLikeComposer(*area, post), 0);
-  }
-  (void)area->Close();
+  EXPECT_TRUE(jamtest::MakeAreaOfThree(g));
   return {g.Bytes("MSG/AREA.JHR"), g.Bytes("MSG/AREA.JDX"), g.Bytes("MSG/AREA.JDT")};
 }
 
