@@ -8,11 +8,17 @@
 //   next message stored in that record, and a tosser would export that message as the
 //   stopped one. More than that one entry naming records from there on is no store's
 //   doing: refused, before any file changes.
-// - The text, the export lists and the three header and index files are cut to the
-//   complete messages, and MSGINFO.BBS is written last with HighMsg raised to the
-//   highest number the stopped store had handed out: a reader may have seen that number
-//   (MSGIDX.BBS is written before the counters), so it is never given again. A take-back
-//   stopped before that write leaves files that the next one still recognises.
+// - The files are cut back to the complete messages in the store's order reversed:
+//   MSGIDX.BBS first, so that a reader that takes no lock never finds a message whose
+//   header or text is gone, then the export lists, MSGTOIDX.BBS, MSGTXT.BBS and
+//   MSGHDR.BBS, whose header carries the number to the end. MSGINFO.BBS is written
+//   last, HighMsg raised to the highest number the stopped store had handed out: a
+//   reader may have seen that number (MSGIDX.BBS is written before the counters), so it
+//   is never given again. A take-back stopped before that write leaves files the next
+//   one recognises; only one stopped between the last cut and that write leaves a sound
+//   base that no longer knows the number. Raising HighMsg earlier would leave a header
+//   numbered HighMsg beyond the index, which is also what an index that lost its last
+//   record looks like.
 // - TotalMsgs and the board's ActiveMsgs stay: a store raises them only in the counters
 //   it writes at the end, which the stopped one never did.
 #include "msgbase/hudson_take_back.h"
@@ -86,28 +92,18 @@ HudsonTakeBack TakeBackHudsonStore(const HudsonAppendView& view, StoreFiles& fil
     }
     if (keep < list.size()) cuts[lists++] = {name, keep};
   }
-  const std::pair<const char*, uint32_t> base_cuts[] = {
-      {"MSGTXT.BBS", found.text_records * kTextRecordSize},
-      {"MSGIDX.BBS", found.headers * kIdxSize},
-      {"MSGTOIDX.BBS", found.headers * kToIdxSize},
-      {"MSGHDR.BBS", found.headers * kHeaderSize},
-  };
-  if (Status st = files.Cut(base_cuts[0].first, base_cuts[0].second); !st.ok()) {
-    return failed(std::move(st));
-  }
-  for (int i = 0; i < lists; ++i) {
-    if (Status st = files.Cut(cuts[i].first, cuts[i].second); !st.ok())
-      return failed(std::move(st));
-  }
-  for (size_t i = 1; i < std::size(base_cuts); ++i) {
-    if (Status st = files.Cut(base_cuts[i].first, base_cuts[i].second); !st.ok()) {
-      return failed(std::move(st));
-    }
-  }
+  // MSGIDX.BBS first, so that readers no longer find the message; the header, which
+  // holds its number, last but the counters.
   MsgInfo info = view.info;
   if (found.high_msg > info.HighMsg()) info.SetHighMsg(found.high_msg);
   const std::string counters(reinterpret_cast<const char*>(info.data()), kInfoSize);
-  if (Status st = files.WriteAt("MSGINFO.BBS", 0, counters); !st.ok()) return failed(std::move(st));
+  Status st = files.Cut("MSGIDX.BBS", found.headers * kIdxSize);
+  for (int i = 0; i < lists && st.ok(); ++i) st = files.Cut(cuts[i].first, cuts[i].second);
+  if (st.ok()) st = files.Cut("MSGTOIDX.BBS", found.headers * kToIdxSize);
+  if (st.ok()) st = files.Cut("MSGTXT.BBS", found.text_records * kTextRecordSize);
+  if (st.ok()) st = files.Cut("MSGHDR.BBS", found.headers * kHeaderSize);
+  if (st.ok()) st = files.WriteAt("MSGINFO.BBS", 0, counters);
+  if (!st.ok()) return failed(std::move(st));
   result.kind = HudsonTakeBack::kTakenBack;
   result.info = info;
   return result;

@@ -50,7 +50,7 @@ void EchoBaseOfThree(mbtest::Ground& g) {
   ASSERT_EQ(g.Bytes("MSGBASE/ECHOMAIL.BBS"), Entry(0) + Entry(1) + Entry(2));
 }
 
-HudsonTakeBack TakeBackHudson(mbtest::Ground& g, StoreFilesInMemory* files) {
+HudsonTakeBack TakeBackHudson(mbtest::Ground& g, StoreFiles* files) {
   HudsonFileBytes bytes;
   EXPECT_TRUE(ReadHudsonFiles(*g.platform, "C:\\MSGBASE\\", &bytes).ok());
   return TakeBackHudsonStore(ViewOf(bytes), *files);
@@ -84,6 +84,77 @@ TEST(HudsonTakeBackTest, CarriesEveryFileOfTheStore) {
       {"MSGINFO.BBS", std::string(reinterpret_cast<const char*>(back.info.data()), kInfoSize)},
   };
   EXPECT_EQ(files.changed, expected);
+}
+
+// Passes the first `steps` changes on and refuses the rest, as a take-back killed there.
+class StopAfter : public StoreFiles {
+ public:
+  StopAfter(StoreFiles& inner, int steps) : inner_(inner), left_(steps) {}
+  Status Read(const std::string& name, std::string* bytes, bool* exists) override {
+    return inner_.Read(name, bytes, exists);
+  }
+  Status Cut(const std::string& name, uint32_t size) override {
+    return left_-- > 0 ? inner_.Cut(name, size) : Status::Error(dos::kAccessDenied, name, "cut");
+  }
+  Status WriteAt(const std::string& name, uint32_t offset, const std::string& bytes) override {
+    return left_-- > 0 ? inner_.WriteAt(name, offset, bytes)
+                       : Status::Error(dos::kAccessDenied, name, "write");
+  }
+
+ private:
+  StoreFiles& inner_;
+  int left_;
+};
+
+// A take-back stopped after each of its steps: a reader that takes no lock finds only
+// whole messages, and the next take-back ends where an unstopped one does, HighMsg
+// raised past the stopped store's number. (Stopped after its last cut, before the
+// counters, it leaves a sound base at the old HighMsg: the one step that loses it.)
+TEST(HudsonTakeBackTest, StoppedAfterEachStepLeavesWhatTheNextOneTakesBack) {
+  const char* const names[] = {"MSGINFO.BBS",  "MSGHDR.BBS", "MSGIDX.BBS",
+                               "MSGTOIDX.BBS", "MSGTXT.BBS", "ECHOMAIL.BBS"};
+  for (int steps = 0; steps <= 6; ++steps) {
+    mbtest::Ground g;
+    EchoBaseOfThree(g);
+    std::string info = g.Bytes("MSGBASE/MSGINFO.BBS");
+    Put16(&info, kHighMsgOffset, 2);  // message 3 whole, not yet counted
+    g.Put("MSGBASE/MSGINFO.BBS", info);
+    StoreFilesInMemory memory(*g.platform, "C:\\MSGBASE\\");
+    StopAfter stopping(memory, steps);
+    const HudsonTakeBack back = TakeBackHudson(g, &stopping);
+    EXPECT_EQ(back.kind, steps == 6 ? HudsonTakeBack::kTakenBack : HudsonTakeBack::kFailed);
+    for (const auto& [name, bytes] : memory.changed) g.Put("MSGBASE/" + name, bytes);
+    // What a reader finds now.
+    const std::string idx = g.Bytes("MSGBASE/MSGIDX.BBS"), hdr = g.Bytes("MSGBASE/MSGHDR.BBS");
+    const size_t text_records = g.Bytes("MSGBASE/MSGTXT.BBS").size() / kTextRecordSize;
+    for (size_t i = 0; i + kIdxSize <= idx.size(); i += kIdxSize) {
+      const size_t at = i / kIdxSize * kHeaderSize;
+      ASSERT_LE(at + kHeaderSize, hdr.size()) << steps;
+      EXPECT_LE(Get16(hdr, at + kStartBlockOffset) + Get16(hdr, at + kNumBlocksOffset),
+                text_records)
+          << steps;
+    }
+    HudsonFileBytes bytes;
+    ASSERT_TRUE(ReadHudsonFiles(*g.platform, "C:\\MSGBASE\\", &bytes).ok());
+    const HudsonAppendFinding left = InspectHudsonAppends(ViewOf(bytes));
+    ASSERT_EQ(left.kind,
+              steps >= 5 ? HudsonAppendFinding::kSound : HudsonAppendFinding::kIncomplete)
+        << steps << ": " << left.what;
+    if (steps == 5) continue;
+    if (steps < 5) {
+      EXPECT_EQ(left.high_msg, 3) << steps;
+      StoreFilesInMemory again(*g.platform, "C:\\MSGBASE\\");
+      ASSERT_EQ(TakeBackHudson(g, &again).kind, HudsonTakeBack::kTakenBack) << steps;
+      for (const auto& [name, b] : again.changed) g.Put("MSGBASE/" + name, b);
+    }
+    std::map<std::string, std::string> result;
+    for (const char* name : names) result[name] = g.Bytes(std::string("MSGBASE/") + name);
+    EXPECT_EQ(Get16(result["MSGINFO.BBS"], kHighMsgOffset), 3u) << steps;
+    EXPECT_EQ(result["ECHOMAIL.BBS"], Entry(0) + Entry(1)) << steps;
+    EXPECT_EQ(result["MSGHDR.BBS"].size(), 2 * kHeaderSize) << steps;
+    EXPECT_EQ(result["MSGIDX.BBS"].size(), 2 * kIdxSize) << steps;
+    EXPECT_EQ(result["MSGTXT.BBS"].size(), 2 * kTextRecordSize) << steps;
+  }
 }
 
 // More export entries than one store adds, or a base that is only damaged: refused,
