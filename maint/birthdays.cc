@@ -101,7 +101,7 @@ uint16_t BirthdayStep(Run& run, const MacroContext& left) {
           PostTemplateMessage(run, run.home_dir + template_name, "Happy Birthday!",
                               run.config.SenderName(), name, run.config.BoardNumber(), macros);
       if (posted.stored > 0) Log(run, "\xFA Happy birthday message has been sent to " + name + ".");
-      if (!posted.kept_for_later()) run.state.Greet(now, name, kGreetingDone);
+      run.state.Greet(now, name, posted.kept_for_later() ? kNotStored : kGreetingDone);
     } else {
       (void)EventsRecordable(run);  // the greeting could not be recorded: nothing sent
     }

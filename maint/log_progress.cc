@@ -84,6 +84,13 @@ bool LogProgress::SetBegun(EventIntent intent) {
 void LogProgress::SetHandled(uint32_t line_start, uint8_t kind, bool stored) {
   if (stopped_) return;
   if (!stored) {
+    // The message is known not to be in the area: the next run sends it without looking.
+    const EventIntent* begun = Begun(line_start, kind);
+    if (begun != nullptr && begun->high != kNotStored) {
+      EventIntent failed = *begun;
+      failed.high = kNotStored;
+      (void)state_->SetIntent(node_, failed);
+    }
     stopped_ = keeping();  // without a state the next run reads the whole log again anyway
     return;
   }

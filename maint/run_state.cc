@@ -300,11 +300,12 @@ void RunState::ResolveStored(const std::function<void(int32_t lowest)>& lowest,
     const LogMark* m = Mark(node);
     const bool handled = m != nullptr && (i.line < m->handled ||
                                           (i.line == m->handled && (m->handled_kinds & i.kind)));
-    return !handled && i.high >= 0;
+    return !handled && i.high >= 0 && i.high != kNotStored;
   };
   auto open_greeting = [](const Record& r) {
     const int32_t high = static_cast<int32_t>(DecodeFixed32(r.data() + kGreetingHighOffset));
-    return r[kKindOffset] == kGreetingKind && high != kGreetingDone && high >= 0;
+    return r[kKindOffset] == kGreetingKind && high != kGreetingDone && high >= 0 &&
+           high != kNotStored;
   };
   std::optional<int32_t> low;
   for (const auto& [node, i] : intents_) {

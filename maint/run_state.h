@@ -61,6 +61,9 @@ uint32_t RecipientCrc(const std::string& name);
 
 // The high mark of a greeting whose message was stored, or that had none to store.
 inline constexpr int32_t kGreetingDone = INT32_MIN;
+// The high mark of an event or greeting whose message this run knows it did not store
+// (the store failed): no message is taken for it, and the next run sends it.
+inline constexpr int32_t kNotStored = INT32_MAX;
 
 class RunState {
  public:

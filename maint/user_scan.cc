@@ -139,11 +139,13 @@ bool CheckTwit(Run& run, ScanTables& tables) {
 }
 
 // The thank-you of an upgrade is recorded in the run state (as a greeting of the day
-// under a key of its own) before the level is written, and marked done once stored: a
-// run stopped between the two leaves the level raised and the thank-you open, and the
-// next run that day sends it unless the area holds it.
-std::string ThankYouKey(UpgradeKind kind, const std::string& name) {
-  return std::string(kind == UpgradeKind::kUploads ? "\x01U" : "\x01M") + name;
+// under a key of its own: the kind, the level granted and the user) before the level is
+// written, and marked done once stored: a run stopped between the two, or a message that
+// could not be stored, leaves the level raised and the thank-you open, and the next run
+// that day sends it unless the area holds it.
+std::string ThankYouKey(UpgradeKind kind, const UpgradeRule& rule, const std::string& name) {
+  return std::string(kind == UpgradeKind::kUploads ? "\x01U" : "\x01M") +
+         WordToText(rule.NewSec()) + ":" + name;
 }
 
 void PostThankYou(Run& run, UpgradeKind kind, const UpgradeRule& rule, const MacroContext& left) {
@@ -158,30 +160,27 @@ void PostThankYou(Run& run, UpgradeKind kind, const UpgradeRule& rule, const Mac
   const Posted posted =
       PostTemplateMessage(run, run.home_dir + template_name, texts.subject, run.config.SenderName(),
                           name, run.config.BoardNumber(), macros);
-  if (!posted.kept_for_later()) {
-    run.state.Greet(run.platform.Now(), ThankYouKey(kind, name), kGreetingDone, name);
-  }
+  run.state.Greet(run.platform.Now(), ThankYouKey(kind, rule, name),
+                  posted.kept_for_later() ? kNotStored : kGreetingDone, name,
+                  posted.kept_for_later() ? rule.NewSec() : 0);
 }
 
-// A thank-you that a run stopped after the upgrade left open (its message not found in
-// the area at the start of this run): sent when the level it was recorded for stands.
+// The thank-yous an earlier run left open (their messages not found in the area at the
+// start of this run) whose upgrades were written: the level is no longer the rule's
+// OldSec. One whose level was never written is made again by its rule.
 void FinishThankYous(Run& run, UpgradeKind kind, const std::vector<UpgradeRule>& rules,
                      const MacroContext& left) {
   const LocalTime now = run.platform.Now();
   if (!run.state.AnyOpenGreeting(now)) return;
-  const UserRecord& user = run.users.record();
-  const std::string key = ThankYouKey(kind, user.UserName());
-  const std::optional<int32_t> open = run.state.Greeting(now, key);
-  if (!open || *open == kGreetingDone) return;
-  if (run.state.GreetingLevel(now, key) != user.SecurityLevel()) return;  // never written
   for (const UpgradeRule& rule : rules) {
-    if (rule.Target() != 0 && rule.NewSec() == user.SecurityLevel() &&
-        UserCount(user, kind) >= rule.Target()) {
-      EndLine(run);
-      PostThankYou(run, kind, rule, left);
-      EndLine(run);
-      return;
-    }
+    const UserRecord& user = run.users.record();
+    if (rule.Target() == 0 || user.SecurityLevel() == rule.OldSec()) continue;
+    const std::optional<int32_t> open =
+        run.state.Greeting(now, ThankYouKey(kind, rule, user.UserName()));
+    if (!open || *open == kGreetingDone) continue;
+    EndLine(run);
+    PostThankYou(run, kind, rule, left);
+    EndLine(run);
   }
 }
 
@@ -276,7 +275,7 @@ void ApplyUpgradeRule(Run& run, UpgradeKind kind, const UpgradeRule& rule, uint3
   if (LeftWhileOnLine(run, name)) return;
   const std::string template_name = texts.template_base + WordToText(run.users.record().Language());
   if (FilePresent(run.platform, run.home_dir + template_name)) {
-    run.state.Greet(run.platform.Now(), ThankYouKey(kind, name), AreaHighMark(run), name,
+    run.state.Greet(run.platform.Now(), ThankYouKey(kind, rule, name), AreaHighMark(run), name,
                     rule.NewSec());
   }
   const AccountChange change{rule.NewSec(), texts.comment, true};

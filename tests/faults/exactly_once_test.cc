@@ -1,12 +1,12 @@
 // Exactly once under faults: maintenance runs on the sample installation (every kind of
 // event: upgrades, a birthday, a password warning, carrier warnings and an access drop,
 // a new user) stopped at each one of their writes and renames (as a kill would stop
-// them), or meeting a full disk from a chosen write on, killed for real at random
-// moments, or with a state file that cannot be written or made; then a clean run of the
-// real program. The result is held
-// against two clean runs: no message missing, none twice, HANGMGR.DAT, NEWUSER.DAT and
-// USERS.BBS the same, the base sound. The runs under fault are made in a child process
-// of the test on the test platform, so that each write can be chosen exactly.
+// them), or meeting a full disk from a chosen write on, or an I/O error at a chosen
+// read, killed for real at random moments, or with a state file that cannot be written or made;
+// then a clean run of the real program. The result is held against two clean runs: no message
+// missing, none twice, HANGMGR.DAT, NEWUSER.DAT and USERS.BBS the same, the base sound. The runs
+// under fault are made in a child process of the test on the test platform, so that each write can
+// be chosen exactly.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -45,10 +45,23 @@ std::unique_ptr<e2e::Installation> Sample(bool jam) {
   return inst;
 }
 
+// What an I/O error (EIO) is as a DOS code.
+constexpr uint16_t kGeneralFailure = 31;
+
 struct Fault {
-  int stop_at = -1;    // the write (0-based, of the fault points) before which the run ends
-  int full_from = -1;  // the write from which every write finds the disk full
+  int stop_at = -1;     // the write (0-based, of the fault points) before which the run ends
+  int full_from = -1;   // the write from which every write finds the disk full
+  int read_error = -1;  // the read of the run's files that fails (an I/O error)
 };
+
+// Reads that are fault points: the files a run's events are made of and recorded in (the
+// user file, the node logs, ORVANE's data and state files, the base).
+bool ReadFaultPoint(const std::string& dos_path) {
+  for (const char* end : {".BBS", ".DAT", ".STA", "1.LOG", "2.LOG", ".JHR", ".JDT", ".JDX"}) {
+    if (dos_path.ends_with(end)) return true;
+  }
+  return false;
+}
 
 // A maintenance run in a child process on the test platform; the number of fault
 // points it passed (when it ran to its end).
@@ -71,6 +84,11 @@ int RunInChild(const e2e::Installation& inst, const Fault& fault) {
       return Status::Ok();
     };
     platform->fail_write = [&point](File& f) { return point(f.Name()); };
+    int reads = 0;
+    platform->fail_read = [&reads, &fault](File& f) {
+      if (!ReadFaultPoint(f.Name()) || reads++ != fault.read_error) return Status::Ok();
+      return Status::Error(kGeneralFailure, f.Name(), "read");  // EIO as the host gives it
+    };
     platform->on_rename = [&point](const std::string&, const std::string& to) { return point(to); };
     Screen screen;
     Run run(*platform, screen, nullptr);
@@ -79,7 +97,8 @@ int RunInChild(const e2e::Installation& inst, const Fault& fault) {
       if (StartUp(run, {}) == StartUpResult::kMaintenance) RunUserScan(run);
     } catch (const FatalError&) {
     }
-    if (write(pipe_fd[1], &seen, sizeof seen) != sizeof seen) abort();
+    const int counted = fault.read_error == -2 ? reads : seen;
+    if (write(pipe_fd[1], &counted, sizeof counted) != sizeof counted) abort();
     _exit(0);
   }
   close(pipe_fd[1]);
@@ -192,6 +211,23 @@ TEST_P(ExactlyOnceTest, DiskFullFromEveryWriteThenACleanRun) {
     Compare(ref, OutcomeOf(*inst, jam), "disk full from write " + std::to_string(n), &tally);
   }
   Print("disk full from every write", jam, tally);
+}
+
+// An I/O error at one read of the run's files, for every such read: the run ends with
+// its run-time error or goes on; the clean run after it makes up what it left.
+TEST_P(ExactlyOnceTest, ReadErrorAtEveryReadThenACleanRun) {
+  const bool jam = GetParam();
+  const Outcome ref = Reference(jam);
+  const int reads = RunInChild(*Sample(jam), {.read_error = -2});
+  ASSERT_GT(reads, 20);
+  Tally tally;
+  for (int n = 0; n < reads; ++n) {
+    auto inst = Sample(jam);
+    RunInChild(*inst, {.read_error = n});
+    EXPECT_EQ(RunOrvane(*inst).exit_code, 0);
+    Compare(ref, OutcomeOf(*inst, jam), "read error at read " + std::to_string(n), &tally);
+  }
+  Print("read error at every read", jam, tally);
 }
 
 // A state file that cannot be written (left read-only by a run as root) or made (a

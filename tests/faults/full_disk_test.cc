@@ -326,14 +326,8 @@ TEST(FullDiskTest, OrvaneUnderTheLimitAndTheRunAfter) {
     } else {
       // The events of the node logs were left for this run and are handled now, the
       // welcome of the new user recorded and the access drop included; the thank-you
-      // messages left open are sent (of John's two upgrades the last one's).
-      EXPECT_EQ(
-          Subjects(later, old.size()),
-          (std::vector<std::string>{"Thanks For Uploading Files!", "Thanks For Posting Messages!",
-                                    "Happy birthday, Peter!", "Password Failure!",
-                                    "Carrier Warning!", "Welcome to The Orvane Sample BBS!",
-                                    "Access Drop!", "Maintenance report for 07-18-1996"}))
-          << c.what;
+      // messages left open are sent: the base ends as after one run that met no full disk.
+      EXPECT_EQ(Subjects(later, old.size()), Subjects(normal)) << c.what;
     }
   }
 }
