@@ -104,7 +104,7 @@ bool CheckConfig(Platform& platform, Findings& out, const std::string& cfg, Conf
   };
   for (const auto& p : paths) CheckPath(platform, out, p.field, p.path, p.directory);
   const uint16_t board = c->BoardNumber();
-  if (!c->UseJamBase() && (board < 1 || board > 200)) {
+  if (!BoardTakesMessages(*c, board)) {
     out.Error("ORVANE.CFG BoardNumber " + std::to_string(board) +
               " is outside 1 to 200, where a Hudson base has its boards: set it in ORVSETUP");
   }

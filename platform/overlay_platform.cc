@@ -9,6 +9,7 @@
 #include "platform/dir_search.h"
 #include "platform/drive_map.h"
 #include "platform/host_error.h"
+#include "platform/host_file_kind.h"
 #include "platform/wildcard.h"
 #include "platform/write_rule.h"
 
@@ -25,16 +26,6 @@ std::string DirectoryOf(const std::string& host) {
 }
 
 std::string BaseName(const std::string& host) { return host.substr(host.rfind('/') + 1); }
-
-bool IsRegularFile(const std::string& host) {
-  struct stat st {};
-  return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool IsDirectory(const std::string& host) {
-  struct stat st {};
-  return stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 }  // namespace
 

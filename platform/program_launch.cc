@@ -12,6 +12,7 @@
 
 #include "platform/ascii.h"
 #include "platform/host_error.h"
+#include "platform/host_file_kind.h"
 
 namespace orv {
 
@@ -64,11 +65,6 @@ int WaitFor(pid_t pid) {
     if (errno != EINTR) return -1;
   }
   return status;
-}
-
-bool IsRegularFile(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 uint16_t ResultWord(int status) {
