@@ -1,6 +1,7 @@
 #include "setup/list_editors.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "tests/setup/setup_test_support.h"
 #include "tools/fixture/installation.h"
@@ -175,6 +176,25 @@ TEST_F(ListEditorTest, OffenderNameAndTimesAreEditedTotalIsNot) {
   EXPECT_EQ(rec.Offender(), "Zed");
   EXPECT_EQ(rec.Times(), 300 & 0xFF);
   EXPECT_EQ(rec.Total(), 2);
+}
+
+// An edit is saved by replacing HANGMGR.DAT whole (a new file renamed over it, with the
+// old one's permissions), so that a kill or a power loss leaves the old file or the new.
+TEST_F(ListEditorTest, OffenderEditReplacesTheFileWhole) {
+  fixture::WriteOffenders(home_ + "/HANGMGR.DAT", {{"A", 1, 2}, {"B", 1, 9}});
+  const std::string path = home_ + "/HANGMGR.DAT";
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  struct stat before {};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  OpenOffenders();
+  keys_.Enter().Key(key::kCtrlY).Type("Zed").Enter().Enter();
+  Run();
+  struct stat after {};
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  EXPECT_EQ(HomeFile("HANGMGR.DAT").substr(1, 3), "Zed");
+  EXPECT_EQ(HomeFile("HANGMGR.DAT").size(), 2u * 39);
 }
 
 TEST_F(ListEditorTest, TwitListIsCreatedAndANameTakesThirtyFiveCharacters) {
