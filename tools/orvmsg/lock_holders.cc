@@ -8,8 +8,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 namespace orv::orvmsg {
@@ -27,17 +27,33 @@ bool ParseLockLine(const std::string& line, TableLine* out) {
   if (!(in >> number >> out->kind)) return false;
   if (out->kind == "->") return false;  // a waiter, not a holder
   if (!(in >> mode >> out->type >> out->pid >> out->file >> out->start >> end)) return false;
-  out->end = end == "EOF" ? -1 : std::stol(end);
-  return true;
+  if (end == "EOF") {
+    out->end = -1;
+    return true;
+  }
+  char* tail = nullptr;
+  out->end = std::strtol(end.c_str(), &tail, 10);
+  return tail != end.c_str() && *tail == '\0';
 }
 
 bool Overlaps(const TableLine& l, long first, long last) {
   return l.start <= last && (l.end < 0 || l.end >= first);
 }
 
+// A small file of /proc whole; "" when it cannot be read. A process may end, or close
+// the file descriptor, between the listing and the read: that is no error.
 std::string ReadSmall(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string s;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return s;
+  char block[4096];
+  for (;;) {
+    const ssize_t n = read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    s.append(block, static_cast<size_t>(n));
+  }
+  close(fd);
   return s;
 }
 
