@@ -1,5 +1,7 @@
 #include "common/history_records.h"
 
+#include <algorithm>
+
 #include "common/text_routines.h"
 #include "platform/coding.h"
 
@@ -41,9 +43,46 @@ std::string TwoDigits(uint16_t v) {
 
 }  // namespace
 
-std::string ArrivalTime(const InboundRecord& record) {
+std::string ArrivalTime(uint16_t hour, uint16_t minute) {
   // A text of at most 5 characters, as the bulletin field holds it.
-  return (TwoDigits(record.HistHour()) + ":" + TwoDigits(record.HistMinute())).substr(0, 5);
+  return (TwoDigits(hour) + ":" + TwoDigits(minute)).substr(0, 5);
+}
+
+std::string ArrivalTime(const InboundRecord& record) {
+  return ArrivalTime(record.HistHour(), record.HistMinute());
+}
+
+uint16_t BinkdHistoryRecord::Word(size_t off) const { return DecodeFixed16(&bytes_[off]); }
+uint32_t BinkdHistoryRecord::Long(size_t off) const { return DecodeFixed32(&bytes_[off]); }
+
+std::string BinkdHistoryRecord::Text(size_t off, size_t size) const {
+  size_t n = 0;
+  while (n < size && bytes_[off + n] != 0) ++n;
+  return std::string(reinterpret_cast<const char*>(&bytes_[off]), n);
+}
+
+void BinkdHistoryRecord::SetText(size_t off, size_t size, std::string_view t) {
+  t = t.substr(0, size - 1);
+  std::fill(bytes_.begin() + off, bytes_.begin() + off + size, 0);
+  std::copy(t.begin(), t.end(), bytes_.begin() + off);
+}
+
+void BinkdHistoryRecord::SetAddress(uint16_t zone, uint16_t net, uint16_t node, uint16_t point) {
+  EncodeFixed16(&bytes_[kZoneOffset], zone);
+  EncodeFixed16(&bytes_[kNetOffset], net);
+  EncodeFixed16(&bytes_[kNodeOffset], node);
+  EncodeFixed16(&bytes_[kPointOffset], point);
+}
+
+void BinkdHistoryRecord::SetTimes(uint32_t start, uint32_t end) {
+  EncodeFixed32(&bytes_[kTimeStartOffset], start);
+  EncodeFixed32(&bytes_[kTimeEndOffset], end);
+}
+
+void BinkdHistoryRecord::SetCounts(uint32_t received, uint32_t sent, uint32_t cost) {
+  EncodeFixed32(&bytes_[kReceivedOffset], received);
+  EncodeFixed32(&bytes_[kSentOffset], sent);
+  EncodeFixed32(&bytes_[kCostOffset], cost);
 }
 
 }  // namespace orv

@@ -1,6 +1,7 @@
 // The history files of the outside programs that feed the caller and inbound-mail
-// bulletins: RemoteAccess's LASTCALL.BBS (CallRecord, 118 bytes) and the FrontDoor
-// mailer's INBOUND.HIS (InboundRecord, 102 bytes). Only read, never changed.
+// bulletins: RemoteAccess's LASTCALL.BBS (CallRecord, 118 bytes), the FrontDoor
+// mailer's INBOUND.HIS (InboundRecord, 102 bytes) and binkd's fdinhist file
+// (BinkdHistoryRecord, 116 bytes). Only read, never changed.
 #pragma once
 
 #include <array>
@@ -117,6 +118,70 @@ class InboundRecord {
 
   std::array<uint8_t, kSize> bytes_;
 };
+
+// One session of binkd's FrontDoor-style history (its fdinhist and fdouthist files), as
+// binkd writes it: texts are NUL-terminated within their fields, and both times are
+// seconds since 1970 in the host's local time (binkd adds the zone's offset), so their
+// date and time read as they stand, with no zone applied.
+class BinkdHistoryRecord {
+ public:
+  static constexpr size_t kSize = 116;
+  static constexpr size_t kZoneOffset = 0;  // u16 each: Zone, Net, Node, Point
+  static constexpr size_t kNetOffset = 2;
+  static constexpr size_t kNodeOffset = 4;
+  static constexpr size_t kPointOffset = 6;
+  static constexpr size_t kDomainOffset = 8;  // 16 bytes
+  static constexpr size_t kDomainSize = 16;
+  static constexpr size_t kTimeStartOffset = 24;  // u32
+  static constexpr size_t kTimeEndOffset = 28;    // u32
+  static constexpr size_t kStationNameOffset = 32;
+  static constexpr size_t kStationNameSize = 32;
+  static constexpr size_t kStationLocOffset = 64;
+  static constexpr size_t kStationLocSize = 40;
+  static constexpr size_t kReceivedOffset = 104;  // u32 bytes each
+  static constexpr size_t kSentOffset = 108;
+  static constexpr size_t kCostOffset = 112;
+  static_assert(kCostOffset + 4 == kSize);
+
+  BinkdHistoryRecord() { bytes_.fill(0); }
+
+  std::array<uint8_t, kSize>& bytes() { return bytes_; }
+  const std::array<uint8_t, kSize>& bytes() const { return bytes_; }
+
+  uint16_t Zone() const { return Word(kZoneOffset); }
+  uint16_t Net() const { return Word(kNetOffset); }
+  uint16_t Node() const { return Word(kNodeOffset); }
+  uint16_t Point() const { return Word(kPointOffset); }
+  std::string Domain() const { return Text(kDomainOffset, kDomainSize); }
+  uint32_t TimeStart() const { return Long(kTimeStartOffset); }
+  uint32_t TimeEnd() const { return Long(kTimeEndOffset); }
+  std::string StationName() const { return Text(kStationNameOffset, kStationNameSize); }
+  std::string StationLoc() const { return Text(kStationLocOffset, kStationLocSize); }
+  uint32_t Received() const { return Long(kReceivedOffset); }
+  uint32_t Sent() const { return Long(kSentOffset); }
+  uint32_t Cost() const { return Long(kCostOffset); }
+
+  void SetAddress(uint16_t zone, uint16_t net, uint16_t node, uint16_t point);
+  void SetDomain(std::string_view t) { SetText(kDomainOffset, kDomainSize, t); }
+  void SetTimes(uint32_t start, uint32_t end);
+  void SetStationName(std::string_view t) { SetText(kStationNameOffset, kStationNameSize, t); }
+  void SetStationLoc(std::string_view t) { SetText(kStationLocOffset, kStationLocSize, t); }
+  void SetCounts(uint32_t received, uint32_t sent, uint32_t cost);
+
+ private:
+  uint16_t Word(size_t off) const;
+  uint32_t Long(size_t off) const;
+  // Up to the first NUL, never past the field (a full field has no NUL).
+  std::string Text(size_t off, size_t size) const;
+  // Cut to size - 1 characters, NUL-filled to the end of the field.
+  void SetText(size_t off, size_t size, std::string_view t);
+
+  std::array<uint8_t, kSize> bytes_;
+};
+
+// "HH:MM" of an hour and minute, each given a leading "0" when it has one digit: "07:05";
+// at most 5 characters.
+std::string ArrivalTime(uint16_t hour, uint16_t minute);
 
 // "HH:MM" of the entry's hour and minute, each given a leading "0" when it has one
 // digit: "07:05".

@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FirstRecord(parts[2], &inbound);
   for (BulletinKind kind : {BulletinKind::kCallers, BulletinKind::kInbound}) {
     std::string out;
-    ExpandTemplate(kind, templ, {c, call, inbound, 7}, &out);
+    ExpandTemplate(kind, templ, {c, call, FrontDoorEntry(inbound), 7}, &out);
     if (templ.find(kFieldCodeMark) == std::string::npos) FUZZ_CHECK(out == templ);
   }
 

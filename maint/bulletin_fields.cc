@@ -8,7 +8,7 @@ namespace {
 // The codes whose value depends on the kind: the caller's own fields, which the
 // inbound bulletin leaves out or takes from the caller record in memory.
 FieldCode CallerField(BulletinKind kind, char code, const CallRecord& call,
-                      const InboundRecord& inbound, std::string* value) {
+                      const InboundEntry& inbound, std::string* value) {
   bool callers = kind == BulletinKind::kCallers;
   switch (code) {
     case 'B':
@@ -21,7 +21,7 @@ FieldCode CallerField(BulletinKind kind, char code, const CallRecord& call,
       *value = call.CallCity();
       break;
     case 'E':
-      *value = callers ? call.CallLogOn() : ArrivalTime(inbound);
+      *value = callers ? call.CallLogOn() : ArrivalTime(inbound.hour, inbound.minute);
       return FieldCode::kValue;
     case 'H':
       *value = std::to_string(call.CallCount());
@@ -32,8 +32,8 @@ FieldCode CallerField(BulletinKind kind, char code, const CallRecord& call,
   return callers ? FieldCode::kValue : FieldCode::kNoOutput;
 }
 
-std::string Address(const InboundRecord& r) {
-  return WordToText(r.HistZone()) + ":" + WordToText(r.HistNet()) + "/" + WordToText(r.HistNode());
+std::string Address(const InboundEntry& e) {
+  return WordToText(e.zone) + ":" + WordToText(e.net) + "/" + WordToText(e.node);
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ std::string Address(const InboundRecord& r) {
 FieldCode LookUpField(BulletinKind kind, char code, const FieldSources& sources,
                       std::string* value) {
   const CallRecord& call = sources.call;
-  const InboundRecord& inbound = sources.inbound;
+  const InboundEntry& inbound = sources.inbound;
   switch (code) {
     case 'A':
       *value = WordToText(sources.list_number);
@@ -66,25 +66,25 @@ FieldCode LookUpField(BulletinKind kind, char code, const FieldSources& sources,
       *value = sources.config.SysOpName();
       return FieldCode::kValue;
     case 'M':
-      *value = inbound.HistName();
+      *value = inbound.name;
       return FieldCode::kValue;
     case 'N':
-      *value = inbound.HistText();
+      *value = inbound.text;
       return FieldCode::kValue;
     case 'O':
       *value = Address(inbound);
       return FieldCode::kValue;
     case 'Q':
-      *value = WordToText(inbound.HistNumber90());
+      *value = std::to_string(inbound.number90);
       return FieldCode::kValue;
     case 'R':
-      *value = std::to_string(inbound.HistNumber92());
+      *value = std::to_string(inbound.number92);
       return FieldCode::kValue;
     case 'S':
-      *value = std::to_string(inbound.HistNumber96());
+      *value = std::to_string(inbound.number96);
       return FieldCode::kValue;
     case 'T':
-      *value = WordToText(inbound.HistNumber100());
+      *value = std::to_string(inbound.number100);
       return FieldCode::kValue;
     default:
       return CallerField(kind, code, call, inbound, value);

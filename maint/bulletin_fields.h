@@ -8,6 +8,7 @@
 
 #include "common/config_record.h"
 #include "common/history_records.h"
+#include "maint/inbound_history.h"
 
 namespace orv {
 
@@ -18,7 +19,7 @@ enum class BulletinKind { kCallers, kInbound };
 struct FieldSources {
   const ConfigRecord& config;
   const CallRecord& call;
-  const InboundRecord& inbound;
+  const InboundEntry& inbound;
   uint16_t list_number;  // ListNumber
 };
 

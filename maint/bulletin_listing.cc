@@ -14,9 +14,9 @@ bool CallListed(const ConfigRecord& config, CallRecord* call) {
   return !call->CallName().empty();
 }
 
-bool InboundListed(const InboundRecord& entry, const LocalTime& now) {
-  return entry.HistYear() == now.year && entry.HistMonth() == now.month &&
-         entry.HistDay() == now.day && !entry.HistName().empty();
+bool InboundListed(const InboundEntry& entry, const LocalTime& now) {
+  return entry.year == now.year && entry.month == now.month && entry.day == now.day &&
+         !entry.name.empty();
 }
 
 }  // namespace orv

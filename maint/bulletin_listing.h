@@ -3,6 +3,7 @@
 
 #include "common/config_record.h"
 #include "common/history_records.h"
+#include "maint/inbound_history.h"
 #include "platform/platform.h"
 
 namespace orv {
@@ -13,7 +14,8 @@ namespace orv {
 // record in memory is changed for that, the file never.
 bool CallListed(const ConfigRecord& config, CallRecord* call);
 
-// An inbound entry is listed when it is dated today and has a name.
-bool InboundListed(const InboundRecord& entry, const LocalTime& now);
+// An inbound entry is listed when it is dated today (a binkd session: started today) and
+// has a name.
+bool InboundListed(const InboundEntry& entry, const LocalTime& now);
 
 }  // namespace orv

@@ -14,11 +14,10 @@ namespace {
 
 struct BulletinSetup {
   BulletinKind kind;
-  const char* title;    // the first progress line
-  const char* opening;  // the line shown while the history file is opened
-  std::string history_path;
-  uint32_t record_size;
-  const char* prefix;  // of the template names: prefix + "TOP" + ".ANS" ...
+  const char* title;       // the first progress line
+  const char* opening;     // the line shown while the history file is opened
+  InboundHistory history;  // the file and its format (callers: LASTCALL.BBS)
+  const char* prefix;      // of the template names: prefix + "TOP" + ".ANS" ...
   bool ansi, ascii;
   std::string ansi_file, ascii_file;
 };
@@ -33,8 +32,8 @@ void Expand(Run& run, BulletinKind kind, const std::string& template_bytes,
 
 // Reads the history file from its first record into the record of its kind and writes
 // the middle template for each entry listed.
-void ListEntries(Run& run, BulletinKind kind, HistoryFile& history, const std::string& middle,
-                 BulletinWriter& out, BulletinRecords* left) {
+void ListEntries(Run& run, BulletinKind kind, InboundFormat format, HistoryFile& history,
+                 const std::string& middle, BulletinWriter& out, BulletinRecords* left) {
   left->list_number = 1;
   for (uint32_t k = 0; k < history.Count(); ++k) {
     bool listed = false;
@@ -42,7 +41,7 @@ void ListEntries(Run& run, BulletinKind kind, HistoryFile& history, const std::s
       Check(history.Read(k, &left->call));
       listed = CallListed(run.config, &left->call);
     } else {
-      Check(history.Read(k, &left->inbound));
+      Check(ReadInboundEntry(history, format, k, &left->inbound));
       listed = InboundListed(left->inbound, run.platform.Now());
     }
     if (!listed) continue;
@@ -65,7 +64,7 @@ bool MakeOutput(Run& run, const BulletinSetup& setup, const std::string& extensi
     out->Close();
     return false;
   }
-  ListEntries(run, setup.kind, history, template_bytes, *out, left);
+  ListEntries(run, setup.kind, setup.history.format, history, template_bytes, *out, left);
   if (!OpenTemplate(run, prefix + "BOTTOM" + extension, &template_bytes)) {
     out->Close();
     return false;
@@ -79,7 +78,7 @@ bool MakeBulletin(Run& run, const BulletinSetup& setup, BulletinRecords* left) {
   Show(run, setup.title);
   Show(run, setup.opening);
   HistoryFile history;
-  Check(history.Open(run.platform, setup.history_path, setup.record_size));
+  Check(history.Open(run.platform, setup.history.path, setup.history.record_size));
   Show(run, " \xFA Opening Template Files ... ");
   if (setup.ansi) {
     Show(run, " \xFA Creating ANSi Bulletin ... ");
@@ -99,21 +98,30 @@ bool MakeBulletin(Run& run, const BulletinSetup& setup, BulletinRecords* left) {
 
 bool MakeCallerBulletin(Run& run, BulletinRecords* left) {
   const ConfigRecord& c = run.config;
-  return MakeBulletin(run,
-                      {BulletinKind::kCallers, " \xFE Generating Today's Callers Bulletin",
-                       " \xFA Opening RemoteAccess Datafiles ... ", c.RaPath() + "LASTCALL.BBS",
-                       CallRecord::kSize, "RA", c.CreateCallerAnsi() != 0,
-                       c.CreateCallerAscii() != 0, c.CallerAnsiFile(), c.CallerAsciiFile()},
-                      left);
+  return MakeBulletin(
+      run,
+      {BulletinKind::kCallers,
+       " \xFE Generating Today's Callers Bulletin",
+       " \xFA Opening RemoteAccess Datafiles ... ",
+       {InboundFormat::kFrontDoor, c.RaPath() + "LASTCALL.BBS", {}, CallRecord::kSize},
+       "RA",
+       c.CreateCallerAnsi() != 0,
+       c.CreateCallerAscii() != 0,
+       c.CallerAnsiFile(),
+       c.CallerAsciiFile()},
+      left);
 }
 
 bool MakeInboundBulletin(Run& run, BulletinRecords* left) {
   const ConfigRecord& c = run.config;
+  InboundHistory history = FindInboundHistory(run.platform, c);
+  const char* opening = history.format == InboundFormat::kBinkd
+                            ? " \xFA Opening binkd Datafiles ... "
+                            : " \xFA Opening FrontDoor Datafiles ... ";
   return MakeBulletin(run,
-                      {BulletinKind::kInbound, " \xFE Generating Inbound Mail Bulletin",
-                       " \xFA Opening FrontDoor Datafiles ... ", c.MailerPath() + "INBOUND.HIS",
-                       InboundRecord::kSize, "FD", c.CreateMailAnsi() != 0,
-                       c.CreateMailAscii() != 0, c.MailAnsiFile(), c.MailAsciiFile()},
+                      {BulletinKind::kInbound, " \xFE Generating Inbound Mail Bulletin", opening,
+                       std::move(history), "FD", c.CreateMailAnsi() != 0, c.CreateMailAscii() != 0,
+                       c.MailAnsiFile(), c.MailAsciiFile()},
                       left);
 }
 

@@ -1,13 +1,14 @@
 // The today's-callers bulletin from LASTCALL.BBS and the inbound-mail bulletin from
-// INBOUND.HIS, each in the ANSI and/or ASCII form its toggles ask for. Every form is a
-// top template, the middle template once per listed entry and a bottom template from
-// the home directory (RA... for callers, FD... for inbound mail), expanded into the
-// configured bulletin file.
+// INBOUND.HIS or binkd's history, each in the ANSI and/or ASCII form its toggles ask for. Every
+// form is a top template, the middle template once per listed entry and a bottom template from the
+// home directory (RA... for callers, FD... for inbound mail), expanded into the configured bulletin
+// file.
 #pragma once
 
 #include <cstdint>
 
 #include "common/history_records.h"
+#include "maint/inbound_history.h"
 #include "maint/run.h"
 
 namespace orv {
@@ -17,7 +18,7 @@ namespace orv {
 // the list counter as the last output left it.
 struct BulletinRecords {
   CallRecord call;
-  InboundRecord inbound;
+  InboundEntry inbound;
   uint16_t list_number = 0;  // ListNumber
 };
 

@@ -7,6 +7,7 @@
 #include "common/text_routines.h"
 #include "maint/bulletins.h"
 #include "maint/composer.h"
+#include "maint/inbound_history.h"
 #include "maint/progress.h"
 #include "maint/run_lock.h"
 #include "maint/run_mode.h"
@@ -149,7 +150,7 @@ void RunBulletinSequence(Run& run, const RunModeChoice& mode) {
     Check(run.log.Close());
     return;
   }
-  if (inbound && !FilePresent(run.platform, c.MailerPath() + "INBOUND.*")) {
+  if (inbound && !FilePresent(run.platform, FindInboundHistory(run.platform, c).presence)) {
     Show(run, " \xFA Mailer Inbound History Can Not Be Found.");
     Check(run.log.Close());
     return;

@@ -110,6 +110,57 @@ TEST(InboundRecordTest, Golden) {
   EXPECT_EQ(std::string(made.bytes().begin(), made.bytes().end()), b);
 }
 
+// A record as binkd 1.1a wrote it to its fdinhist file, for a session that 2:2/1 "Alpha
+// BBS" called in at 00:09:46 local time (the host 5:30 ahead of UTC), sending 1234 bytes
+// and taking 777.
+const uint8_t kBinkdWrote[116] = {
+    0x02, 0x00, 0x02, 0x00, 0x01, 0x00, 0x00, 0x00, 0x66, 0x69, 0x64, 0x6f, 0x6e, 0x65, 0x74,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x4a, 0xe3, 0x3a, 0x6b, 0x4a, 0xe3,
+    0x3a, 0x6b, 0x41, 0x6c, 0x70, 0x68, 0x61, 0x20, 0x42, 0x42, 0x53, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x41, 0x6c, 0x70, 0x68, 0x61, 0x76, 0x69, 0x6c, 0x6c, 0x65, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xd2,
+    0x04, 0x00, 0x00, 0x09, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+
+TEST(BinkdHistoryRecordTest, GoldenAsBinkdWroteIt) {
+  BinkdHistoryRecord r;
+  std::copy(std::begin(kBinkdWrote), std::end(kBinkdWrote), r.bytes().begin());
+  EXPECT_EQ(r.Zone(), 2);
+  EXPECT_EQ(r.Net(), 2);
+  EXPECT_EQ(r.Node(), 1);
+  EXPECT_EQ(r.Point(), 0);
+  EXPECT_EQ(r.Domain(), "fidonet");
+  EXPECT_EQ(r.TimeStart(), 0x6B3AE34Au);  // 2027-01-04 00:09:46 read as it stands
+  EXPECT_EQ(r.TimeEnd(), 0x6B3AE34Au);
+  EXPECT_EQ(r.StationName(), "Alpha BBS");
+  EXPECT_EQ(r.StationLoc(), "Alphaville");
+  EXPECT_EQ(r.Received(), 1234u);
+  EXPECT_EQ(r.Sent(), 777u);
+  EXPECT_EQ(r.Cost(), 0u);
+
+  BinkdHistoryRecord made;
+  made.SetAddress(2, 2, 1, 0);
+  made.SetDomain("fidonet");
+  made.SetTimes(0x6B3AE34A, 0x6B3AE34A);
+  made.SetStationName("Alpha BBS");
+  made.SetStationLoc("Alphaville");
+  made.SetCounts(1234, 777, 0);
+  EXPECT_EQ(made.bytes(), r.bytes());
+}
+
+TEST(BinkdHistoryRecordTest, TextsStayWithinTheirFields) {
+  BinkdHistoryRecord r;
+  r.SetStationName(std::string(40, 'N'));
+  r.SetStationLoc(std::string(50, 'L'));
+  EXPECT_EQ(r.StationName(), std::string(31, 'N'));  // cut to leave its NUL
+  EXPECT_EQ(r.StationLoc(), std::string(39, 'L'));
+  // A field filled to its end without a NUL still ends there.
+  std::fill(r.bytes().begin() + 32, r.bytes().begin() + 104, 'X');
+  EXPECT_EQ(r.StationName(), std::string(32, 'X'));
+  EXPECT_EQ(r.StationLoc(), std::string(40, 'X'));
+}
+
 TEST(InboundRecordTest, ArrivalTime) {
   struct Case {
     uint16_t hour, minute;

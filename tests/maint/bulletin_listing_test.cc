@@ -64,7 +64,8 @@ TEST(BulletinListingTest, InboundEntriesOfTodayWithAName) {
       {{.name = "", .year = 1996, .month = 3, .day = 1}, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(InboundListed(fixture::MakeInbound(c.entry), just_after_midnight), c.listed)
+    EXPECT_EQ(InboundListed(FrontDoorEntry(fixture::MakeInbound(c.entry)), just_after_midnight),
+              c.listed)
         << c.entry.year << "-" << c.entry.month << "-" << c.entry.day << " '" << c.entry.name
         << "'";
   }

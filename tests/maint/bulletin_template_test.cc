@@ -26,20 +26,20 @@ class BulletinTemplateTest : public ::testing::Test {
                                .count = 70123,
                                .log_on = "08:15",
                                .log_off = "08:40"});
-    inbound_ = fixture::MakeInbound({.name = "Fido Hub Europe",
-                                     .year = 1996,
-                                     .month = 7,
-                                     .day = 18,
-                                     .hour = 7,
-                                     .minute = 5,
-                                     .zone = 2,
-                                     .net = 280,
-                                     .node = 12,
-                                     .text = "ARCmail",
-                                     .number90 = 3,
-                                     .received = 1234567,
-                                     .sent = 70000,
-                                     .number100 = 65535});
+    inbound_ = FrontDoorEntry(fixture::MakeInbound({.name = "Fido Hub Europe",
+                                                    .year = 1996,
+                                                    .month = 7,
+                                                    .day = 18,
+                                                    .hour = 7,
+                                                    .minute = 5,
+                                                    .zone = 2,
+                                                    .net = 280,
+                                                    .node = 12,
+                                                    .text = "ARCmail",
+                                                    .number90 = 3,
+                                                    .received = 1234567,
+                                                    .sent = 70000,
+                                                    .number100 = 65535}));
   }
   std::string Expand(BulletinKind kind, const std::string& tmpl, uint16_t list_number = 7) {
     std::string out;
@@ -49,7 +49,7 @@ class BulletinTemplateTest : public ::testing::Test {
 
   ConfigRecord config_;
   CallRecord call_;
-  InboundRecord inbound_;
+  InboundEntry inbound_;
 };
 
 struct Case {
@@ -112,7 +112,7 @@ TEST_F(BulletinTemplateTest, RecordsNotYetReadGiveZeroAndEmptyTexts) {
   ExpandTemplate(
       BulletinKind::kCallers,
       kK + "A|" + kK + "B" + kK + "E" + kK + "G" + kK + "M" + kK + "O" + kK + "R" + kK + "S",
-      {config_, CallRecord(), InboundRecord(), 0}, &out);
+      {config_, CallRecord(), InboundEntry(), 0}, &out);
   EXPECT_EQ(out, " 0 00:0/000");
 }
 

@@ -112,7 +112,7 @@ TEST_F(BulletinsTest, ListNumberAndRecordsInMemoryCarryAcrossOutputs) {
           " \xFE Generating Inbound Mail Bulletin", " \xFA Opening FrontDoor Datafiles ...",
           " \xFA Opening Template Files ...", " \xFA Creating ANSi Bulletin ...",
           " \xFA Creating ASCii Bulletin ...", " \xFA Closing Files ...", " \xFA All Done!"}));
-  EXPECT_EQ(left_.inbound.HistName(), "Chess Link");
+  EXPECT_EQ(left_.inbound.name, "Chess Link");
   EXPECT_EQ(tones_.sequences, 0);
   EXPECT_TRUE(h_.platform.pauses.empty());
 }
