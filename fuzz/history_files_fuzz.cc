@@ -1,14 +1,16 @@
-// The caller and inbound-mail histories, LASTCALL.BBS and INBOUND.HIS, of arbitrary size
-// and content, read record by record as the bulletins read them: only whole records
-// count, each reads as the bytes it holds, its texts stay within their fields, and a
-// record past the last whole one is run-time error 100.
-//   input: LASTCALL.BBS, INBOUND.HIS (separated by kSeparator)
+// The caller and inbound-mail histories, LASTCALL.BBS, INBOUND.HIS and binkd's fdinhist
+// file, of arbitrary size and content, read record by record as the bulletins read them:
+// only whole records count, each reads as the bytes it holds, its texts stay within
+// their fields, a binkd session gives an entry of a real date and time, and a record
+// past the last whole one is run-time error 100.
+//   input: LASTCALL.BBS, INBOUND.HIS, binkd's history (separated by kSeparator)
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "common/history_records.h"
 #include "fuzz/fuzz_support.h"
+#include "maint/inbound_history.h"
 
 using namespace orv;
 
@@ -44,15 +46,26 @@ void CheckInbound(const InboundRecord& r) {
   FUZZ_CHECK(ArrivalTime(r) == (Two(r.HistHour()) + ":" + Two(r.HistMinute())).substr(0, 5));
 }
 
+void CheckBinkd(const BinkdHistoryRecord& r) {
+  FUZZ_CHECK(r.Domain().size() <= 16 && r.StationName().size() <= 32);
+  FUZZ_CHECK(r.StationLoc().size() <= 40);
+  const InboundEntry e = BinkdEntry(r);
+  FUZZ_CHECK(e.year >= 1970 && e.year <= 2106 && e.month >= 1 && e.month <= 12);
+  FUZZ_CHECK(e.day >= 1 && e.day <= 31 && e.hour < 24 && e.minute < 60);
+  FUZZ_CHECK(e.name == r.StationName() && e.number92 == r.Received() && e.number96 == r.Sent());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::vector<std::string> parts = fuzz::SplitInput(data, size, 2);
+  std::vector<std::string> parts = fuzz::SplitInput(data, size, 3);
   fuzz::ScratchDrive& drive = fuzz::ScratchDrive::Get();
   drive.Reset();
   drive.Write("RA/LASTCALL.BBS", parts[0]);
   drive.Write("FD/INBOUND.HIS", parts[1]);
+  drive.Write("BINKD/IN.HIS", parts[2]);
   ReadAll<CallRecord>(drive.platform(), "C:\\RA\\LASTCALL.BBS", parts[0], CheckCall);
   ReadAll<InboundRecord>(drive.platform(), "C:\\FD\\INBOUND.HIS", parts[1], CheckInbound);
+  ReadAll<BinkdHistoryRecord>(drive.platform(), "C:\\BINKD\\IN.HIS", parts[2], CheckBinkd);
   return 0;
 }

@@ -49,7 +49,7 @@ std::unique_ptr<BulletinWriter> CreateBulletin(Run& run, const std::string& path
     SoundTones(run, {15, 15, 15});
     return nullptr;
   }
-  return std::make_unique<BulletinWriter>(std::move(file));
+  return NewBulletinWriter(run, path, std::move(file));
 }
 
 }  // namespace orv

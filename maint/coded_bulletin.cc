@@ -3,6 +3,7 @@
 #include "common/fatal_error.h"
 #include "common/text_routines.h"
 #include "maint/progress.h"
+#include "maint/web_bulletins.h"
 #include "platform/ascii.h"
 
 namespace orv {
@@ -18,6 +19,7 @@ BulletinWriter::~BulletinWriter() {
 }
 
 void BulletinWriter::Write(std::string_view bytes) {
+  if (on_close_) written_.append(bytes);
   buffer_.append(bytes);
   if (buffer_.size() >= kFlushSize) Flush();
 }
@@ -33,6 +35,17 @@ void BulletinWriter::Close() {
   Status s = file_->Close();
   file_.reset();
   Check(s);
+  if (on_close_) on_close_(written_);
+}
+
+std::unique_ptr<BulletinWriter> NewBulletinWriter(Run& run, const std::string& path,
+                                                  std::unique_ptr<File> file) {
+  const std::string web_dir = WebDirectory(run.platform);
+  if (web_dir.empty()) return std::make_unique<BulletinWriter>(std::move(file));
+  return std::make_unique<BulletinWriter>(std::move(file),
+                                          [&run, web_dir, path](const std::string& bytes) {
+                                            WriteWebForms(run, web_dir, path, bytes);
+                                          });
 }
 
 std::string BulletinFooter() { return std::string("\x1B[0;30;1m --- Orvane ") + kVersionText; }
@@ -96,7 +109,7 @@ bool OpenBulletinFiles(Run& run, const std::string& template_path, const std::st
     template_file->reset();
     return false;
   }
-  *out = std::make_unique<BulletinWriter>(std::move(bulletin));
+  *out = NewBulletinWriter(run, bulletin_path, std::move(bulletin));
   return true;
 }
 

@@ -19,7 +19,10 @@ inline constexpr char kBulletinLineEnd[] = "\r\n";
 // Buffered output of a bulletin; every failure is fatal.
 class BulletinWriter {
  public:
-  explicit BulletinWriter(std::unique_ptr<File> file) : file_(std::move(file)) {}
+  // `on_close`, when set, is handed every byte written once the file is closed.
+  using Closed = std::function<void(const std::string& bytes)>;
+  explicit BulletinWriter(std::unique_ptr<File> file, Closed on_close = nullptr)
+      : file_(std::move(file)), on_close_(std::move(on_close)) {}
   ~BulletinWriter();
   void Write(std::string_view bytes);
   void Close();  // flushes and closes; fatal on failure
@@ -29,7 +32,14 @@ class BulletinWriter {
 
   std::unique_ptr<File> file_;
   std::string buffer_;
+  Closed on_close_;
+  std::string written_;  // kept for on_close_ only
 };
+
+// The writer of a new bulletin file at `path`, which also writes its web forms when
+// they are on (web_bulletins.h).
+std::unique_ptr<BulletinWriter> NewBulletinWriter(Run& run, const std::string& path,
+                                                  std::unique_ptr<File> file);
 
 // Writes the text for the code (upper-cased) and returns true, or returns false for a
 // code the bulletin does not know.

@@ -6,7 +6,7 @@
 set -eu
 demo="build-essential cmake ninja-build libncurses-dev zip unzip"
 test="$demo libgtest-dev tmux groff-base"
-ci="$test python3 clang clang-format libclang-rt-dev debhelper lintian systemd man-db dosbox nasm binkd"
+ci="$test python3 clang clang-format libclang-rt-dev debhelper lintian systemd man-db dosbox nasm binkd chromium tidy fonts-dejavu-core"
 case "${1:-}" in
   demo) want=$demo ;;
   test) want=$test ;;
