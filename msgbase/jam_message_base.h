@@ -4,9 +4,15 @@
 // under a one-byte range lock at offset 0 of the .JHR file, counted per object, with
 // the base header re-read after locking and written back before the final unlock.
 //
+// A store, under the lock (WriteMessage): what one unfinished store left is taken back
+// first (TakeBackJamStore); then the text goes to the .JDT, the header with its
+// subfields to the .JHR, the index record to the .JDX (from here readers that take no
+// lock see the message, whole), and last, in Unlock, the base header with ActiveMsgs and
+// ModCounter raised: the message is complete once ActiveMsgs counts it.
+//
 // Message numbers are index positions: BaseMsgNum is the number of the first index
 // record. Nothing here ever moves an index record, so a message keeps its number for
-// good.
+// good (a take-back marks a whole message it finds uncounted deleted, in place).
 #pragma once
 
 #include <array>
