@@ -1,8 +1,6 @@
 #include "maint/web_bulletins.h"
 
-#include <memory>
-
-#include "common/fatal_error.h"
+#include "common/whole_file.h"
 #include "maint/progress.h"
 #include "maint/terminal_page.h"
 #include "maint/web_page.h"
@@ -16,15 +14,11 @@ std::string FileName(const std::string& dos_path) {
   return cut == std::string::npos ? dos_path : dos_path.substr(cut + 1);
 }
 
+// A web page is replaced whole, so that a web server never serves half of one. It is
+// an extra of the bulletin: one that cannot be written is said, and the run goes on.
 void WriteForm(Run& run, const std::string& path, const std::string& bytes) {
-  std::unique_ptr<File> file;
-  Status s = run.platform.Create(path, &file);
-  if (!s.ok()) {
-    Show(run, " ! Web page not written: " + s.ToString());
-    return;
-  }
-  Check(file->Write(bytes.data(), static_cast<uint32_t>(bytes.size())));
-  Check(file->Close());
+  Status s = ReplaceWholeFile(run.platform, path, bytes);
+  if (!s.ok()) Show(run, " ! Web page not written: " + s.ToString());
 }
 
 }  // namespace
