@@ -2,8 +2,10 @@
 
 #include "common/file_routines.h"
 #include "maint/access_check.h"
+#include "maint/inbound_history.h"
 #include "maint/run_lock.h"
 #include "maint/run_state.h"
+#include "maint/web_bulletins.h"
 
 namespace orv {
 namespace {
@@ -115,10 +117,14 @@ void CheckHistoryFiles(Platform& platform, Findings& out, const ConfigRecord& c)
     }
   }
   if (c.CreateMailAnsi() || c.CreateMailAscii()) {
-    const std::string path = c.MailerPath() + "INBOUND.HIS";
-    if (!FilePresent(platform, c.MailerPath() + "INBOUND.*")) {
-      out.Error(c.MailerPath() + "INBOUND.* not found: every inbound bulletin run (orvane /I) " +
-                "stops; correct MailerPath, or turn the inbound bulletin off in ORVSETUP");
+    const InboundHistory history = FindInboundHistory(platform, c);
+    const std::string& path = history.path;
+    if (!FilePresent(platform, history.presence)) {
+      const std::string fix = history.format == InboundFormat::kBinkd
+                                  ? std::string("correct ") + kBinkdHistoryVariable
+                                  : std::string("correct MailerPath");
+      out.Error(history.presence + " not found: every inbound bulletin run (orvane /I) stops; " +
+                fix + ", or turn the inbound bulletin off in ORVSETUP");
     } else if (std::string problem = AccessProblem(
                    platform, path, RunOpen::kReadWrite,
                    "every inbound bulletin run (orvane /I) ends with a run-time error");
@@ -126,6 +132,17 @@ void CheckHistoryFiles(Platform& platform, Findings& out, const ConfigRecord& c)
       out.Ok(path);
     } else {
       out.Error(path + " " + problem);
+    }
+  }
+  // The web forms of the bulletins are an extra: a run that cannot write them says so
+  // and goes on.
+  if (const std::string web = WebDirectory(platform); !web.empty()) {
+    if (std::string problem =
+            DirectoryProblem(platform, web, "the bulletins' web pages are not written");
+        problem.empty()) {
+      out.Ok(web + " (" + kWebVariable + ") takes the bulletins' web pages");
+    } else {
+      out.Warn(web + " (" + kWebVariable + ") " + problem);
     }
   }
 }

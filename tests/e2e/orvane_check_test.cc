@@ -144,5 +144,25 @@ TEST(OrvaneCheckTest, FindsTheConfigurationBesideTheProgram) {
   EXPECT_TRUE(Has(Lines(r, "ok"), "home directory C:\\BBS\\ is writable")) << r.out;
 }
 
+// binkd's history and the web directory, where their variables name them, are checked as
+// the bulletin run uses them: a missing history stops that run, a missing web directory
+// only leaves the pages unwritten.
+TEST(OrvaneCheckTest, ChecksBinkdsHistoryAndTheWebDirectoryWhereNamed) {
+  Installation inst;
+  fixture::WriteSampleTemplates(inst.root());
+  ConfigRecord c = inst.Config();
+  c.SetCreateMailAnsi(1);
+  inst.SetConfig(c);
+  ProgramResult r =
+      inst.Orvane({"--check"}, {"ORVN_BINKD_HISTORY=C:\\BINKD\\FDINHIST", "ORVN_WEB=C:\\WWW"});
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_TRUE(Has(Lines(r, "error"), "C:\\BINKD\\FDINHIST not found")) << r.out;
+  EXPECT_TRUE(Has(Lines(r, "error"), "correct ORVN_BINKD_HISTORY")) << r.out;
+  EXPECT_TRUE(Has(Lines(r, "warning"), "C:\\WWW\\ (ORVN_WEB)")) << r.out;
+  fixture::MakeHostDirs(inst.Host("WWW"));
+  r = inst.Orvane({"--check"}, {"ORVN_WEB=C:\\WWW"});
+  EXPECT_TRUE(Has(Lines(r, "ok"), "C:\\WWW\\ (ORVN_WEB) takes the bulletins' web pages")) << r.out;
+}
+
 }  // namespace
 }  // namespace orv::e2e
