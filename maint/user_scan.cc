@@ -190,14 +190,7 @@ uint16_t ApplyRules(Run& run, ScanTables& tables, UpgradeKind kind, uint32_t rec
                     const MacroContext& left) {
   const std::vector<UpgradeRule>& rules = tables.Rules(run, kind);
   FinishThankYous(run, kind, rules, left);
-  for (const UpgradeRule& rule : rules) {
-    if (rule.Target() == 0) continue;  // an empty slot never applies
-    const UserRecord& user = run.users.record();
-    if (RuleApplies(rule, user.SecurityLevel(), UserCount(user, kind))) {
-      ApplyUpgradeRule(run, kind, rule, record, left);
-    }
-  }
-  return rules.empty() ? left.target : rules.back().Target();
+  return ApplyRuleTable(run, kind, rules, record, left);
 }
 
 void CheckAccount(Run& run, ScanTables& tables, uint32_t record, MacroContext& left) {
@@ -247,21 +240,16 @@ void RunUserScan(Run& run) {
   AfterPass(run, left);
 }
 
-uint16_t RunRuleTable(Run& run, UpgradeKind kind, uint32_t record, const MacroContext& left) {
-  RecordFile table;
-  Check(table.Open(run.platform, run.home_dir + TextsOf(kind).table, UpgradeRule::kSize));
-  uint16_t target = left.target;
-  for (uint32_t k = 0; k < table.Count(); ++k) {
-    UpgradeRule rule;
-    Check(table.ReadRecord(k, &rule));
-    target = rule.Target();
+uint16_t ApplyRuleTable(Run& run, UpgradeKind kind, const std::vector<UpgradeRule>& rules,
+                        uint32_t record, const MacroContext& left) {
+  for (const UpgradeRule& rule : rules) {
+    if (rule.Target() == 0) continue;  // an empty slot never applies
     const UserRecord& user = run.users.record();
     if (RuleApplies(rule, user.SecurityLevel(), UserCount(user, kind))) {
       ApplyUpgradeRule(run, kind, rule, record, left);
     }
   }
-  Check(table.Close());
-  return target;
+  return rules.empty() ? left.target : rules.back().Target();
 }
 
 void ApplyUpgradeRule(Run& run, UpgradeKind kind, const UpgradeRule& rule, uint32_t record,

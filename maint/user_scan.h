@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "common/data_records.h"
 #include "maint/macro_context.h"
@@ -17,11 +18,13 @@ enum class UpgradeKind { kUploads, kPosts };
 // The whole pass and everything after it, up to FinishRun.
 void RunUserScan(Run& run);
 
-// Runs the kind's rule table (ORVANE.U-L or ORVANE.MSG) over the record in the buffer,
-// which is record number `record`: every rule in file order, each seeing the level an
-// earlier one set. `left` holds what the thank-you macros show besides the rule's
-// target. Returns the target of the last rule read (left.target for an empty table).
-uint16_t RunRuleTable(Run& run, UpgradeKind kind, uint32_t record, const MacroContext& left);
+// Applies the rules of the kind's table (ORVANE.U-L or ORVANE.MSG, as read) to the record
+// in the buffer, which is record number `record`: every rule in file order, each seeing
+// the level an earlier one set; a rule with target 0 is an empty slot. `left` holds what
+// the thank-you macros show besides the rule's target. Returns the target of the last
+// rule (left.target for an empty table).
+uint16_t ApplyRuleTable(Run& run, UpgradeKind kind, const std::vector<UpgradeRule>& rules,
+                        uint32_t record, const MacroContext& left);
 
 // Applies the rule to the record in the buffer (record number `record`): new level,
 // comment when empty, log and console lines, thank-you message when its template exists

@@ -85,7 +85,7 @@ TEST_F(UserScanTest, RuleTablesApplyInFileOrderAndChain) {
                         c.rules);
     ASSERT_TRUE(h_.run.users.Open(h_.platform, "C:\\RA\\USERS.BBS").ok());
     ASSERT_TRUE(h_.run.users.Read(0).ok());
-    RunRuleTable(h_.run, c.kind, 0, {});
+    ApplyRuleTable(h_.run, c.kind, c.rules, 0, {});
     ASSERT_TRUE(h_.run.users.Close().ok());
     EXPECT_EQ(UserAt(0).SecurityLevel(), c.expected_level);
     EXPECT_EQ(h_.platform.pauses, std::vector<uint32_t>(c.expected_upgrades, 1000));
@@ -109,7 +109,7 @@ TEST_F(UserScanTest, RuleTableHandsOnTheTargetOfItsLastRule) {
   ASSERT_TRUE(h_.run.users.Read(0).ok());
   for (const Case& c : cases) {
     fixture::WriteRules(h_.Host("BBS/ORVANE.U-L"), c.rules);
-    EXPECT_EQ(RunRuleTable(h_.run, UpgradeKind::kUploads, 0, {.target = 77}), c.expected)
+    EXPECT_EQ(ApplyRuleTable(h_.run, UpgradeKind::kUploads, c.rules, 0, {.target = 77}), c.expected)
         << c.rules.size();
   }
 }
@@ -298,7 +298,7 @@ TEST_F(UserScanTest, UpgradeIsDecidedOnTheUsersRecordAsTheFileHoldsItThen) {
     ASSERT_TRUE(h_.run.users.Open(h_.platform, "C:\\RA\\USERS.BBS").ok());
     ASSERT_TRUE(h_.run.users.Read(0).ok());
     h_.Write("RA/USERS.BBS", c.during);
-    RunRuleTable(h_.run, UpgradeKind::kUploads, 0, {});
+    ApplyRuleTable(h_.run, UpgradeKind::kUploads, {{100, 10, 20}}, 0, {});
     ASSERT_TRUE(h_.run.users.Close().ok());
     EXPECT_TRUE(h_.Read("RA/USERS.BBS") == c.expected);  // 1016-byte records: no dump
     // The buffer goes on with the user (the later steps of the check are about them).
