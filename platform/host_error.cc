@@ -54,6 +54,8 @@ uint16_t DosErrorFromErrno(int err, HostOp op) {
       return kBadFormat;
     case EINVAL:
       return dos::kInvalidFunction;
+    case EXDEV:
+      return dos::kNotSameDevice;
     default:
       return kGeneralFailure;
   }

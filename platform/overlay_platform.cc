@@ -385,6 +385,19 @@ Status OverlayPlatform::Rename(const std::string& f, const std::string& t) {
   return Delete(f);
 }
 
+Status OverlayPlatform::MakeDirectory(const std::string& p) {
+  return Status::Error(dos::kAccessDenied, p, "make directory");
+}
+
+Status OverlayPlatform::RemoveDirectory(const std::string& p) {
+  return Status::Error(dos::kAccessDenied, p, "remove directory");
+}
+
+Status OverlayPlatform::SetPermissions(const std::string& p, uint16_t) {
+  std::string key, host;
+  return KeyOf(p, &key, &host);
+}
+
 Status OverlayPlatform::Find(const std::string& m, uint8_t a, std::vector<DirEntry>* out) {
   Status s = target_->Find(m, a, out);
   if (!s.ok() && !s.Is(dos::kNoMoreFiles)) return s;

@@ -73,6 +73,11 @@ class OverlayPlatform : public Platform {
   Status Delete(const std::string& p) override;
   // The bytes of `from` become those of `to` in the overlay, and `from` is gone.
   Status Rename(const std::string& f, const std::string& t) override;
+  // The overlay holds files only: making or removing a directory is refused (5), and
+  // permission bits are left as they are on disk.
+  Status MakeDirectory(const std::string& p) override;
+  Status RemoveDirectory(const std::string& p) override;
+  Status SetPermissions(const std::string& p, uint16_t bits) override;
   Status Find(const std::string& m, uint8_t a, std::vector<DirEntry>* out) override;
   uint16_t Execute(const std::string& p, const std::vector<std::string>& a) override;
   Status CheckWritable(const std::string& p) override;
@@ -80,6 +85,9 @@ class OverlayPlatform : public Platform {
   // What only reads, or touches no file: the real platform's.
   Status FullPath(const std::string& p, std::string* f) override { return target_->FullPath(p, f); }
   Status HostPath(const std::string& p, std::string* h) override { return target_->HostPath(p, h); }
+  Status Permissions(const std::string& p, uint16_t* b) override {
+    return target_->Permissions(p, b);
+  }
   Status DosPath(const std::string& h, std::string* d) override { return target_->DosPath(h, d); }
   Status CurrentDirectory(std::string* d) override { return target_->CurrentDirectory(d); }
   Status ChangeDirectory(const std::string& p) override { return target_->ChangeDirectory(p); }

@@ -106,6 +106,15 @@ class Platform {
   // in one directory). A replaced file's permissions and owner pass to the new one, and
   // the directory is forced to disk. 5 when `to` is read-only; `from` then stays.
   virtual Status Rename(const std::string& from, const std::string& to) = 0;
+  // Makes an empty directory (5 when it exists or cannot be made, 3 when its parent is
+  // missing); RemoveDirectory removes an empty one (5 when it is not empty).
+  virtual Status MakeDirectory(const std::string& dos_path) = 0;
+  virtual Status RemoveDirectory(const std::string& dos_path) = 0;
+  // The host permission bits of a file or directory (owner, group, others: read 4, write
+  // 2, execute 1, as 0750). DOS has none: they only keep a file made from others no more
+  // open than those are. SetPermissions changes them on a file.
+  virtual Status Permissions(const std::string& dos_path, uint16_t* bits) = 0;
+  virtual Status SetPermissions(const std::string& dos_path, uint16_t bits) = 0;
 
   // --- directory search (find-first / find-next) ---
   // All entries matching the mask, in host name order. The last component may hold the
@@ -210,6 +219,14 @@ class PlatformWrapper : public Platform {
   Status Delete(const std::string& p) override { return target_->Delete(p); }
   Status Rename(const std::string& f, const std::string& t) override {
     return target_->Rename(f, t);
+  }
+  Status MakeDirectory(const std::string& p) override { return target_->MakeDirectory(p); }
+  Status RemoveDirectory(const std::string& p) override { return target_->RemoveDirectory(p); }
+  Status Permissions(const std::string& p, uint16_t* b) override {
+    return target_->Permissions(p, b);
+  }
+  Status SetPermissions(const std::string& p, uint16_t b) override {
+    return target_->SetPermissions(p, b);
   }
   Status Find(const std::string& m, uint8_t a, std::vector<DirEntry>* out) override {
     return target_->Find(m, a, out);

@@ -133,6 +133,17 @@ class PosixFile : public File {
   std::string name_;
 };
 
+// The permission bits a new file in the directory gets: read and write for each class
+// only where the directory grants that class the same, so that a file made among
+// private files is private too; the umask narrows them further.
+mode_t NewFileMode(const std::string& host_file) {
+  const size_t slash = host_file.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : host_file.substr(0, slash + 1);
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0) return 0666;
+  return st.st_mode & 0666;
+}
+
 std::string HostCwd() {
   char buf[PATH_MAX];
   return getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string();
@@ -202,7 +213,7 @@ class PosixPlatform : public Platform {
     if (stat(host.c_str(), &st) == 0 && ReadOnlyFile(st)) {
       return Status::Error(dos::kAccessDenied, dos_path);
     }
-    int fd = open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, NewFileMode(host));
     if (fd < 0) return HostError(errno, HostOp::kCreate, dos_path);
     *out = std::make_unique<PosixFile>(fd, OpenMode::kReadWrite, dos_path);
     return Status::Ok();
@@ -212,7 +223,7 @@ class PosixPlatform : public Platform {
     std::string full, host;
     Status s = Resolve(dos_path, false, dos_path, &full, &host);
     if (!s.ok()) return s;
-    int fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, NewFileMode(host));
     if (fd < 0) return HostError(errno, HostOp::kCreate, dos_path);
     *out = std::make_unique<PosixFile>(fd, OpenMode::kReadWrite, dos_path);
     return Status::Ok();
@@ -258,7 +269,7 @@ class PosixPlatform : public Platform {
     } else {
       const mode_t mask = umask(0);
       umask(mask);
-      (void)chmod(host_from.c_str(), 0666 & ~mask);
+      (void)chmod(host_from.c_str(), NewFileMode(host_to) & ~mask);
     }
     if (rename(host_from.c_str(), host_to.c_str()) != 0) {
       return HostError(errno, HostOp::kCreate, to);
@@ -269,6 +280,40 @@ class PosixPlatform : public Platform {
       (void)fsync(fd);
       close(fd);
     }
+    return Status::Ok();
+  }
+
+  Status MakeDirectory(const std::string& dos_path) override {
+    std::string full, host;
+    Status s = Resolve(dos_path, false, dos_path, &full, &host);
+    if (!s.ok()) return s;
+    if (mkdir(host.c_str(), 0700) != 0) return HostError(errno, HostOp::kDirectory, dos_path);
+    return Status::Ok();
+  }
+
+  Status RemoveDirectory(const std::string& dos_path) override {
+    std::string full, host;
+    Status s = Resolve(dos_path, true, dos_path, &full, &host);
+    if (!s.ok()) return s;
+    if (rmdir(host.c_str()) != 0) return HostError(errno, HostOp::kDirectory, dos_path);
+    return Status::Ok();
+  }
+
+  Status Permissions(const std::string& dos_path, uint16_t* bits) override {
+    std::string full, host;
+    Status s = Resolve(dos_path, false, dos_path, &full, &host);
+    if (!s.ok()) return s;
+    struct stat st;
+    if (stat(host.c_str(), &st) != 0) return HostError(errno, HostOp::kOpen, dos_path);
+    *bits = static_cast<uint16_t>(st.st_mode & 0777);
+    return Status::Ok();
+  }
+
+  Status SetPermissions(const std::string& dos_path, uint16_t bits) override {
+    std::string full, host;
+    Status s = Resolve(dos_path, false, dos_path, &full, &host);
+    if (!s.ok()) return s;
+    if (chmod(host.c_str(), bits & 0777) != 0) return HostError(errno, HostOp::kOpen, dos_path);
     return Status::Ok();
   }
 

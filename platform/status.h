@@ -19,6 +19,7 @@ inline constexpr uint16_t kTooManyOpenFiles = 4;
 inline constexpr uint16_t kAccessDenied = 5;
 inline constexpr uint16_t kInvalidHandle = 6;
 inline constexpr uint16_t kInvalidDrive = 15;
+inline constexpr uint16_t kNotSameDevice = 17;
 inline constexpr uint16_t kNoMoreFiles = 18;
 inline constexpr uint16_t kLockViolation = 33;
 inline constexpr uint16_t kFileExists = 80;

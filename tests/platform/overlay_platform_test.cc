@@ -171,6 +171,21 @@ TEST_F(OverlayPlatformTest, TemporaryFilesLiveInTheOverlay) {
   EXPECT_TRUE(overlay_->Changes().empty());
 }
 
+TEST_F(OverlayPlatformTest, RenameMovesTheBytesInTheOverlayAndDirectoriesAreRefused) {
+  ASSERT_TRUE(overlay_->Rename("C:\\BBS\\USERS.BBS", "C:\\BBS\\NODE1\\MOVED.BBS").ok());
+  EXPECT_EQ(ReadAll("C:\\BBS\\NODE1\\MOVED.BBS"), "0123456789");
+  EXPECT_EQ(ReadAll("C:\\BBS\\USERS.BBS"),
+            "<" + Status::Error(dos::kFileNotFound, "C:\\BBS\\USERS.BBS").ToString() + ">");
+  EXPECT_EQ(tree_.Contents("BBS/Users.Bbs"), "0123456789");
+  EXPECT_TRUE(std::filesystem::is_empty(tree_.Host("BBS/NODE1")));
+  EXPECT_EQ(overlay_->MakeDirectory("C:\\BBS\\NEW").code(), dos::kAccessDenied);
+  EXPECT_FALSE(std::filesystem::exists(tree_.Host("BBS/NEW")));
+  EXPECT_TRUE(overlay_->SetPermissions("C:\\BBS\\LOCKED.DAT", 0666).ok());
+  struct stat st {};
+  ASSERT_EQ(stat(tree_.Host("BBS/LOCKED.DAT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+}
+
 }  // namespace
 }  // namespace orv
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "platform/posix_platform.h"
 #include "tests/platform/scratch_dir.h"
@@ -133,6 +134,39 @@ TEST_F(PosixFileTest, CreateTempMakesDistinctFilesInTheDirectory) {
     EXPECT_EQ(here.rfind("C:\\BBS\\NODE1\\", 0), 0u) << here;
   }
   EXPECT_EQ(platform_->CreateTemp("C:\\NODIR", &first, &f1).code(), dos::kPathNotFound);
+}
+
+// A file put in place under another name replaces the old one whole and keeps its
+// permission bits; a new file is never more open than the directory it is made in.
+TEST_F(PosixFileTest, RenameReplacesAndNewFilesAreNoMoreOpenThanTheirDirectory) {
+  tree_.File("BBS/OLD.DAT", "old", 0640);
+  tree_.File("BBS/NEW.TMP", "new", 0600);
+  ASSERT_TRUE(platform_->Rename("C:\\BBS\\NEW.TMP", "C:\\bbs\\old.dat").ok());
+  EXPECT_EQ(tree_.Contents("BBS/OLD.DAT"), "new");
+  EXPECT_FALSE(std::filesystem::exists(tree_.Host("BBS/NEW.TMP")));
+  uint16_t bits = 0;
+  ASSERT_TRUE(platform_->Permissions("C:\\BBS\\OLD.DAT", &bits).ok());
+  EXPECT_EQ(bits, 0640);
+  EXPECT_FALSE(platform_->Rename("C:\\BBS\\NONE.TMP", "C:\\BBS\\X.DAT").ok());
+  EXPECT_EQ(platform_->Rename("C:\\BBS\\OLD.DAT", "C:\\BBS\\NODE1").code(), dos::kAccessDenied);
+
+  ASSERT_TRUE(platform_->MakeDirectory("C:\\BBS\\PRIVATE").ok());
+  EXPECT_EQ(platform_->MakeDirectory("C:\\BBS\\PRIVATE").code(), dos::kAccessDenied);
+  ASSERT_TRUE(platform_->Permissions("C:\\BBS\\PRIVATE", &bits).ok());
+  EXPECT_EQ(bits, 0700);
+  std::unique_ptr<File> f;
+  ASSERT_TRUE(platform_->Create("C:\\BBS\\PRIVATE\\A.DAT", &f).ok());
+  f.reset();
+  ASSERT_TRUE(platform_->Permissions("C:\\BBS\\PRIVATE\\A.DAT", &bits).ok());
+  EXPECT_EQ(bits, 0600);
+  ASSERT_TRUE(platform_->SetPermissions("C:\\BBS\\PRIVATE\\A.DAT", 0640).ok());
+  ASSERT_TRUE(platform_->Rename("C:\\BBS\\PRIVATE\\A.DAT", "C:\\BBS\\PRIVATE\\B.DAT").ok());
+  ASSERT_TRUE(platform_->Permissions("C:\\BBS\\PRIVATE\\B.DAT", &bits).ok());
+  EXPECT_EQ(bits, 0600);  // a new name: as a file made there
+  EXPECT_EQ(platform_->RemoveDirectory("C:\\BBS\\PRIVATE").code(), dos::kAccessDenied);
+  ASSERT_TRUE(platform_->Delete("C:\\BBS\\PRIVATE\\B.DAT").ok());
+  ASSERT_TRUE(platform_->RemoveDirectory("C:\\BBS\\PRIVATE").ok());
+  EXPECT_FALSE(std::filesystem::exists(tree_.Host("BBS/PRIVATE")));
 }
 
 // Runs `body` in a child process and returns its exit code.
