@@ -85,21 +85,18 @@ void NotSent(Run& run, const std::string& path, const Posting& posting, const st
 }
 
 // The template's lines as body lines (macros expanded, a subject directive applied to
-// posting.subject); false when it cannot be opened.
+// posting.subject); false when it cannot be read to its end, and then nothing is sent.
 bool ReadBody(Run& run, const std::string& path, Posting& posting, std::vector<std::string>* body) {
-  std::unique_ptr<TextReader> reader = NewTextReader(run.platform);
-  if (!OpenText(*reader, path).ok()) {
+  std::vector<std::string> lines;
+  const Status read = ReadTextLines(run.platform, path, &lines);
+  if (!read.ok()) {
     Show(run, "\xFA Unable to open msg text file: " + path);
-    FreeTextReader(&reader);
-    NotSent(run, path, posting, "template cannot be read");
+    NotSent(run, path, posting, "template could not be read, error " + WordToText(read.code()));
     return false;
   }
-  for (std::string line = ReadTextLine(*reader); HasMoreText(*reader);
-       line = ReadTextLine(*reader)) {
+  for (const std::string& line : lines) {
     ExpandTemplateLine(run, posting.macros, line, &posting.subject, body);
   }
-  (void)CloseText(*reader);
-  FreeTextReader(&reader);
   return true;
 }
 
@@ -162,11 +159,10 @@ bool StoreMessage(Run& run, const std::string& path, const Posting& posting,
   return stored;
 }
 
-// The messages of one template: one, or for a Hudson base whose message would overflow,
-// as many as the text needs, split at line ends, their subjects numbering the parts.
-Posted ComposeMessages(Run& run, const std::string& path, Posting& posting) {
-  std::vector<std::string> body;
-  if (!ReadBody(run, path, posting, &body)) return {.failed = 1};
+// The messages of one body: one, or for a Hudson base whose message would overflow, as
+// many as the text needs, split at line ends, their subjects numbering the parts.
+Posted StoreParts(Run& run, const std::string& path, const Posting& posting,
+                  const std::vector<std::string>& body) {
   const std::vector<std::vector<std::string>> parts =
       SplitAtLineEnds(body, BodyCapacity(run.config));
   Posted posted;
@@ -176,6 +172,12 @@ Posted ComposeMessages(Run& run, const std::string& path, Posting& posting) {
     ++(StoreMessage(run, path, posting, subject, parts[k]) ? posted.stored : posted.failed);
   }
   return posted;
+}
+
+Posted ComposeMessages(Run& run, const std::string& path, Posting& posting) {
+  std::vector<std::string> body;
+  if (!ReadBody(run, path, posting, &body)) return {.failed = 1};
+  return StoreParts(run, path, posting, body);
 }
 
 }  // namespace
@@ -279,11 +281,48 @@ Posted PostTemplateMessage(Run& run, const std::string& template_path, const std
   return posted;
 }
 
+Posted PostTextMessage(Run& run, const std::string& name, const std::vector<std::string>& lines,
+                       const std::string& subject, const std::string& sender,
+                       const std::string& recipient, uint16_t board) {
+  const MacroContext none;
+  const Posting posting{subject.substr(0, kSubjectCapacity), sender.substr(0, kNameCapacity),
+                        recipient.substr(0, kNameCapacity), AreaId(run.config, board), none};
+  if (run.messages_refused || !BoardTakesMessages(run.config, board)) {  // said at start-up
+    NotSent(run, name, posting, "no message is stored in " + posting.area_id);
+    return {.failed = 1, .refused = true};
+  }
+  std::vector<std::string> body;
+  body.reserve(lines.size());
+  for (const std::string& line : lines) body.push_back(PipeColours(CutText(line)));
+  return StoreParts(run, name, posting, body);
+}
+
+Status ReadTextLines(Platform& platform, const std::string& path, std::vector<std::string>* lines) {
+  lines->clear();
+  std::unique_ptr<TextReader> reader = NewTextReader(platform);
+  Status s = OpenText(*reader, path);
+  if (s.ok()) {
+    for (std::string line = ReadTextLine(*reader); HasMoreText(*reader);
+         line = ReadTextLine(*reader)) {
+      lines->push_back(line);
+    }
+    s = reader->status();
+  }
+  FreeTextReader(&reader);
+  return s;
+}
+
 bool TemplateFound(Run& run, const std::string& template_name, const std::string& what,
                    const std::string& recipient) {
-  if (FilePresent(run.platform, run.home_dir + template_name)) return true;
-  const std::string line =
-      "\xFA No " + what + " sent to " + recipient + ": " + template_name + " not found.";
+  const std::string path = run.home_dir + template_name;
+  std::string why = template_name + " not found.";
+  if (FilePresent(run.platform, path)) {
+    std::vector<std::string> lines;
+    const Status read = ReadTextLines(run.platform, path, &lines);
+    if (read.ok()) return true;
+    why = template_name + " could not be read (error " + WordToText(read.code()) + ").";
+  }
+  const std::string line = "\xFA No " + what + " sent to " + recipient + ": " + why;
   Show(run, " " + line);
   Log(run, line);
   return false;

@@ -30,14 +30,27 @@ Posted PostTemplateMessage(Run& run, const std::string& template_path, const std
                            const std::string& sender, const std::string& recipient, uint16_t board,
                            const MacroContext& macros);
 
-// PostTemplateMessage stores nothing for a board BoardTakesMessages (config_record.h)
-// refuses, nor while run.messages_refused is set, and names each message it does not
-// send.
+// PostTemplateMessage and PostTextMessage store nothing for a board BoardTakesMessages
+// (config_record.h) refuses, nor while run.messages_refused is set, and name each message
+// they do not send.
 
-// True when the template (a name in HomeDir, such as "BDAY.0") exists. Otherwise the
-// console and the run log say that no `what` ("birthday message") was sent to the
-// recipient and name the template: leaving a template out sends no such message in
-// that language.
+// Posts the lines as the body of one message (or, for a Hudson base whose message would
+// overflow, of numbered parts split at line ends) with the fixed subject. The lines are
+// text, whoever wrote them: no macro or directive in them is expanded; only pipe codes
+// become colours. `name` names the text where a message that was not stored is named.
+Posted PostTextMessage(Run& run, const std::string& name, const std::vector<std::string>& lines,
+                       const std::string& subject, const std::string& sender,
+                       const std::string& recipient, uint16_t board);
+
+// Every line of a text file as the template reader reads it. A file that cannot be
+// opened, or whose reading fails before its end, gives the failure.
+Status ReadTextLines(Platform& platform, const std::string& path, std::vector<std::string>* lines);
+
+// True when the template (a name in HomeDir, such as "BDAY.0") exists and can be read to
+// its end. Otherwise the console and the run log say that no `what` ("birthday message")
+// was sent to the recipient, naming the template and why ("BDAY.0 not found.", "BDAY.0
+// could not be read (error 5).")): leaving a template out sends no such message in that
+// language.
 bool TemplateFound(Run& run, const std::string& template_name, const std::string& what,
                    const std::string& recipient);
 

@@ -2,12 +2,13 @@
 // operator as the maintenance report when that is on, and deleted; the screen cleared.
 #pragma once
 
-#include "maint/macro_context.h"
 #include "maint/run.h"
 
 namespace orv {
 
-// The report's macros show `left` and the user of the record read last.
-void FinishRun(Run& run, const MacroContext& left);
+// The report holds the run log's lines as they stand: nothing in them is expanded. A
+// log that cannot be read, or whose report is not stored, is kept (its last
+// RunLog::kKeptSize bytes) for the next run's report.
+void FinishRun(Run& run);
 
 }  // namespace orv

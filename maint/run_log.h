@@ -13,6 +13,9 @@ namespace orv {
 
 class RunLog {
  public:
+  // What stays of a log whose report could not be posted.
+  static constexpr uint32_t kKeptSize = 64 * 1024;
+
   // "\xFE Orvane Log - Created at " + clock text.
   static std::string HeaderLine(const std::string& clock_text);
 
@@ -20,6 +23,12 @@ class RunLog {
   // (FilePresent); an existing log is left as it is.
   static Status CreateIfMissing(Platform& platform, const std::string& dos_path,
                                 const std::string& clock_text);
+
+  // Cuts a log longer than `limit` bytes to its last whole lines, after a first line
+  // that says how much was cut, so that the whole is at most `limit` bytes. The log is
+  // rewritten in place under the append lock, so that lines other runs append meanwhile
+  // land after it. A missing log is left missing.
+  static Status KeepLast(Platform& platform, const std::string& dos_path, uint32_t limit);
 
   // Opens an existing log for appending (positioned at its end).
   Status Open(Platform& platform, const std::string& dos_path);

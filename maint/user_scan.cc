@@ -217,7 +217,7 @@ void AfterPass(Run& run, MacroContext& left) {
   run.state.Close();
   Check(run.users.Close());
   RunBackups(run);
-  FinishRun(run, left);
+  FinishRun(run);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@ constexpr uint8_t kCtrlZ = 26;
 }  // namespace
 
 Status TextReader::OpenText(const std::string& name) {
+  status_ = Status::Ok();
   (void)file_.AssignFile(name);
   file_.SetOpenMode(OpenMode::kReadOnly);
   Status st = file_.OpenShared(1);
@@ -26,8 +27,9 @@ Status TextReader::OpenText(const std::string& name) {
 void TextReader::FillBuffer() {
   buf_file_pos_ = file_.FilePos();
   uint32_t got = 0;
-  buf_count_ =
-      file_.ReadBlock(buffer_.data(), kBufferSize, &got).ok() ? static_cast<uint16_t>(got) : 0;
+  Status st = file_.ReadBlock(buffer_.data(), kBufferSize, &got);
+  if (!st.ok() && status_.ok()) status_ = st;
+  buf_count_ = st.ok() ? static_cast<uint16_t>(got) : 0;
   buf_pos_ = 1;
 }
 

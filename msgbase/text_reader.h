@@ -29,6 +29,9 @@ class TextReader {
   std::string ReadTextLine();
   // The last ReadTextLine consumed at least one character of a line.
   bool HasMoreText() const { return has_more_; }
+  // The first failed read since OpenText; a read that fails ends the text there, so a
+  // caller tells a damaged file from a shorter one by this.
+  const Status& status() const { return status_; }
   // Closes the file. A second close is harmless.
   Status CloseText();
 
@@ -44,6 +47,7 @@ class TextReader {
   uint32_t buf_file_pos_ = 0;
   bool has_more_ = false;
   bool after_cr_ = false;  // the last line ended at a carriage return
+  Status status_;
 };
 
 // The composer's calling order: NewTextReader; OpenText; ReadTextLine; while

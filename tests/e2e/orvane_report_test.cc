@@ -2,6 +2,8 @@
 // operator as the maintenance report, and deleted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/e2e/e2e_support.h"
 #include "tools/fixture/installation.h"
 
@@ -146,6 +148,26 @@ TEST_F(OrvaneReportTest, ALongReportIsSplitForHudsonAndWholeForJam) {
     EXPECT_EQ(std::vector<std::string>(text.begin() + 2, text.begin() + 2 + lines.size()), lines);
     EXPECT_TRUE(text.back().starts_with("\xF9 Process Completed at ")) << text.back();
   }
+}
+
+// The log's lines are text that users chose: a name holding a directive or a macro
+// leaves the report's subject and every line as they are.
+TEST_F(OrvaneReportTest, NamesInTheLogCannotRewriteTheReport) {
+  fixture::WriteUsers(inst_.Host("RA/MSGBASE/USERS.BBS"),
+                      {{.name = "Hack %SUBJECT:Owned", .level = 10, .uploads_k = 100},
+                       {.name = "Pwd %PWDLIST% Guy", .level = 10, .uploads_k = 100},
+                       {.name = "Mac %SYSOPNAME%", .level = 10, .uploads_k = 100}});
+  Run();
+  std::vector<StoredMessage> messages = Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].subject, "Maintenance report for 07-18-1996");
+  const std::vector<std::string>& b = messages[0].body;
+  for (const std::string name : {"Hack %SUBJECT:Owned", "Pwd %PWDLIST% Guy", "Mac %SYSOPNAME%"}) {
+    const std::string line =
+        "\xFA " + name + " has exceeded upload (k) expectations, upgrading security.";
+    EXPECT_NE(std::find(b.begin(), b.end(), line), b.end()) << line;
+  }
+  EXPECT_EQ(b.size(), 3u + 2 * 3 + 4);
 }
 
 TEST_F(OrvaneReportTest, WithTheReportOffNothingIsPostedAndTheLogIsStillDeleted) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "msgbase/message_base.h"
 #include "tests/e2e/held_lock.h"
 #include "tests/maint/run_test_support.h"
@@ -206,6 +208,89 @@ TEST(PostTemplateMessageTest, AMessageThatCannotBeStoredIsShown) {
                 "\xFA Unable to store message in msg base: H001C:\\MB\\",
                 "  lock held by another program: C:\\MB\\MSGINFO.BBS (gave up after 15 s)",
                 "\xFA Message not sent: C:\\BBS\\T1.TXT to B"}));
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+std::vector<std::string> StoredTexts(Platform& platform, const std::string& area_id) {
+  std::unique_ptr<MessageBase> area;
+  std::vector<std::string> seen;
+  if (!OpenArea(platform, &area, area_id).ok()) return seen;
+  for (area->SeekFirst(1); area->SeekFound(); area->SeekNext()) {
+    area->ReadHeader();
+    area->StartText();
+    std::string text;
+    while (!area->EndOfText()) text += area->ReadChar();
+    seen.push_back(area->GetTo() + "|" + area->GetSubject() + "|" + text);
+  }
+  (void)CloseArea(&area);
+  return seen;
+}
+
+// Lines that users' names put into the run log go into the report as they are: a
+// directive or macro in them neither sets the subject, nor drops a line, nor expands.
+TEST(PostTextMessageTest, LinesAreTextWhateverTheyHold) {
+  runtest::RunHarness h;
+  h.run.config.SetMsgBasePath("C:\\MB\\");
+  h.Write("MB/.keep", "");
+  const std::vector<std::string> lines = {
+      "\xFA Hack %SUBJECT:Owned has exceeded upload (k) expectations.",
+      "\xFA Pwd %PWDLIST% Guy dropped carrier!", "\xFA %USERNAME% %DATE% |12Red", ""};
+  const Posted posted =
+      PostTextMessage(h.run, "C:\\BBS\\ORVANE.LOG", lines, "Maintenance report for 07-18-1996",
+                      "Orvane", "GERRIT VANDENBERG", 1);
+  EXPECT_EQ(posted.stored, 1u);
+  EXPECT_EQ(StoredTexts(h.platform, "H001C:\\MB\\"),
+            std::vector<std::string>{
+                "Gerrit Vandenberg|Maintenance report for 07-18-1996|\x01PID: Orvane 1.00+\r"
+                "\xFA Hack %SUBJECT:Owned has exceeded upload (k) expectations.\r"
+                "\xFA Pwd %PWDLIST% Guy dropped carrier!\r"
+                "\xFA %USERNAME% %DATE% \x1b[1;31mRed\r\r\r"});
+}
+
+// A template that is there but cannot be read to its end sends nothing: found so before
+// the message is announced, it is said as a missing one is; failing only later, the
+// message is named as not sent.
+TEST(TemplateFoundTest, ATemplateThatCannotBeReadSendsNothingAndSaysSo) {
+  runtest::RunHarness h;
+  h.run.config.SetMsgBasePath("C:\\MB\\");
+  h.Write("MB/.keep", "");
+  h.Write("BBS/FILESK.0", std::string(3000, 't') + "\r\nThanks\r\n");
+  ASSERT_TRUE(RunLog::CreateIfMissing(h.platform, "C:\\BBS\\ORVANE.LOG", "09:07:03").ok());
+  ASSERT_TRUE(h.run.log.Open(h.platform, "C:\\BBS\\ORVANE.LOG").ok());
+  int reads = 0;
+  bool failing = true;
+  h.platform.fail_read = [&](File& file) {
+    const std::string& path = file.Name();
+    // The first block reads; the second fails, as a bad sector would.
+    if (!path.ends_with("FILESK.0") || !failing || ++reads % 2 == 1) return Status::Ok();
+    return Status::Error(31, path, "read");
+  };
+  EXPECT_FALSE(TemplateFound(h.run, "FILESK.0", "thank-you message", "John Smith"));
+  failing = false;
+  EXPECT_TRUE(TemplateFound(h.run, "FILESK.0", "thank-you message", "John Smith"));
+  failing = true;
+  reads = 0;
+  const Posted posted = PostTemplateMessage(h.run, "C:\\BBS\\FILESK.0", "Thanks", "Orvane",
+                                            "John Smith", 1, {.user_name = "John Smith"});
+  EXPECT_EQ(posted.stored, 0u);
+  EXPECT_EQ(posted.failed, 1u);
+  EXPECT_FALSE(std::filesystem::exists(h.Host("MB/MSGINFO.BBS")));
+  ASSERT_TRUE(h.run.log.Close().ok());
+  ASSERT_GE(h.recorder.lines.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(h.recorder.lines.end() - 2, h.recorder.lines.end()),
+            (std::vector<std::string>{"\xFA Unable to open msg text file: C:\\BBS\\FILESK.0",
+                                      "\xFA Message not sent: C:\\BBS\\FILESK.0 to John Smith"}));
+  EXPECT_NE(h.Read("BBS/ORVANE.LOG")
+                .find("\xFA No thank-you message sent to John Smith: FILESK.0 could not be "
+                      "read (error 31).\r\n\xFA Message not sent: C:\\BBS\\FILESK.0 to John "
+                      "Smith (template could not be read, error 31)\r\n"),
+            std::string::npos)
+      << h.Read("BBS/ORVANE.LOG");
 }
 
 }  // namespace
