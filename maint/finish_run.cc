@@ -15,15 +15,17 @@ namespace {
 // The report: the run log's lines as text, to the system operator. False when it was
 // not stored whole, and the log is then to be kept.
 bool PostReport(Run& run, const std::string& log_path) {
+  std::string shown = log_path;
+  (void)run.platform.FullPath(log_path, &shown);
   std::vector<std::string> lines;
   const Status read = ReadTextLines(run.platform, log_path, &lines);
   if (!read.ok()) {
-    Show(run, " \xFA No maintenance report sent: " + log_path + " could not be read (error " +
+    Show(run, " \xFA No maintenance report sent: " + shown + " could not be read (error " +
                   WordToText(read.code()) + ").");
     return false;
   }
   const std::string subject = "Maintenance report for " + TodayText(run.platform.Now());
-  return PostTextMessage(run, log_path, lines, subject, "Orvane", run.config.SysOpName(),
+  return PostTextMessage(run, shown, lines, subject, "Orvane", run.config.SysOpName(),
                          run.config.BoardNumber())
              .failed == 0;
 }
