@@ -222,7 +222,7 @@ std::vector<Case> Cases() {
        .make = [](Installation& inst) { Chmod(inst, "BBS/WELCOME.0", 0); },
        .errors = {{"template C:\\BBS\\WELCOME.0 cannot be opened for reading", kDenied,
                    "no such message is sent"}},
-       .run_shows = "Message not sent: C:\\BBS\\WELCOME.0"},
+       .run_shows = "No welcome message sent to Alice Newcomer: WELCOME.0 could not be read"},
       {.name = "BackupDir not writable",
        .make = [](Installation& inst) { Chmod(inst, "BACKUP", 0555); },
        .errors = {{"BackupDir C:\\BACKUP\\ no file can be made in it", kDenied}},
