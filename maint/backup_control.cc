@@ -70,7 +70,11 @@ std::string DayName(int weekday) {
 
 std::string ArchiveOperands(const std::string& backup_dir, const BackupLine& line,
                             const std::string& day) {
-  return GuardWords(backup_dir + line.archive_name + "." + day) + " " + GuardWords(line.file_mask);
+  return ArchiveOperands(backup_dir + line.archive_name + "." + day, line.file_mask);
+}
+
+std::string ArchiveOperands(const std::string& archive, const std::string& file_mask) {
+  return GuardWords(archive) + " " + GuardWords(file_mask);
 }
 
 bool CutAtEndOfFile(std::string* line) {

@@ -33,6 +33,8 @@ std::string DayName(int weekday);
 // stays a DOS name.
 std::string ArchiveOperands(const std::string& backup_dir, const BackupLine& line,
                             const std::string& day);
+// The same for an archive named outright (the weekday archive's temporary twin).
+std::string ArchiveOperands(const std::string& archive, const std::string& file_mask);
 
 // A Ctrl-Z ends a DOS text file; true when the line held one (and was cut there).
 bool CutAtEndOfFile(std::string* line);

@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
   }
   orv::Platform& platform = overlay ? *overlay : *host;
   orv::Run run(platform, screen, console.get());
+  run.dry_run = line.dry_run;
   for (const orv::Finding& f : notices) screen.WriteLn(" \xFA " + f.text);
   return orv::RunToEnd(
       [&] {

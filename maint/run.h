@@ -25,6 +25,7 @@ struct Run {
   Screen& screen;
   ConsoleSession* console;  // may be null (unit tests)
 
+  bool dry_run = false;             // over an overlay: nothing is written, no program runs
   ConfigRecord config;              // read once at start-up, never written
   std::string home_dir;             // HomeDir: empty or ending in a backslash
   RunLog log;                       // ORVANE.LOG, open from start-up to the end of the run

@@ -47,6 +47,9 @@ inline constexpr size_t kReservedOffset = 24;
 inline constexpr size_t kReservedSize = 1000;
 inline constexpr size_t kSize = 1024;
 static_assert(kReservedOffset + kReservedSize == kSize);
+// The area's lock, which every writer takes: the first byte of the .JHR file.
+inline constexpr uint32_t kLockOffset = 0;
+inline constexpr uint32_t kLockLength = 1;
 }  // namespace jam_base
 
 class JamBaseHeader : public JamRecord<jam_base::kSize> {

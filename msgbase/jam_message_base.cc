@@ -14,8 +14,8 @@ namespace orv {
 
 namespace {
 constexpr size_t kPathLen = 124;  // leaves room for the extension
-constexpr uint32_t kLockOffset = 0;
-constexpr uint32_t kLockLength = 1;
+constexpr uint32_t kLockOffset = jam_base::kLockOffset;
+constexpr uint32_t kLockLength = jam_base::kLockLength;
 
 // The value of a control line after its keyword: leading colons removed, spaces
 // trimmed, cut to `max` characters (0: no limit).

@@ -104,6 +104,11 @@ ProgramResult Installation::Orvane(const std::vector<std::string>& args,
   std::vector<std::string> env = {"ORVN_DRIVES=" + fixture::SampleDrives(dir_.path()),
                                   "ORVN_PAUSE=0", "ORVN_CLOCK=" + ClockValue(today_),
                                   "PATH=/usr/bin:/bin", "TERM=dumb"};
+  // An extra variable takes the place of a default of the same name.
+  for (const std::string& extra : extra_env) {
+    const std::string name = extra.substr(0, extra.find('=') + 1);
+    std::erase_if(env, [&](const std::string& v) { return v.starts_with(name); });
+  }
   env.insert(env.end(), extra_env.begin(), extra_env.end());
   fixture::MakeHostDirs(Host(cwd_rel));
   return RunProgram(program.empty() ? OrvaneProgram() : program, args, env, Host(cwd_rel));

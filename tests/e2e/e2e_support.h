@@ -54,7 +54,8 @@ class Installation {
   void QuietConfig() const;
 
   // Runs build/orvane (or `program`) with ORVN_DRIVES, ORVN_PAUSE=0, ORVN_CLOCK and
-  // the extra variables, in the host directory `cwd_rel` of drive C.
+  // the extra variables (which replace defaults of their names), in the host directory `cwd_rel` of
+  // drive C.
   ProgramResult Orvane(const std::vector<std::string>& args = {},
                        const std::vector<std::string>& extra_env = {},
                        const std::string& cwd_rel = "BBS", const std::string& program = "") const;

@@ -173,13 +173,55 @@ TEST_F(OrvaneBackupTest, TheCompressorsOptionsAndAMissingCompressor) {
     Installation inst;
     Prepare(inst, c.compressor, "DOCS C:\\BBS\\DOCS\\*.*\r\n");
     ProgramResult r = Run(inst);
-    EXPECT_EQ(BackupLines(r), std::vector<std::string>{Utf8(" \xFA Creating Archive: DOCS.THU")});
+    std::vector<std::string> lines = {Utf8(" \xFA Creating Archive: DOCS.THU")};
+    if (!c.archived) {
+      lines.push_back(Utf8(" \xFA Backup of C:\\BBS\\DOCS\\*.* failed: " + c.compressor +
+                           " was not found; DOCS.THU was kept as it was."));
+    }
+    EXPECT_EQ(BackupLines(r), lines);
     EXPECT_EQ(inst.Exists("BACKUP/DOCS.THU"), c.archived) << c.compressor;
     if (c.archived) {
       EXPECT_EQ(ZipEntries(inst.Read("BACKUP/DOCS.THU")), kDocs);
     }
     EXPECT_EQ(r.out.find("adding: RULES.TXT") != std::string::npos, c.verbose) << r.out;
   }
+}
+
+// An archive is no more open than the files in it: a base kept private gives a private
+// archive, whatever the compressor and the umask would make; a failed compressor is named
+// in the report.
+TEST_F(OrvaneBackupTest, APrivateBaseGivesAPrivateArchiveAndAFailureIsReported) {
+  Installation inst;
+  Prepare(inst, "ZIP.EXE", "MSGBASE C:\\RA\\MSGBASE\\*.*\r\n");
+  chmod(inst.Host("RA/MSGBASE").c_str(), 0700);
+  for (const auto& e : std::filesystem::directory_iterator(inst.Host("RA/MSGBASE"))) {
+    chmod(e.path().c_str(), 0600);
+  }
+  Run(inst);
+  struct stat st {};
+  ASSERT_EQ(stat(inst.Host("BACKUP/MSGBASE.THU").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_NE(ZipEntries(inst.Read("BACKUP/MSGBASE.THU")).size(), 0u);
+
+  const std::string bin = inst.root() + "/bin";
+  fixture::WriteHostFile(bin + "/failzip", "#!/bin/sh\nprintf 'PK half' > \"$1\"\nexit 3\n");
+  chmod((bin + "/failzip").c_str(), 0755);
+  ConfigRecord c = inst.Config();
+  c.SetCompressor("FAILZIP.EXE");
+  c.SetMaintenanceReport(1);
+  inst.SetConfig(c);
+  const std::string before = inst.Read("BACKUP/MSGBASE.THU");
+  const ProgramResult r = inst.Orvane({}, {"PATH=" + bin + ":/usr/bin:/bin"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(inst.Read("BACKUP/MSGBASE.THU"), before);
+  const std::string line =
+      "\xFA Backup of C:\\RA\\MSGBASE\\*.* failed: FAILZIP.EXE ended with "
+      "exit code 3; MSGBASE.THU was kept as it was.";
+  bool reported = false;
+  for (const StoredMessage& m : inst.Messages(Installation::SampleArea())) {
+    reported = reported || std::find(m.body.begin(), m.body.end(), line) != m.body.end();
+  }
+  EXPECT_TRUE(reported) << r.out;
 }
 
 // No word of BACKUP.CTL reaches a shell or becomes an option of the compressor.
@@ -216,7 +258,7 @@ TEST_F(OrvaneBackupTest, TheTerminalIsHandedToTheCompressor) {
                        ":/usr/bin:/bin' '" + OrvaneProgram() + "'",
                    inst.root() + "/rc");
   ASSERT_TRUE(tmux.started());
-  const std::string archive = inst.Host("BACKUP/DOCS.THU");
+  const std::string archive = inst.Host("BACKUP/DOCS.$$$");  // in place once it is whole
   EXPECT_TRUE(tmux.WaitFor("WAITZIP GOT " + archive)) << tmux.Screen();
   EXPECT_EQ(tmux.Screen().find("Creating Archive"), std::string::npos) << tmux.Screen();
   tmux.Literal("typed by hand");

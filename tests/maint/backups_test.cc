@@ -1,14 +1,17 @@
 #include "maint/backups.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/fatal_error.h"
+#include "maint/launcher.h"
 #include "maint/splash.h"
 #include "tests/maint/run_test_support.h"
 #include "tools/fixture/installation.h"
@@ -84,6 +87,8 @@ class BackupsTest : public ::testing::Test {
     char cwd[4096];
     if (getcwd(cwd, sizeof cwd) != nullptr) host_cwd_ = cwd;
     EXPECT_TRUE(h_.platform.ChangeDirectory("C:\\BBS").ok());
+    EXPECT_TRUE(RunLog::CreateIfMissing(h_.platform, "C:\\BBS\\ORVANE.LOG", "09:07:03").ok());
+    EXPECT_TRUE(run_.log.Open(h_.platform, "C:\\BBS\\ORVANE.LOG").ok());
     DrawSplash(h_.screen);
     h_.screen.WriteLn(" before the backups");
     // The progress screen as it stands when each archive is announced.
@@ -94,10 +99,17 @@ class BackupsTest : public ::testing::Test {
       (void)h_.platform.CurrentDirectory(&s.current_dir);
       starts_.push_back(s);
       events_.push_back("compressor");
-      return uint16_t{0};
+      // A compressor that makes what it is asked for: the archive (after "-ex"), holding
+      // what it held before and the names of its files.
+      if (!make_archive_) return result_;
+      std::string made = fixture::ReadHostFile(args[1]);
+      for (size_t k = 2; k < args.size(); ++k) made += args[k] + ";";
+      fixture::WriteHostFile(args[1], made);
+      return result_;
     };
   }
   ~BackupsTest() override {
+    (void)run_.log.Close();
     h_.screen.RemoveObserver(&tones_);
     if (!host_cwd_.empty()) (void)chdir(host_cwd_.c_str());
   }
@@ -115,6 +127,8 @@ class BackupsTest : public ::testing::Test {
   orv::Run run_;
   std::vector<Video> announced_;
   std::string host_cwd_;
+  uint16_t result_ = 0;       // what the compressor's end gives
+  bool make_archive_ = true;  // whether it makes its archive
 };
 
 TEST_F(BackupsTest, EachListedDirectoryIsArchivedFromWithinIt) {
@@ -134,9 +148,11 @@ TEST_F(BackupsTest, EachListedDirectoryIsArchivedFromWithinIt) {
   const std::string pkzip = h_.Host("TOOLS/PKZIP.EXE");
   EXPECT_EQ(starts_[0].program, pkzip);
   EXPECT_EQ(starts_[0].args,
-            (std::vector<std::string>{"-ex", h_.Host("BACKUP/DOCS.THU"), "A.TXT", "B.DOC"}));
+            (std::vector<std::string>{"-ex", h_.Host("BACKUP/DOCS.$$$"), "A.TXT", "B.DOC"}));
   EXPECT_EQ(starts_[1].args,
-            (std::vector<std::string>{"-ex", h_.Host("BACKUP/LOWER.THU"), "A.TXT"}));
+            (std::vector<std::string>{"-ex", h_.Host("BACKUP/LOWER.$$$"), "A.TXT"}));
+  EXPECT_EQ(h_.Read("BACKUP/DOCS.THU"), "A.TXT;B.DOC;");
+  EXPECT_FALSE(std::filesystem::exists(h_.Host("BACKUP/DOCS.$$$")));
   for (const Start& s : starts_) {
     EXPECT_EQ(s.current_dir, "C:\\BBS\\DOCS");
     EXPECT_TRUE(s.screen_blank);
@@ -157,6 +173,86 @@ TEST_F(BackupsTest, EachListedDirectoryIsArchivedFromWithinIt) {
   EXPECT_EQ(s.TextAttr() & 0x70, 0x10);  // blue background again
 }
 
+std::string LogText(runtest::RunHarness& h) { return h.Read("BBS/ORVANE.LOG"); }
+
+// A compressor that fails, is missing or makes nothing leaves last week's archive as it
+// was; the console and the run log (so the report) say so and why.
+TEST_F(BackupsTest, AFailedCompressorLeavesTheWeekdayArchiveAndIsNamed) {
+  const struct {
+    uint16_t result;
+    bool makes;
+    std::string why;
+  } cases[] = {
+      {0x0003, true, "C:\\TOOLS\\PKZIP.EXE ended with exit code 3"},
+      {0x0209, true, "C:\\TOOLS\\PKZIP.EXE was stopped by a signal"},
+      {kExecNotFound, false, "C:\\TOOLS\\PKZIP.EXE was not found"},
+      {static_cast<uint16_t>(kExecRefused + 5), false,
+       "C:\\TOOLS\\PKZIP.EXE could not be started (error 5)"},
+      {0, false, "C:\\TOOLS\\PKZIP.EXE made no archive"},
+  };
+  h_.Write("BBS/BACKUP.CTL", "DOCS C:\\BBS\\DOCS\\*.*\r\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    h_.Write("BACKUP/DOCS.THU", "last week");
+    result_ = c.result;
+    make_archive_ = c.makes;
+    RunBackups(run_);
+    EXPECT_EQ(h_.Read("BACKUP/DOCS.THU"), "last week");
+    EXPECT_FALSE(std::filesystem::exists(h_.Host("BACKUP/DOCS.$$$")));
+    const std::string line =
+        "\xFA Backup of C:\\BBS\\DOCS\\*.* failed: " + c.why + "; DOCS.THU was kept as it was.";
+    EXPECT_NE(LogText(h_).find(line + "\r\n"), std::string::npos) << LogText(h_);
+  }
+  EXPECT_EQ(CurrentDir(), "C:\\BBS");
+}
+
+// What a stopped run left (its archive half made) and an emptied weekday archive do not
+// stand in the way: the compressor starts on no file and its archive takes the place.
+TEST_F(BackupsTest, WhatAStoppedRunLeftBlocksNothing) {
+  h_.Write("BBS/BACKUP.CTL", "DOCS C:\\BBS\\DOCS\\*.*\r\n");
+  h_.Write("BACKUP/DOCS.$$$", "PK half");
+  h_.Write("BACKUP/DOCS.THU", "");
+  RunBackups(run_);
+  EXPECT_EQ(h_.Read("BACKUP/DOCS.THU"), "A.TXT;B.DOC;");
+  EXPECT_FALSE(std::filesystem::exists(h_.Host("BACKUP/DOCS.$$$")));
+}
+
+// A second line naming the same archive adds to what the first made this run; last
+// week's archive is not added to.
+TEST_F(BackupsTest, ALineNamingAnArchiveAgainAddsToIt) {
+  h_.Write("BBS/BACKUP.CTL", "DOCS C:\\BBS\\DOCS\\*.TXT\r\nDOCS C:\\BBS\\DOCS\\*.DOC\r\n");
+  h_.Write("BACKUP/DOCS.THU", "last week;");
+  RunBackups(run_);
+  EXPECT_EQ(h_.Read("BACKUP/DOCS.THU"), "A.TXT;B.DOC;");
+}
+
+// An archive is never more open than the most private file in it, nor than the
+// directory lets others reach them.
+TEST_F(BackupsTest, TheArchiveIsNoMoreOpenThanItsFiles) {
+  const struct {
+    mode_t dir, a, b, old_archive;
+    mode_t archive;
+  } cases[] = {
+      {0700, 0600, 0600, 0644, 0600},
+      {0755, 0644, 0600, 0644, 0600},
+      {0750, 0644, 0644, 0664, 0640},
+      {0755, 0644, 0644, 0640, 0640},  // the archive replaced keeps its own choice
+  };
+  h_.Write("BBS/BACKUP.CTL", "DOCS C:\\BBS\\DOCS\\*.*\r\n");
+  for (const auto& c : cases) {
+    h_.Write("BACKUP/DOCS.THU", "last week");
+    chmod(h_.Host("BACKUP/DOCS.THU").c_str(), c.old_archive);
+    chmod(h_.Host("BBS/DOCS").c_str(), c.dir);
+    chmod(h_.Host("BBS/DOCS/A.TXT").c_str(), c.a);
+    chmod(h_.Host("BBS/DOCS/B.DOC").c_str(), c.b);
+    RunBackups(run_);
+    struct stat st {};
+    ASSERT_EQ(stat(h_.Host("BACKUP/DOCS.THU").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, c.archive) << std::oct << c.dir << " " << c.a << " " << c.b;
+    EXPECT_EQ(h_.Read("BACKUP/DOCS.THU"), "A.TXT;B.DOC;");
+  }
+}
+
 TEST_F(BackupsTest, LongLinesAreCutAndCtrlZEndsTheFile) {
   h_.Write("BBS/BACKUP.CTL", "DOCS" + std::string(61, ' ') + "C:\\BBS\\DOCS\\*.*" +
                                  "\\SKIPPED\r\n"
@@ -165,8 +261,8 @@ TEST_F(BackupsTest, LongLinesAreCutAndCtrlZEndsTheFile) {
                                  "GONE C:\\BBS\\NOWHERE\\*.*\r\n");
   RunBackups(run_);
   ASSERT_EQ(starts_.size(), 2u);
-  EXPECT_EQ(starts_[0].args[1], h_.Host("BACKUP/DOCS.THU"));
-  EXPECT_EQ(starts_[1].args[1], h_.Host("BACKUP/TXT.THU"));
+  EXPECT_EQ(starts_[0].args[1], h_.Host("BACKUP/DOCS.$$$"));
+  EXPECT_EQ(starts_[1].args[1], h_.Host("BACKUP/TXT.$$$"));
   EXPECT_EQ(h_.recorder.lines.size(), 3u);
 }
 
