@@ -304,7 +304,8 @@ TEST_F(UserScanTest, UpgradeIsDecidedOnTheUsersRecordAsTheFileHoldsItThen) {
     // The buffer goes on with the user (the later steps of the check are about them).
     EXPECT_EQ(h_.run.users.record().SecurityLevel(), c.level);
     EXPECT_EQ(UpperCaseText(h_.run.users.record().UserName()), "ANN ABLE");
-    EXPECT_EQ(thanks, c.thanks);
+    // A thank-you opens its template twice: when it is looked for, and to compose it.
+    EXPECT_EQ(thanks, 2 * c.thanks);
   }
 }
 
