@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "common/config_record.h"
 #include "common/fatal_error.h"
 #include "common/text_routines.h"
 #include "maint/composer.h"
@@ -24,10 +25,30 @@ bool PostReport(Run& run, const std::string& log_path) {
                   WordToText(read.code()) + ").");
     return false;
   }
-  const std::string subject = "Maintenance report for " + TodayText(run.platform.Now());
-  return PostTextMessage(run, shown, lines, subject, "Orvane", run.config.SysOpName(),
-                         run.config.BoardNumber())
-             .failed == 0;
+  const std::string today = TodayText(run.platform.Now());
+  // Before the store the log says what is being posted: when a run is stopped between the
+  // store and the log's deletion, the next report shows these lines as an earlier
+  // report's, not as events of its own.
+  const bool can_store =
+      !run.messages_refused && BoardTakesMessages(run.config, run.config.BoardNumber());
+  if (can_store) {
+    Check(WithRunLogLock(run, [&] {
+      return RunLog::Append(run.platform, log_path,
+                            "\xF9 The lines above are being posted as the maintenance report "
+                            "of " +
+                                today + ".");
+    }));
+  }
+  const bool stored = PostTextMessage(run, shown, lines, "Maintenance report for " + today,
+                                      "Orvane", run.config.SysOpName(), run.config.BoardNumber())
+                          .failed == 0;
+  if (can_store && !stored) {
+    Check(WithRunLogLock(run, [&] {
+      return RunLog::Append(run.platform, log_path,
+                            "\xFA That report could not be posted: its lines come again here.");
+    }));
+  }
+  return stored;
 }
 
 }  // namespace

@@ -60,6 +60,14 @@ Status RunLog::KeepLast(Platform& platform, const std::string& dos_path, uint32_
   return s.ok() ? closed : s;
 }
 
+Status RunLog::Append(Platform& platform, const std::string& dos_path, std::string_view text) {
+  RunLog log;
+  Status s = log.Open(platform, dos_path);
+  if (s.ok()) s = log.WriteLine(text);
+  Status closed = log.Close();
+  return s.ok() ? closed : s;
+}
+
 std::string RunLog::HeaderLine(const std::string& clock_text) {
   return "\xFE Orvane Log - Created at " + clock_text;
 }

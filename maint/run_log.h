@@ -30,6 +30,9 @@ class RunLog {
   // land after it. A missing log is left missing.
   static Status KeepLast(Platform& platform, const std::string& dos_path, uint32_t limit);
 
+  // Appends one line to the existing log at `dos_path` and closes it again.
+  static Status Append(Platform& platform, const std::string& dos_path, std::string_view text);
+
   // Opens an existing log for appending (positioned at its end).
   Status Open(Platform& platform, const std::string& dos_path);
   bool is_open() const { return file_ != nullptr; }
