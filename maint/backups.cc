@@ -37,7 +37,7 @@ void ReportFailed(Run& run, const BackupLine& line, const std::string& archive_n
   const std::string text = "\xFA Backup of " + line.source_spec + " failed: " + why + "; " +
                            archive_name + " was kept as it was.";
   Show(run, " " + text);
-  Log(run, text);
+  if (run.log.is_open()) Log(run, text);
   run.screen.Tones();
 }
 
