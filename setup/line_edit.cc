@@ -93,7 +93,11 @@ class LineEditor {
     if (pos_ - view_ > style_.max_length) view_ = pos_ - style_.max_length;
   }
 
-  std::string Shown() const { return text_.substr(view_, style_.max_length); }
+  // The part of the text in the field. A key that shortened the text is drawn before
+  // Scroll moves the view back, so the view may lie past the text's end for a moment.
+  std::string Shown() const {
+    return text_.substr(std::min<size_t>(view_, text_.size()), style_.max_length);
+  }
 
   // The text from position p to the field's end, then fill characters to the field's end.
   void RedrawFrom(int p) {

@@ -107,6 +107,8 @@ TEST(LineEditTest, ALongerTextIsKeptWholeAndScrolledThrough) {
       {{256 + key::kHome, 256 + key::kEnd, key::kBackspace, key::kBackspace, key::kBackspace, 'Z'},
        sixty.substr(0, 57) + "Z",
        10 + 58},
+      // Emptied while scrolled: the field is drawn from the start again.
+      {{key::kCtrlY, 'Q'}, "Q", 10 + 1},
   };
   for (const auto& c : cases) {
     ScriptKeys keys;
