@@ -56,10 +56,13 @@ Status TakeLock(DosFile& file, const Hold& hold) {
   return s;
 }
 
+// A file gone since the directory was listed (an unlock request a tosser has taken back,
+// say) is not part of the moment copied.
 std::string CopyFiles(Platform& platform, const std::string& from_dir,
                       const std::vector<std::string>& names, const std::string& to_dir) {
   for (const std::string& name : names) {
     Status s = CopyWholeFile(platform, from_dir + "\\" + name, to_dir + "\\" + name);
+    if (s.Is(dos::kFileNotFound)) continue;
     if (!s.ok()) return name + " could not be copied (error " + std::to_string(s.code()) + ")";
   }
   return {};

@@ -18,7 +18,8 @@ bool HoldsMessageBase(const std::vector<DirEntry>& files);
 
 // Copies the files of `source_dir` (a directory, no trailing backslash) into
 // `copy_dir`, which is made for them, reachable by this user alone. A lock that another
-// program keeps through the whole wait, or a file that cannot be copied, ends the copy:
+// program keeps through the whole wait, or a file that cannot be copied, ends the copy
+// (a listed file that is gone by then is left out):
 // the text says why ("" when every file was copied). The copies keep their files'
 // permission bits.
 std::string CopyForBackup(Platform& platform, const std::string& source_dir,

@@ -109,7 +109,7 @@ TEST(BackupFaultTest, AnArchiveOfABaseBeingWrittenIsSound) {
                                 {"-qq", inst->Host("BACKUP/" + name + ".THU"), "-d", to}, {}, "/")
                     .exit_code,
                 0)
-          << name;
+          << name << ": " << r.out;
       const std::string area = jam ? "JC:\\" + name + "\\AUTO" : "H001C:\\" + name + "\\";
       const Verdict verdict = OrvmsgCheck("C=" + unpacked, area);
       EXPECT_EQ(verdict.exit_code, 0) << name << ": " << verdict.out;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/fatal_error.h"
+#include "maint/base_copy.h"
 #include "maint/launcher.h"
 #include "maint/splash.h"
 #include "tests/maint/run_test_support.h"
@@ -288,6 +289,24 @@ TEST_F(BackupsTest, ADirectoryThatCannotBeMadeCurrentIsFatal) {
     EXPECT_EQ(e.status.code(), dos::kPathNotFound);
   }
   EXPECT_TRUE(starts_.empty());
+}
+
+// A message base is copied as the directory listed it, less what is gone by the time it
+// is copied: a tosser takes its unlock request back while the base is being copied.
+TEST_F(BackupsTest, AListedFileGoneBeforeItsCopyIsLeftOut) {
+  h_.Write("RA/MSGBASE/MSGINFO.BBS", std::string(406, '\0'));
+  h_.Write("RA/MSGBASE/MSGHDR.BBS", "h");
+  h_.Write("RA/MSGBASE/NOTES.TXT", "n");
+  std::vector<DirEntry> listed;
+  ASSERT_TRUE(h_.platform.Find("C:\\RA\\MSGBASE\\*.*", attr::kArchive, &listed).ok());
+  listed.push_back(DirEntry{});
+  listed.back().name = "MBUNLOCK.NOW";
+  EXPECT_EQ(CopyForBackup(h_.platform, "C:\\RA\\MSGBASE", listed, "C:\\BACKUP\\B.$$D"), "");
+  for (const char* name : {"MSGINFO.BBS", "MSGHDR.BBS", "NOTES.TXT"}) {
+    EXPECT_EQ(h_.Read(std::string("BACKUP/B.$$D/") + name),
+              h_.Read(std::string("RA/MSGBASE/") + name));
+  }
+  EXPECT_FALSE(std::filesystem::exists(h_.Host("BACKUP/B.$$D/MBUNLOCK.NOW")));
 }
 
 }  // namespace
