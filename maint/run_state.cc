@@ -114,6 +114,7 @@ void RunState::Load(Platform& platform, const std::string& home_dir, std::string
   trouble_.clear();
   trouble_said_ = false;
   records_.clear();
+  open_greeting_day_ = -1;
   mark_slots_.clear();
   marks_.clear();
   intent_slots_.clear();
@@ -148,6 +149,7 @@ void RunState::Load(Platform& platform, const std::string& home_dir, std::string
   }
   if (!reader.status().ok()) {  // what could not be read is not remembered
     records_.clear();
+    open_greeting_day_ = -1;
     mark_slots_.clear();
     marks_.clear();
     intent_slots_.clear();
@@ -234,14 +236,20 @@ std::optional<int32_t> RunState::Greeting(const LocalTime& day, const std::strin
   return std::nullopt;
 }
 
+// Asked for every user of the scan: the answer is kept until a record changes.
 bool RunState::AnyOpenGreeting(const LocalTime& day) const {
+  const int key = (day.year * 100 + day.month) * 100 + day.day;
+  if (open_greeting_day_ == key) return open_greeting_;
+  open_greeting_ = false;
   for (const Record& rec : records_) {
     if (SameDay(rec.data(), day) &&
         static_cast<int32_t>(DecodeFixed32(rec.data() + kGreetingHighOffset)) != kGreetingDone) {
-      return true;
+      open_greeting_ = true;
+      break;
     }
   }
-  return false;
+  open_greeting_day_ = key;
+  return open_greeting_;
 }
 
 uint32_t RecipientCrc(const std::string& name) {
@@ -342,6 +350,7 @@ bool RunState::Put(uint32_t slot, Record& rec) {
     Refuse(s);
     return false;
   }
+  open_greeting_day_ = -1;
   if (slot == records_.size()) {
     records_.push_back(rec);
   } else {

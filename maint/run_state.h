@@ -140,7 +140,9 @@ class RunState {
   std::string trouble_;
   bool trouble_said_ = false;
   RecordFile file_;
-  std::vector<Record> records_;              // as in the file; invalid ones zero
+  std::vector<Record> records_;         // as in the file; invalid ones zero
+  mutable int open_greeting_day_ = -1;  // the day AnyOpenGreeting last answered for
+  mutable bool open_greeting_ = false;
   std::map<unsigned, uint32_t> mark_slots_;  // node -> record
   std::map<unsigned, LogMark> marks_;
   std::map<unsigned, uint32_t> intent_slots_;
