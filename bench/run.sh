@@ -11,12 +11,16 @@
 # 4. messages stored per second, Hudson and JAM, against crashmail tossing the same
 #    number into a JAM area;
 # 5. a run's files and console against those of the BASELINE commit (default HEAD~1).
+# ONLY="N ..." runs only the sections named.
 # Every timed run gets a fresh copy of its installation, written to disk first, so that
 # no run pays for another's writes. Times are the best of RUNS (default 3).
 set -euo pipefail
 
 BUILD=$(cd "${1:-build}" && pwd)
 RUNS=${RUNS:-3}
+# ONLY="1 5" runs only those sections.
+ONLY=${ONLY:-1 2 3 4 5}
+want() { [[ " $ONLY " == *" $1 "* ]]; }
 BENCH=$BUILD/bench
 ORVANE=$BUILD/orvane
 CHECKOUT=$PWD
@@ -139,6 +143,7 @@ stored() {
 mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 
 # --- 1. the large run ---
+if want 1; then
 # large_run USERS: the maintenance run on USERS users, Hudson and JAM, against the limit.
 large_run() {
   local users=$1 input_bytes read_s run_s peak_kb messages lim_s jam_run_s jam_peak_kb
@@ -177,7 +182,9 @@ large_run 1000000
 rm -rf "$W/large" "$W/large-jam" "$W/run"
 large_run 100000
 
+fi
 # --- 2. the node log pass ---
+if want 2; then
 logs=("$W"/run/c/RA/NODE*/RA*.LOG)
 lines=$(cat "${logs[@]}" | wc -l)
 grep_times=()
@@ -197,7 +204,9 @@ printf "  ScanNodeLogs, Hudson base    %7s s   ratio %5s\n" "$pass_s" "$(ratio "
 printf "  ScanNodeLogs, JAM area       %7s s   ratio %5s   aim: ratio at most 1.5\n" "$jam_pass_s" "$(ratio "$jam_pass_s" "$grep_s")"
 rm -rf "$W/large" "$W/large-jam" "$W/run"
 
+fi
 # --- 3. growth ---
+if want 3; then
 echo
 echo "Growth: maintenance run seconds (JAM area, best of 2) by users and log events; 8 logs"
 echo "of 250,000 lines, 10 birthdays and 10 upgrades in every installation"
@@ -214,7 +223,9 @@ for users in 10000 50000 100000; do
 done
 rm -rf "$W/run"
 
+fi
 # --- 4. message stores ---
+if want 4; then
 echo
 echo "Messages stored per second, 1,000 messages into a base or area of 10,000"
 hudson=$("$BENCH/hudson_store_bench" --count 1000)
@@ -234,7 +245,9 @@ else
     "(../shared/peers/jam/setup.sh build/peers)"
 fi
 
+fi
 # --- 5. the same output as before ---
+if want 5; then
 # BASELINE (a commit, default HEAD~1; "none" skips this) is built into a worktree of its
 # own, and its orvane and this build's make one maintenance run each on fresh copies of
 # the same installation (Hudson and JAM): their trees and consoles must be byte-identical.
@@ -250,13 +263,15 @@ if [ "$BASELINE" != none ]; then
   for area in hudson jam; do
     # Small enough that each run ends within the second its clock starts in.
     make_inst cmp --users 20000 --events 30 --birthdays 10 --upgrades 10 --area "$area"
+    # Both runs are made at the same path, which the console may name.
     for who in base this; do
-      rm -rf "$W/out-$who"
-      cp -a "$W/cmp" "$W/out-$who"
+      rm -rf "$W/out-$who" "$W/out"
+      cp -a "$W/cmp" "$W/out"
       prog=$ORVANE
       [ "$who" = base ] && prog=$W/base-build/orvane
-      in_run "$W/out-$who" "$prog" >"$W/console-$who" 2>&1 || true
-      rm -f "$W/out-$who/env" "$W/out-$who/inputs"
+      in_run "$W/out" "$prog" >"$W/console-$who" 2>&1 || true
+      rm -f "$W/out/env" "$W/out/inputs"
+      mv "$W/out" "$W/out-$who"
     done
     # The clock runs on from ORVN_CLOCK, so the runs' times may differ by a second: a
     # difference in digits only is the clock's, anything else is not.
@@ -281,4 +296,5 @@ if [ "$BASELINE" != none ]; then
     rm -rf "$W/cmp" "$W/out-base" "$W/out-this"
   done
   git -C "$CHECKOUT" worktree remove --force "$W/base-src" >/dev/null 2>&1 || true
+fi
 fi
