@@ -1,6 +1,7 @@
 #include "maint/composer.h"
 
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,29 +25,47 @@ constexpr char kTearline[] = "--- Orvane v1.00";
 // Lock attempts of a store into an area whose lock was kept once already (a second).
 constexpr int kShortLockAttempts = 10;
 
-bool ContainsNoCase(const std::string& line, const std::string& upper_word) {
-  return UpperCaseText(line).find(upper_word) != std::string::npos;
-}
+// The macros in the order they are applied, with their values for this message; a value
+// is made only for a macro the line holds.
+struct Macro {
+  std::string_view name;
+  std::string (*value)(Run& run, const MacroContext& m);
+};
+constexpr Macro kMacros[] = {
+    {"%CD%", [](Run&, const MacroContext& m) { return WordToText(m.drops); }},
+    {"%DATE%", [](Run& run, const MacroContext&) { return TodayText(run.platform.Now()); }},
+    {"%AGE%", [](Run&, const MacroContext& m) { return WordToText(m.age); }},
+    {"%MSGS%", [](Run&, const MacroContext& m) { return WordToText(m.target); }},
+    {"%KBYTES%", [](Run&, const MacroContext& m) { return WordToText(m.target); }},
+    {"%SYSOPNAME%", [](Run& run, const MacroContext&) { return run.config.SysOpName(); }},
+    {"%BBSNAME%", [](Run& run, const MacroContext&) { return run.config.BbsName(); }},
+    {"%FROMNAME%", [](Run& run, const MacroContext&) { return run.config.SenderName(); }},
+    {"%USERNAME%", [](Run&, const MacroContext& m) { return m.user_name; }},
+    {"%FIRSTNAME%", [](Run&, const MacroContext& m) { return FirstWord(m.user_name); }},
+    {"%SYSOPFIRST%",
+     [](Run& run, const MacroContext&) { return FirstWord(run.config.SysOpName()); }},
+    {"%FROMFIRST%",
+     [](Run& run, const MacroContext&) { return FirstWord(run.config.SenderName()); }},
+};
 
-// The macros in the order they are applied, with their values for this message.
-std::vector<std::pair<std::string, std::string>> MacroValues(Run& run, const MacroContext& m) {
-  const ConfigRecord& c = run.config;
-  const std::string& user = m.user_name;
-  std::string target = WordToText(m.target);
-  return {
-      {"%CD%", WordToText(m.drops)},
-      {"%DATE%", TodayText(run.platform.Now())},
-      {"%AGE%", WordToText(m.age)},
-      {"%MSGS%", target},
-      {"%KBYTES%", target},
-      {"%SYSOPNAME%", c.SysOpName()},
-      {"%BBSNAME%", c.BbsName()},
-      {"%FROMNAME%", c.SenderName()},
-      {"%USERNAME%", user},
-      {"%FIRSTNAME%", FirstWord(user)},
-      {"%SYSOPFIRST%", FirstWord(c.SysOpName())},
-      {"%FROMFIRST%", FirstWord(c.SenderName())},
-  };
+// Replaces every occurrence of the (upper-case) macro in the line, found in its
+// upper-case form `upper`, which is kept in step; the inserted text is not searched
+// again and both stay cut at 255.
+void ReplaceInLine(std::string* line, std::string* upper, std::string_view macro,
+                   const std::string& value) {
+  const std::string upper_value = UpperCaseText(value);
+  size_t from = 0;
+  while (from < line->size()) {
+    const size_t at = upper->find(macro, from);
+    if (at == std::string::npos) break;
+    line->replace(at, macro.size(), value);
+    upper->replace(at, macro.size(), upper_value);
+    if (line->size() > kMaxText) {
+      line->resize(kMaxText);
+      upper->resize(kMaxText);
+    }
+    from = at + value.size();
+  }
 }
 
 // The password list as body lines: each ";" ends one entry; text after the last is
@@ -196,16 +215,10 @@ std::string AreaId(const ConfigRecord& config, uint16_t board) {
 
 std::string ReplaceMacro(const std::string& line, const std::string& macro,
                          const std::string& value) {
-  if (macro.empty()) return CutText(line);
-  const std::string upper_macro = UpperCaseText(macro);
   std::string result = CutText(line);
-  size_t from = 0;
-  while (from < result.size()) {
-    size_t at = UpperCaseText(result).find(upper_macro, from);
-    if (at == std::string::npos) break;
-    result = CutText(result.substr(0, at) + value + result.substr(at + macro.size()));
-    from = at + value.size();
-  }
+  if (macro.empty()) return result;
+  std::string upper = UpperCaseText(result);
+  ReplaceInLine(&result, &upper, UpperCaseText(macro), value);
   return result;
 }
 
@@ -214,22 +227,38 @@ std::string FirstWord(const std::string& name) {
   return blank == std::string::npos ? name : name.substr(0, blank);
 }
 
+namespace {
+
+// The colour number 0..15 of the two digits after a "|", else -1.
+int PipeCode(char tens, char ones) {
+  if (ones < '0' || ones > '9') return -1;
+  if (tens == '0') return ones - '0';
+  if (tens == '1' && ones <= '5') return 10 + ones - '0';
+  return -1;
+}
+
+}  // namespace
+
 std::string PipeColours(const std::string& line) {
   static const char* const kSequences[16] = {
       "\x1b[0;30m", "\x1b[0;34m", "\x1b[0;32m", "\x1b[0;36m", "\x1b[0;31m", "\x1b[0;35m",
       "\x1b[0;33m", "\x1b[0;37m", "\x1b[1;30m", "\x1b[1;34m", "\x1b[1;32m", "\x1b[1;36m",
       "\x1b[1;31m", "\x1b[1;35m", "\x1b[1;33m", "\x1b[1;37m"};
-  std::string result = line;
-  for (int n = 0; n < 16; ++n) {
-    std::string code = "|" + TwoDigitText(n);
-    std::string seq = kSequences[n];
-    size_t at = 0;
-    while ((at = result.find(code, at)) != std::string::npos) {
-      result.replace(at, code.size(), seq);
-      at += seq.size();
+  // No sequence holds a "|" and no two codes overlap, so one pass from the left
+  // replaces what replacing each code in turn would.
+  std::string result;
+  result.reserve(line.size());
+  for (size_t i = 0; i < line.size(); ++i) {
+    const int n = i + 2 < line.size() && line[i] == '|' ? PipeCode(line[i + 1], line[i + 2]) : -1;
+    if (n < 0) {
+      result += line[i];
+    } else {
+      result += kSequences[n];
+      i += 2;
     }
   }
-  return CutText(result);
+  if (result.size() > kMaxText) result.resize(kMaxText);
+  return result;
 }
 
 std::string TwoDigitText(unsigned value) {
@@ -243,15 +272,18 @@ void ExpandTemplateLine(Run& run, const MacroContext& macros, const std::string&
     body->push_back("");
     return;
   }
-  if (ContainsNoCase(template_line, "%PWDLIST%")) {
+  // The line's upper-case form, cut at 255 as the line is, serves every search.
+  std::string upper = UpperCaseText(template_line);
+  if (upper.find("%PWDLIST%") != std::string::npos) {
     PasswordLines(macros.password_list, body);
     return;
   }
   std::string line = CutText(template_line);
-  for (const auto& [macro, value] : MacroValues(run, macros)) {
-    if (ContainsNoCase(line, macro)) line = ReplaceMacro(line, macro, value);
+  for (const Macro& macro : kMacros) {
+    if (upper.find(macro.name) == std::string::npos) continue;
+    ReplaceInLine(&line, &upper, macro.name, macro.value(run, macros));
   }
-  size_t at = UpperCaseText(line).find("%SUBJECT:");
+  size_t at = upper.find("%SUBJECT:");
   if (at != std::string::npos) {
     *subject = line.substr(at + 9, kSubjectCapacity);
     return;

@@ -128,6 +128,37 @@ TEST_F(TemplateLineTest, PasswordListLineBecomesItsEntries) {
   EXPECT_TRUE(Expand("%PWDLIST%").empty());
 }
 
+// Each macro in turn replaces its occurrences in the line as the macros before it left
+// it: a value may hold a macro that comes later, or close the gap between a macro's
+// halves, and the line stays cut at 255 after every replacement.
+TEST_F(TemplateLineTest, MacrosApplyInTurnToWhatTheEarlierOnesLeft) {
+  struct Case {
+    std::string bbs_name, line, expected;
+  };
+  const std::string long_text(245, 'x');
+  const Case cases[] = {
+      {"%UserName%'s board", "Welcome to %BBSNAME%", "Welcome to John Smith's board"},
+      {"", "%USER%BBSNAME%NAME% and %user%bbsname%", "John Smith and %user"},
+      {"%AGE%", "%BBSNAME% %bbsname%", "%AGE% %AGE%"},  // %AGE% came first
+      {"Harbour", long_text + "%BBSNAME%%CD%", long_text + "Harbour%"},
+      {"Harbour", long_text + "%CD%%BBSNAME%", long_text + "3%BBSNA"},
+      {"Harbour", long_text + "%bbsname%|12", long_text + "Harbour|"},
+      {"A|1", "%BBSNAME%5 |0|07|", "A\x1b[1;37m |0\x1b[0;37m|"},
+  };
+  for (const Case& c : cases) {
+    h_.run.config.SetBbsName(c.bbs_name);
+    EXPECT_EQ(Expand(c.line), std::vector<std::string>{c.expected}) << c.line;
+  }
+  h_.run.config.SetBbsName("%Subject:Set %FIRSTNAME%");
+  EXPECT_TRUE(Expand("Ignored %BBSNAME%").empty());
+  EXPECT_EQ(subject_, "Set John");
+  // The password list directive counts in the line's first 255 characters only.
+  macros_.password_list = "one;";
+  EXPECT_EQ(Expand(std::string(240, 'p') + "%PwdList%"), std::vector<std::string>{"one"});
+  EXPECT_EQ(Expand(std::string(300, 'p') + "%PwdList%"),
+            std::vector<std::string>{std::string(255, 'p')});
+}
+
 TEST_F(TemplateLineTest, UserTextsWithPipesAndPercentSignsAreInsertedAsTheyAre) {
   macros_.user_name = "Joe |12Red 100%AGE%";
   // The user macro comes after %AGE%, so the name's percent text is not expanded;
