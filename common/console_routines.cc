@@ -6,7 +6,7 @@ namespace orv {
 
 namespace {
 
-int ClassOf(uint8_t b) {
+constexpr int ClassOf(uint8_t b) {
   if (b >= '0' && b <= '9') return 11;
   if (b >= 'A' && b <= 'Z') return 7;
   if (b >= 'a' && b <= 'z') return 15;
@@ -18,34 +18,21 @@ int ClassOf(uint8_t b) {
   return -1;
 }
 
-struct ClassTable {
-  int8_t of[256];
-  ClassTable() {
-    for (int b = 0; b < 256; ++b) of[b] = static_cast<int8_t>(ClassOf(static_cast<uint8_t>(b)));
-  }
-};
+constexpr Screen::ColourTable MakeClassTable() {
+  Screen::ColourTable table{};
+  for (int b = 0; b < 256; ++b) table[b] = static_cast<int8_t>(ClassOf(static_cast<uint8_t>(b)));
+  return table;
+}
 
-const ClassTable kClasses;
+constexpr Screen::ColourTable kClasses = MakeClassTable();
 
 }  // namespace
 
-int ColourClass(uint8_t b) { return kClasses.of[b]; }
+int ColourClass(uint8_t b) { return kClasses[b]; }
 
-void WriteColour(Screen& screen, std::string_view text) {
-  // Punctuation and high characters share a colour but are separate classes; both set
-  // colour 9, so tracking the colour rather than the class gives the same screen.
-  int previous = -2;
-  size_t run_start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    int colour = ColourClass(static_cast<uint8_t>(text[i]));
-    if (colour < 0 || colour == previous) continue;
-    screen.Write(text.substr(run_start, i - run_start));
-    screen.TextColor(static_cast<uint8_t>(colour));
-    previous = colour;
-    run_start = i;
-  }
-  screen.Write(text.substr(run_start));
-}
+// The colour of a class is set again at each of its characters, which leaves the screen
+// as setting it once at the first does.
+void WriteColour(Screen& screen, std::string_view text) { screen.WriteColoured(text, kClasses); }
 
 void SaveScreen(const Screen& screen, ScreenBuffer* buffer) {
   std::copy_n(screen.Video(), Screen::kVideoSize, buffer->begin());

@@ -196,7 +196,11 @@ uint16_t ApplyRules(Run& run, ScanTables& tables, UpgradeKind kind, uint32_t rec
 void CheckAccount(Run& run, ScanTables& tables, uint32_t record, MacroContext& left) {
   const UserRecord& user = run.users.record();
   if (user.SecurityLevel() == 0) return;
-  ShowNoEnd(run, " \xFE Checking " + user.UserName() + "'s account ...");
+  // Written in pieces, which leaves the screen as the whole line does, so that no text
+  // is built for every user.
+  ShowNoEnd(run, " \xFE Checking ");
+  ShowNoEnd(run, user.UserName());
+  ShowNoEnd(run, "'s account ...");
   run.screen.ClrEol();
   tables.NextUser();
   bool twit = CheckTwit(run, tables);

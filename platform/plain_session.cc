@@ -20,7 +20,17 @@ namespace {
 
 class PlainSession : public ConsoleSession, public ScreenObserver {
  public:
-  PlainSession(Screen* screen, int fd) : screen_(screen), fd_(fd) { screen_->AddObserver(this); }
+  // A reader that went away (a closed pipe) loses the record, not the run: SIGPIPE is
+  // held back from the start of the session to its finish, so that a line costs one
+  // write and no signal-mask calls.
+  PlainSession(Screen* screen, int fd) : screen_(screen), fd_(fd) {
+    sigemptyset(&pipe_signal_);
+    sigaddset(&pipe_signal_, SIGPIPE);
+    sigset_t old_mask;
+    pthread_sigmask(SIG_BLOCK, &pipe_signal_, &old_mask);
+    pipe_held_before_ = sigismember(&old_mask, SIGPIPE) == 1;
+    screen_->AddObserver(this);
+  }
   ~PlainSession() override { Finish(); }
 
   bool IsTerminal() const override { return false; }
@@ -33,6 +43,7 @@ class PlainSession : public ConsoleSession, public ScreenObserver {
     finished_ = true;
     if (screen_->UnfinishedRow() != 0) WriteLine(*screen_, screen_->UnfinishedRow());
     screen_->RemoveObserver(this);
+    if (!pipe_held_before_) pthread_sigmask(SIG_UNBLOCK, &pipe_signal_, nullptr);
   }
 
   void LineEnded(const Screen& screen, int row) override { WriteLine(screen, row); }
@@ -58,13 +69,9 @@ class PlainSession : public ConsoleSession, public ScreenObserver {
     WriteAll(Cp437ToUtf8(cells) + "\n");
   }
 
-  // A reader that went away (a closed pipe) loses the record, not the run: SIGPIPE is
-  // held back during the write and a pending one is taken back.
+  // A write that meets a closed pipe raises SIGPIPE, which is held back: it is taken
+  // back, unless it was held back before the session, when it stays as it would have.
   void WriteAll(const std::string& text) {
-    sigset_t pipe_signal, old_mask;
-    sigemptyset(&pipe_signal);
-    sigaddset(&pipe_signal, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe_signal, &old_mask);
     size_t done = 0;
     while (done < text.size()) {
       const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
@@ -72,15 +79,16 @@ class PlainSession : public ConsoleSession, public ScreenObserver {
       if (n <= 0) break;
       done += static_cast<size_t>(n);
     }
-    if (done < text.size() && errno == EPIPE && !sigismember(&old_mask, SIGPIPE)) {
+    if (done < text.size() && errno == EPIPE && !pipe_held_before_) {
       const timespec no_wait{0, 0};
-      sigtimedwait(&pipe_signal, nullptr, &no_wait);
+      sigtimedwait(&pipe_signal_, nullptr, &no_wait);
     }
-    pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
   }
 
   Screen* screen_;
   int fd_;
+  sigset_t pipe_signal_;
+  bool pipe_held_before_ = false;
   bool finished_ = false;
 };
 

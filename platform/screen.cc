@@ -75,7 +75,16 @@ void Screen::GotoXY(int x, int y) {
 }
 
 void Screen::FillBlank(int row, int col1, int col2) {
-  for (int col = col1; col <= col2; ++col) PutCell(row, col, kBlank, text_attr_);
+  if (row < 1 || row > kRows) return;
+  col1 = std::max(col1, 1);
+  col2 = std::min(col2, static_cast<int>(kColumns));
+  if (col1 > col2) return;
+  uint8_t* cell = &video_[Offset(row, col1)];
+  const uint8_t attr = text_attr_;
+  for (int k = 0; k < col2 - col1 + 1; ++k) {
+    cell[2 * k] = kBlank;
+    cell[2 * k + 1] = attr;
+  }
 }
 
 void Screen::ClrScr() {
@@ -133,23 +142,41 @@ void Screen::PutGlyph(uint8_t ch) {
 }
 
 void Screen::Write(std::string_view cp437) {
+  Put(cp437, nullptr);
+  NotifyChanged();
+}
+
+void Screen::WriteColoured(std::string_view cp437, const ColourTable& colours) {
+  Put(cp437, &colours);
+  NotifyChanged();
+}
+
+void Screen::Put(std::string_view cp437, const ColourTable* colours) {
   const uint8_t* p = reinterpret_cast<const uint8_t*>(cp437.data());
   const size_t n = cp437.size();
-  auto ordinary = [](uint8_t ch) { return ch != '\r' && ch != '\n' && ch != 0x07 && ch != 0x08; };
+  auto ordinary = [](uint8_t ch) {
+    return ch > '\r' || (ch != '\r' && ch != '\n' && ch != 0x07 && ch != 0x08);
+  };
+  auto colour = [colours](uint8_t ch, uint8_t attr) {
+    const int8_t c = (*colours)[ch];
+    return c < 0 ? attr : static_cast<uint8_t>((attr & 0x70) | (c & 0x8F));  // as TextColor
+  };
   for (size_t i = 0; i < n;) {
     const uint8_t ch = p[i];
     // A run of ordinary characters up to the window's right edge goes straight into
     // the cells, as PutGlyph would put them one by one.
     if (ordinary(ch) && cur_y_ >= 1 && cur_y_ <= kRows && cur_x_ >= 1 && cur_x_ <= win_x2_ &&
         win_x2_ <= kColumns) {
-      const size_t room = static_cast<size_t>(win_x2_ - cur_x_ + 1);
-      size_t run = 1;
-      while (run < room && i + run < n && ordinary(p[i + run])) ++run;
+      const size_t room = std::min(static_cast<size_t>(win_x2_ - cur_x_ + 1), n - i);
       uint8_t* cell = &video_[Offset(cur_y_, cur_x_)];
-      for (size_t k = 0; k < run; ++k) {
-        cell[2 * k] = p[i + k];
-        cell[2 * k + 1] = text_attr_;
+      uint8_t attr = text_attr_;
+      size_t run = 0;
+      for (; run < room && ordinary(p[i + run]); ++run) {
+        if (colours != nullptr) attr = colour(p[i + run], attr);
+        cell[2 * run] = p[i + run];
+        cell[2 * run + 1] = attr;
       }
+      text_attr_ = attr;
       after_cr_ = false;
       if (unfinished_row_ == 0) line_start_row_ = cur_y_;
       unfinished_row_ = cur_y_;
@@ -162,6 +189,7 @@ void Screen::Write(std::string_view cp437) {
       continue;
     }
     ++i;
+    if (colours != nullptr) text_attr_ = colour(ch, text_attr_);
     const bool line_end = ch == '\n' && after_cr_;
     after_cr_ = ch == '\r';
     switch (ch) {
@@ -185,7 +213,6 @@ void Screen::Write(std::string_view cp437) {
         PutGlyph(ch);
     }
   }
-  NotifyChanged();
 }
 
 void Screen::WriteLn(std::string_view cp437) {

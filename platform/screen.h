@@ -80,6 +80,12 @@ class Screen {
   // the right edge wraps; moving below the window scrolls it up.
   void Write(std::string_view cp437);
   void WriteLn(std::string_view cp437 = {});  // Write, then end the line
+  // A text colour 0..15 per byte, or -1 for a byte that keeps the colour in force.
+  using ColourTable = std::array<int8_t, 256>;
+  // Write, setting the text colour (as TextColor) before each byte that has one: the
+  // screen ends as the pieces between the colour changes written one by one leave it,
+  // in one pass and with observers told of the change once.
+  void WriteColoured(std::string_view cp437, const ColourTable& colours);
   // The absolute row that holds text written since the last line end, 0 when none: the
   // line a plain renderer still owes. ClrScr, Window and a GotoXY to another row abandon
   // it; scrolling moves it with the text. LineStartRow() is the row where that text
@@ -115,6 +121,7 @@ class Screen {
   void NewLine();
   void ScrollUp();
   void PutGlyph(uint8_t ch);
+  void Put(std::string_view cp437, const ColourTable* colours);
   void FillBlank(int row, int col1, int col2);
   void NotifyChanged();
 

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <string>
@@ -122,6 +123,35 @@ TEST(PlainSessionPipeTest, AReaderThatWentAwayDoesNotEndTheProgram) {
   session->Finish();
   close(fds[1]);
   SUCCEED();  // still running: no SIGPIPE
+}
+
+// SIGPIPE is held back for the session only: the mask is as it was once the session has
+// finished, and a SIGPIPE the caller held back itself stays pending for the caller.
+TEST(PlainSessionPipeTest, TheSignalMaskIsTheCallersAgainAfterTheSession) {
+  for (const bool held_by_caller : {false, true}) {
+    sigset_t pipe_signal, before, after, pending;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(held_by_caller ? SIG_BLOCK : SIG_UNBLOCK, &pipe_signal, &before);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    close(fds[0]);
+    Screen screen;
+    auto session = AttachPlain(&screen, fds[1]);
+    screen.WriteLn("nobody reads this");
+    screen.WriteLn("nor this");
+    session->Finish();
+    close(fds[1]);
+    pthread_sigmask(SIG_SETMASK, nullptr, &after);
+    EXPECT_EQ(sigismember(&after, SIGPIPE), held_by_caller ? 1 : 0);
+    sigpending(&pending);
+    EXPECT_EQ(sigismember(&pending, SIGPIPE), held_by_caller ? 1 : 0);
+    if (held_by_caller) {
+      const timespec no_wait{0, 0};
+      sigtimedwait(&pipe_signal, nullptr, &no_wait);
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  }
 }
 
 }  // namespace
