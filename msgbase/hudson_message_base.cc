@@ -84,24 +84,21 @@ FileLook LookUp(Platform& platform, const std::string& name) {
   return look;
 }
 
-}  // namespace
-
-HudsonMessageBase::FileState HudsonMessageBase::CheckFiles() {
-  const FileLook info = LookUp(*platform_, FilePath(kInfoName));
-  const FileLook hdr = LookUp(*platform_, FilePath(kHdrName));
-  const FileLook txt = LookUp(*platform_, FilePath(kTxtName));
-  const FileLook idx = LookUp(*platform_, FilePath(kIdxName));
-  const FileLook to_idx = LookUp(*platform_, FilePath(kToIdxName));
+// What the five files' presence and sizes say, given in the order MSGINFO.BBS,
+// MSGHDR.BBS, MSGTXT.BBS, MSGIDX.BBS, MSGTOIDX.BBS.
+HudsonMessageBase::FileState JudgeFiles(const FileLook (&look)[5]) {
+  using FileState = HudsonMessageBase::FileState;
+  const FileLook &info = look[0], &hdr = look[1], &idx = look[3], &to_idx = look[4];
   // Files that hold nothing are what a creation stopped part-way leaves (they are made
   // empty, the counter record written last): no base yet.
   bool blank = true;
-  for (const FileLook* f : {&info, &hdr, &txt, &idx, &to_idx}) {
-    if (f->exists && f->size != 0) blank = false;
+  for (const FileLook& f : look) {
+    if (f.exists && f.size != 0) blank = false;
   }
   if (blank) return FileState::kNone;
   FileState result = info.exists ? FileState::kComplete : FileState::kNone;
-  for (const FileLook* f : {&hdr, &txt, &idx, &to_idx}) {
-    if (f->exists != info.exists) result = FileState::kInconsistent;
+  for (int k = 1; k < 5; ++k) {
+    if (look[k].exists != info.exists) result = FileState::kInconsistent;
   }
   if (result != FileState::kComplete) return result;
   if (info.size != static_cast<int32_t>(kInfoSize)) return FileState::kInconsistent;
@@ -111,6 +108,16 @@ HudsonMessageBase::FileState HudsonMessageBase::CheckFiles() {
     return FileState::kInconsistent;
   }
   return FileState::kComplete;
+}
+
+constexpr const char* kBaseFiles[] = {kInfoName, kHdrName, kTxtName, kIdxName, kToIdxName};
+
+}  // namespace
+
+HudsonMessageBase::FileState HudsonMessageBase::CheckFiles() {
+  FileLook look[5];
+  for (int k = 0; k < 5; ++k) look[k] = LookUp(*platform_, FilePath(kBaseFiles[k]));
+  return JudgeFiles(look);
 }
 
 // Writers append to the four files one after the other under the base lock, so a
@@ -139,7 +146,48 @@ HudsonMessageBase::FileState HudsonMessageBase::CheckFilesUnderLock() {
   return check;
 }
 
-bool HudsonMessageBase::Exists() { return !dir_too_long_ && CheckFiles() != FileState::kNone; }
+// A base is there as soon as one of its files holds anything (what CheckFiles calls
+// anything but kNone), so the search stops at the first such file.
+bool HudsonMessageBase::Exists() {
+  if (dir_too_long_) return false;
+  for (const char* name : kBaseFiles) {
+    const FileLook look = LookUp(*platform_, FilePath(name));
+    if (look.exists && look.size != 0) return true;
+  }
+  return false;
+}
+
+// The usual open in one pass: the five files open, and the sizes of the open handles
+// agree. Anything else (a file missing, a base still to be made, sizes that disagree)
+// closes them again for the long way, which tells those cases apart.
+bool HudsonMessageBase::OpenComplete() {
+  bool opened = true;
+  for (auto [file, size] : FilesInOpenOrder()) {
+    file->SetOpenMode(OpenMode::kReadWrite);
+    if (!file->OpenShared(size).ok()) {
+      opened = false;
+      break;
+    }
+  }
+  DosFile* const judged[] = {&info_file_, &hdr_, &txt_, &idx_, &to_idx_};
+  FileLook look[5];
+  for (int k = 0; opened && k < 5; ++k) {
+    uint32_t bytes = 0;
+    opened = judged[k]->ByteSize(&bytes).ok() && bytes <= INT32_MAX;
+    look[k] = {true, static_cast<int32_t>(bytes)};
+  }
+  if (opened && JudgeFiles(look) == FileState::kComplete) return true;
+  CloseAll();
+  return false;
+}
+
+std::array<std::pair<DosFile*, uint32_t>, 5> HudsonMessageBase::FilesInOpenOrder() {
+  return {{{&idx_, kIdxSize},
+           {&to_idx_, kToIdxSize},
+           {&txt_, kTextRecordSize},
+           {&hdr_, kHeaderSize},
+           {&info_file_, kInfoSize}}};
+}
 
 Status HudsonMessageBase::Open() {
   Status status;
@@ -147,19 +195,18 @@ Status HudsonMessageBase::Open() {
     failure_cause_.clear();
     lock_held_ = false;
     if (dir_too_long_) return Status::Error(kDirTooLong, given_dir_, "open");
-    FileState check = CheckFiles();
-    if (check == FileState::kInconsistent) check = CheckFilesUnderLock();
-    if (check == FileState::kNone) status = Create(0, 0);
-    if (check == FileState::kInconsistent) status = Status::Error(kInconsistent, base_dir_, "open");
-    if (status.ok()) {
-      const std::pair<DosFile*, uint32_t> files[] = {{&idx_, kIdxSize},
-                                                     {&to_idx_, kToIdxSize},
-                                                     {&txt_, kTextRecordSize},
-                                                     {&hdr_, kHeaderSize},
-                                                     {&info_file_, kInfoSize}};
-      for (auto [file, size] : files) {
-        file->SetOpenMode(OpenMode::kReadWrite);
-        status = FirstError(std::move(status), file->OpenShared(size));
+    if (!OpenComplete()) {
+      FileState check = CheckFiles();
+      if (check == FileState::kInconsistent) check = CheckFilesUnderLock();
+      if (check == FileState::kNone) status = Create(0, 0);
+      if (check == FileState::kInconsistent) {
+        status = Status::Error(kInconsistent, base_dir_, "open");
+      }
+      if (status.ok()) {
+        for (auto [file, size] : FilesInOpenOrder()) {
+          file->SetOpenMode(OpenMode::kReadWrite);
+          status = FirstError(std::move(status), file->OpenShared(size));
+        }
       }
     }
   }
@@ -426,13 +473,14 @@ Status HudsonMessageBase::WriteMessage() {
 
   const bool took_lock = !is_locked_;
   if (took_lock && !Lock().ok()) return Failure(kLockFailed, kInfoName, "lock");
-  status = CheckBeforeAppend();
+  BaseEnds ends;
+  status = CheckBeforeAppend(&ends);
   if (!status.ok()) {
     if (took_lock) ReleaseLockUnchanged(info_);
     return status;
   }
   const MsgInfo before = info_;
-  status = StoreLocked();
+  status = StoreLocked(ends);
   if (took_lock) {
     // On a failure after locking the counters are not written back: MSGINFO.BBS stays
     // as it was, matching the files, which StoreLocked has cut back. The lock is
@@ -451,18 +499,36 @@ Status HudsonMessageBase::WriteMessage() {
   return status;
 }
 
+Status HudsonMessageBase::TakeEnds(BaseEnds* ends) {
+  return FirstError(FirstError(hdr_.ByteSize(&ends->hdr), idx_.ByteSize(&ends->idx)),
+                    FirstError(to_idx_.ByteSize(&ends->to_idx), txt_.ByteSize(&ends->txt)));
+}
+
 // Under the lock, before every append: the base as complete stores left it goes on; what
 // one unfinished store left (a writer killed part-way) is taken back; anything else is
-// refused and named, so that nothing is stored on top of it.
-Status HudsonMessageBase::CheckBeforeAppend() {
-  HudsonAppendView v;
-  Status st =
-      FirstError(FirstError(hdr_.ByteSize(&v.hdr_bytes), idx_.ByteSize(&v.idx_bytes)),
-                 FirstError(to_idx_.ByteSize(&v.to_idx_bytes), txt_.ByteSize(&v.txt_bytes)));
+// refused and named, so that nothing is stored on top of it. *ends receives the sizes
+// of the four files the append starts from, taken under the lock (again after a
+// take-back, which cuts).
+Status HudsonMessageBase::CheckBeforeAppend(BaseEnds* ends) {
+  Status st = TakeEnds(ends);
   if (!st.ok()) return st;
+  HudsonAppendView v;
+  v.hdr_bytes = ends->hdr;
+  v.idx_bytes = ends->idx;
+  v.to_idx_bytes = ends->to_idx;
+  v.txt_bytes = ends->txt;
   v.info = info_;
-  v.header = [this](uint32_t n, MsgHeader* h) {
-    return hdr_.Seek(n).ok() && hdr_.ReadBlock(h->data(), 1).ok();
+  // The check may read the last header twice; under the lock it cannot change between.
+  uint32_t header_read = UINT32_MAX;
+  MsgHeader last;
+  v.header = [this, &header_read, &last](uint32_t n, MsgHeader* h) {
+    if (n != header_read) {
+      header_read = UINT32_MAX;
+      if (!hdr_.Seek(n).ok() || !hdr_.ReadBlock(last.data(), 1).ok()) return false;
+      header_read = n;
+    }
+    *h = last;
+    return true;
   };
   v.index = [this](uint32_t n, uint8_t* index) {
     return idx_.Seek(n).ok() && idx_.ReadBlock(index, 1).ok();
@@ -479,7 +545,7 @@ Status HudsonMessageBase::CheckBeforeAppend() {
       return Status::Ok();
     case HudsonTakeBack::kTakenBack:
       info_ = back.info;
-      return Status::Ok();
+      return TakeEnds(ends);
     case HudsonTakeBack::kRefused:
       failure_cause_ = base_dir_ + ": " + back.what + "; nothing stored";
       return Failure(kInconsistent, kHdrName, "write");
@@ -493,13 +559,13 @@ Status HudsonMessageBase::CheckBeforeAppend() {
 // first, then the header and the index records that point at it, and the counters come
 // last (at the unlock): a writer stopped at any point leaves the base as it was plus
 // leftovers that the next store recognises and takes back. When an append fails, the
-// four base files are cut back to their sizes before the message at once.
-Status HudsonMessageBase::StoreLocked() {
-  Status status = SeekEndAll();
-  if (!status.ok()) return status;
-  uint32_t start_block = 0, h = 0, to_count = 0, idx_count = 0;
-  status = FirstError(FirstError(txt_.FileSize(&start_block), hdr_.FileSize(&h)),
-                      FirstError(to_idx_.FileSize(&to_count), idx_.FileSize(&idx_count)));
+// four base files are cut back to their sizes before the message at once. Each file is
+// appended to after its last whole record, over a part of a record there.
+Status HudsonMessageBase::StoreLocked(const BaseEnds& ends) {
+  const uint32_t start_block = ends.txt / kTextRecordSize, h = ends.hdr / kHeaderSize;
+  const uint32_t to_count = ends.to_idx / kToIdxSize, idx_count = ends.idx / kIdxSize;
+  Status status = FirstError(FirstError(idx_.Seek(idx_count), to_idx_.Seek(to_count)),
+                             FirstError(txt_.Seek(start_block), hdr_.Seek(h)));
   if (!status.ok()) return status;
   // Checked again under the lock: another writer may have grown the base meanwhile.
   if (start_block > kMaxTextRecords) return Failure(kBaseFull, kTxtName, "write");

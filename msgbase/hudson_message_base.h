@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "msgbase/file_layer.h"
 #include "msgbase/hudson_append_check.h"
@@ -174,8 +175,15 @@ class HudsonMessageBase : public MessageBase {
   void SetNet(uint8_t bit, bool on) { header_.SetNetAttr(bit, on); }
   void CloseAll();
   void ApplyMailType();
-  Status StoreLocked();
-  Status CheckBeforeAppend();
+  // The byte sizes of MSGHDR.BBS, MSGIDX.BBS, MSGTOIDX.BBS and MSGTXT.BBS.
+  struct BaseEnds {
+    uint32_t hdr = 0, idx = 0, to_idx = 0, txt = 0;
+  };
+  Status TakeEnds(BaseEnds* ends);
+  Status StoreLocked(const BaseEnds& ends);
+  Status CheckBeforeAppend(BaseEnds* ends);
+  bool OpenComplete();
+  std::array<std::pair<DosFile*, uint32_t>, 5> FilesInOpenOrder();
   Status Failure(uint16_t code, const char* file, const char* op) const {
     return Status::Error(code, base_dir_ + file, op);
   }

@@ -214,31 +214,33 @@ Status JamMessageBase::WriteMessage() {
   header_.SetDateProcessed(static_cast<uint32_t>(PackedToUnix(NowPacked(*platform_))));
   header_.SetDateWritten(DateWrittenStamp());
   if (!Lock().ok()) return Failure(dos::kAccessDenied, ".JHR", "lock");
-  if (Status checked = CheckBeforeAppend(); !checked.ok()) {
+  // The ends of the three files before the message, as found under the lock: a failed
+  // step cuts every file back to them, so that nothing of the message stays behind.
+  AreaMark ends;
+  if (Status checked = CheckBeforeAppend(&ends); !checked.ok()) {
     (void)UnlockStatus();
     return checked;
   }
-  // The ends of the three files before the message: a failed step cuts every file back
-  // to them, so that nothing of the message stays behind.
-  uint32_t txt_offset = 0, hdr_end = 0, index_records = 0;
-  Status status = FirstError(FirstError(jdt_.FileSize(&txt_offset), jhr_.FileSize(&hdr_end)),
-                             jdx_.FileSize(&index_records));
-  if (status.ok()) {
-    header_.SetTxtOffset(txt_offset);
-    header_.SetMessageNumber(static_cast<uint32_t>(GetHighMsgNumber() + 1));
-    header_.SetTxtLen(static_cast<uint32_t>(text_pos_));
-    status = StoreText();
-    if (status.ok()) status = AppendHeaderAndIndex();
-    if (!status.ok()) {
-      (void)jdx_.TruncateAt(index_records);
-      (void)jhr_.TruncateAt(hdr_end);
-      (void)jdt_.TruncateAt(txt_offset);
-    }
+  const uint32_t txt_offset = ends.jdt, hdr_end = ends.jhr;
+  const uint32_t index_records = ends.jdx / jam_idx::kSize;
+  header_.SetTxtOffset(txt_offset);
+  header_.SetMessageNumber(static_cast<uint32_t>(HighMsgNumber(index_records) + 1));
+  header_.SetTxtLen(static_cast<uint32_t>(text_pos_));
+  Status status = StoreText(txt_offset);
+  if (status.ok()) status = AppendHeaderAndIndex(hdr_end, index_records);
+  if (!status.ok()) {
+    (void)jdx_.TruncateAt(index_records);
+    (void)jhr_.TruncateAt(hdr_end);
+    (void)jdt_.TruncateAt(txt_offset);
   }
   if (status.ok()) {
     base_.SetActiveMsgs(base_.ActiveMsgs() + 1);
     base_.SetModCounter(base_.ModCounter() + 1);
-    MarkArea();
+    // Every write above reached its end, and no other writer appends under our lock.
+    ends.jdt = txt_offset + static_cast<uint32_t>(write_text_.size());
+    ends.jhr = hdr_end + jam_hdr::kSize + header_.SubfieldLen();
+    ends.jdx = (index_records + 1) * jam_idx::kSize;
+    MarkArea(ends);
   }
   (void)UnlockStatus();
   return status;
@@ -249,14 +251,17 @@ std::map<std::string, JamMessageBase::AreaMark>& JamMessageBase::AreaMarks() {
   return marks;
 }
 
-void JamMessageBase::MarkArea() {
-  AreaMark mark{base_.ModCounter(), base_.ActiveMsgs(), base_.BaseMsgNum()};
-  if (jhr_.ByteSize(&mark.jhr).ok() && jdt_.ByteSize(&mark.jdt).ok() &&
-      jdx_.ByteSize(&mark.jdx).ok()) {
-    AreaMarks()[area_path_] = mark;
-  } else {
-    AreaMarks().erase(area_path_);
-  }
+void JamMessageBase::MarkArea(const AreaMark& ends) {
+  AreaMark mark = ends;
+  mark.mod_counter = base_.ModCounter();
+  mark.active = base_.ActiveMsgs();
+  mark.base_num = base_.BaseMsgNum();
+  AreaMarks()[area_path_] = mark;
+}
+
+Status JamMessageBase::TakeEnds(AreaMark* ends) {
+  return FirstError(FirstError(jhr_.ByteSize(&ends->jhr), jdt_.ByteSize(&ends->jdt)),
+                    jdx_.ByteSize(&ends->jdx));
 }
 
 // Other writers' complete stores since the mark: each raised ModCounter and ActiveMsgs
@@ -294,16 +299,17 @@ bool JamMessageBase::OnlyWholeStoresSince(const AreaMark& mark, const AreaMark& 
 // Under the lock, before every append. An area this process left as it finds it again
 // has had no other writer since; otherwise the whole area is looked at: what one
 // unfinished store left (a writer killed part-way) is taken back, anything else refused
-// and named, so that nothing is stored on top of it.
-Status JamMessageBase::CheckBeforeAppend() {
-  AreaMark now{base_.ModCounter(), base_.ActiveMsgs(), base_.BaseMsgNum()};
-  Status st = FirstError(FirstError(jhr_.ByteSize(&now.jhr), jdt_.ByteSize(&now.jdt)),
-                         jdx_.ByteSize(&now.jdx));
+// and named, so that nothing is stored on top of it. *ends receives the file sizes the
+// append starts from, taken under the lock (again after a take-back, which cuts).
+Status JamMessageBase::CheckBeforeAppend(AreaMark* ends) {
+  AreaMark& now = *ends;
+  now = AreaMark{base_.ModCounter(), base_.ActiveMsgs(), base_.BaseMsgNum()};
+  Status st = TakeEnds(&now);
   if (!st.ok()) return st;
   auto known = AreaMarks().find(area_path_);
   if (known != AreaMarks().end() && known->second == now) return Status::Ok();
   if (known != AreaMarks().end() && OnlyWholeStoresSince(known->second, now)) {
-    MarkArea();
+    MarkArea(now);
     return Status::Ok();
   }
   std::string jhr, jdx;
@@ -317,13 +323,19 @@ Status JamMessageBase::CheckBeforeAppend() {
     return Failure(kJamInconsistent, ".JHR", "write");
   }
   if (back.kind == JamTakeBack::kFailed) return std::move(back.status);
-  if (back.kind == JamTakeBack::kTakenBack) base_ = back.base;
-  MarkArea();
+  if (back.kind == JamTakeBack::kTakenBack) {
+    base_ = back.base;
+    if (st = TakeEnds(&now); !st.ok()) {
+      AreaMarks().erase(area_path_);
+      return st;
+    }
+  }
+  MarkArea(now);
   return Status::Ok();
 }
 
-Status JamMessageBase::StoreText() {
-  Status status = jdt_.SeekEnd();
+Status JamMessageBase::StoreText(uint32_t offset) {
+  Status status = jdt_.Seek(offset);
   if (status.ok() && !write_text_.empty()) {
     status = jdt_.WriteBlock(write_text_.data(), static_cast<uint32_t>(write_text_.size()));
   }
@@ -332,19 +344,21 @@ Status JamMessageBase::StoreText() {
 
 // Header first, then the index record that makes the message visible: a reader that
 // does not lock never finds an index record whose header is not yet written, and a
-// failed header write leaves no index record pointing at it.
-Status JamMessageBase::AppendHeaderAndIndex() {
+// failed header write leaves no index record pointing at it. The header and its
+// subfields go in one write.
+Status JamMessageBase::AppendHeaderAndIndex(uint32_t hdr_offset, uint32_t index_record) {
   AddHeaderSubfields();
-  uint32_t hdr_offset = 0;
-  Status status = jhr_.SeekEnd(&hdr_offset);
-  if (status.ok()) status = jhr_.WriteBlock(header_.data(), jam_hdr::kSize);
-  uint32_t sub_len = header_.SubfieldLen();
-  if (status.ok() && sub_len > 0) status = jhr_.WriteBlock(subfields_.data(), sub_len);
+  const uint32_t sub_len = header_.SubfieldLen();
+  std::array<uint8_t, jam_hdr::kSize + jam_sub::kAreaSize> bytes;
+  std::copy_n(header_.data(), jam_hdr::kSize, bytes.data());
+  std::copy_n(subfields_.data(), sub_len, bytes.data() + jam_hdr::kSize);
+  Status status = jhr_.Seek(hdr_offset);
+  if (status.ok()) status = jhr_.WriteBlock(bytes.data(), jam_hdr::kSize + sub_len);
   if (!status.ok()) return status;
   JamIndexRecord index;
   index.SetToCrc(JamNameCrc(to_));
   index.SetHdrOffset(hdr_offset);
-  status = jdx_.SeekEnd();
+  status = jdx_.Seek(index_record);
   if (status.ok()) status = jdx_.WriteBlock(index.data(), 1);
   return status;
 }
@@ -355,11 +369,15 @@ std::unique_ptr<MessageBase> NewJamMessageBase(Platform& platform) {
 
 // Message numbers are 32-bit signed: a BaseMsgNum (or index) beyond that range, which
 // only a damaged base has, is cut so that one past the highest number still fits.
+int32_t JamMessageBase::HighMsgNumber(uint32_t index_records) const {
+  int64_t high = int64_t{base_.BaseMsgNum()} + index_records - 1;
+  return static_cast<int32_t>(std::min<int64_t>(high, INT32_MAX - 1));
+}
+
 int32_t JamMessageBase::GetHighMsgNumber() {
   uint32_t records = 0;
   (void)jdx_.FileSize(&records);
-  int64_t high = int64_t{base_.BaseMsgNum()} + records - 1;
-  return static_cast<int32_t>(std::min<int64_t>(high, INT32_MAX - 1));
+  return HighMsgNumber(records);
 }
 
 }  // namespace orv

@@ -164,17 +164,21 @@ class JamMessageBase : public MessageBase {
   void AddSubfield(uint16_t id, const std::string& text);
   void AddHeaderSubfields();
   uint32_t DateWrittenStamp() const;
-  Status StoreText();
+  Status StoreText(uint32_t offset);
   // How this process left an area after its last store or check: counters and file ends.
   struct AreaMark {
     uint32_t mod_counter = 0, active = 0, base_num = 0, jhr = 0, jdt = 0, jdx = 0;
     bool operator==(const AreaMark&) const = default;
   };
   static std::map<std::string, AreaMark>& AreaMarks();
-  Status CheckBeforeAppend();
+  Status CheckBeforeAppend(AreaMark* ends);
   bool OnlyWholeStoresSince(const AreaMark& mark, const AreaMark& now);
-  void MarkArea();
-  Status AppendHeaderAndIndex();
+  // Notes the area as `ends` gives its file sizes, with the counters of base_.
+  void MarkArea(const AreaMark& ends);
+  // The byte sizes of the three files, one fstat each.
+  Status TakeEnds(AreaMark* ends);
+  Status AppendHeaderAndIndex(uint32_t hdr_offset, uint32_t index_record);
+  int32_t HighMsgNumber(uint32_t index_records) const;
   Status LoadIndexRecord(int32_t number, JamIndexRecord* out);
   Status ReadHeaderAt(uint32_t offset);
   Status TakeSubfields(uint32_t available);
