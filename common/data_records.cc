@@ -17,9 +17,6 @@ UpgradeRule::UpgradeRule(uint16_t target, uint16_t old_sec, uint16_t new_sec) : 
   SetNewSec(new_sec);
 }
 
-uint16_t UpgradeRule::Target() const { return DecodeFixed16(&bytes_[kTargetOffset]); }
-uint16_t UpgradeRule::OldSec() const { return DecodeFixed16(&bytes_[kOldSecOffset]); }
-uint16_t UpgradeRule::NewSec() const { return DecodeFixed16(&bytes_[kNewSecOffset]); }
 void UpgradeRule::SetTarget(uint16_t v) { EncodeFixed16(&bytes_[kTargetOffset], v); }
 void UpgradeRule::SetOldSec(uint16_t v) { EncodeFixed16(&bytes_[kOldSecOffset], v); }
 void UpgradeRule::SetNewSec(uint16_t v) { EncodeFixed16(&bytes_[kNewSecOffset], v); }

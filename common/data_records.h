@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/record_file.h"
+#include "platform/coding.h"
 #include "platform/platform.h"
 
 namespace orv {
@@ -30,9 +31,10 @@ class UpgradeRule {
   std::array<uint8_t, kSize>& bytes() { return bytes_; }
   const std::array<uint8_t, kSize>& bytes() const { return bytes_; }
 
-  uint16_t Target() const;  // 0 marks an empty slot
-  uint16_t OldSec() const;
-  uint16_t NewSec() const;
+  // Read for every rule of a table for every user: decoded in place.
+  uint16_t Target() const { return DecodeFixed16(&bytes_[kTargetOffset]); }  // 0: empty slot
+  uint16_t OldSec() const { return DecodeFixed16(&bytes_[kOldSecOffset]); }
+  uint16_t NewSec() const { return DecodeFixed16(&bytes_[kNewSecOffset]); }
   void SetTarget(uint16_t v);
   void SetOldSec(uint16_t v);
   void SetNewSec(uint16_t v);

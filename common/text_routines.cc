@@ -48,7 +48,7 @@ int DigitValue(char c, int base) {
 
 }  // namespace
 
-bool TextToLong(const std::string& text, int64_t* value) {
+bool TextToLong(std::string_view text, int64_t* value) {
   *value = 0;
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
@@ -73,7 +73,7 @@ bool TextToLong(const std::string& text, int64_t* value) {
   return true;
 }
 
-int16_t TextToInteger(const std::string& text) {
+int16_t TextToInteger(std::string_view text) {
   int64_t value;
   if (!TextToLong(text, &value)) return 0;
   return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(value) & 0xFFFF));

@@ -31,11 +31,11 @@ std::string UpperCaseText(std::string_view text);
 // Leading blanks, an optional sign, then decimal digits or "$" and hexadecimal digits.
 // The low 16 bits of the value; 0 for an empty text, any other character (trailing
 // blanks included) or a value beyond the signed 32-bit range.
-int16_t TextToInteger(const std::string& text);
+int16_t TextToInteger(std::string_view text);
 
 // The same reading, keeping the full (signed 32-bit range) value. False, with *value 0,
 // when the text is not a number by those rules.
-bool TextToLong(const std::string& text, int64_t* value);
+bool TextToLong(std::string_view text, int64_t* value);
 
 std::string WordToText(uint16_t value);  // "65535"
 std::string LongToText(int32_t value);   // "-1"

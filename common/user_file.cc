@@ -31,7 +31,14 @@ uint32_t NameHash(const uint8_t* rec) {
 
 }  // namespace
 
+void UserFile::KeepRecord() {
+  if (!in_ahead_) return;
+  std::copy_n(&ahead_[ahead_offset_], UserRecord::kSize, record_.bytes().begin());
+  in_ahead_ = false;
+}
+
 Status UserFile::Open(Platform& platform, const std::string& dos_path) {
+  KeepRecord();
   position_ = 0;
   DropReadAhead();
   ClearNames();
@@ -39,6 +46,7 @@ Status UserFile::Open(Platform& platform, const std::string& dos_path) {
 }
 
 Status UserFile::Close() {
+  KeepRecord();
   DropReadAhead();
   ClearNames();
   return file_.Close();
@@ -50,6 +58,7 @@ bool UserFile::ReadAheadHolds(uint32_t k) const {
 }
 
 Status UserFile::FillReadAhead(uint32_t k) {
+  KeepRecord();
   DropReadAhead();
   vouched_ = k;
   ahead_.resize(size_t{kReadAheadRecords} * UserRecord::kSize);
@@ -80,14 +89,15 @@ Status UserFile::Read(uint32_t k) {
     if (!s.ok()) return s;
     if (ahead_count_ == 0) return Status::Error(dos::kReadPastEnd, file_.path());
   }
-  const uint8_t* rec = &ahead_[size_t{k - ahead_first_} * UserRecord::kSize];
-  std::copy_n(rec, UserRecord::kSize, record_.bytes().begin());
+  ahead_offset_ = size_t{k - ahead_first_} * UserRecord::kSize;
+  in_ahead_ = true;
   position_ = k + 1;
-  NoteName(k, rec);
+  NoteName(k, &ahead_[ahead_offset_]);
   return Status::Ok();
 }
 
 Status UserFile::Rewrite(uint32_t k) {
+  KeepRecord();
   DropReadAhead();
   Status s = file_.WriteRecord(k, record_);
   if (!s.ok()) return s;
@@ -98,6 +108,7 @@ Status UserFile::Rewrite(uint32_t k) {
 }
 
 Status UserFile::ReadAgain(uint32_t k) {
+  KeepRecord();
   DropReadAhead();
   Status s = file_.ReadRecord(k, &record_);
   if (!s.ok()) return s;
@@ -106,6 +117,7 @@ Status UserFile::ReadAgain(uint32_t k) {
 }
 
 Status UserFile::RewriteField(uint32_t k, uint32_t offset, uint32_t length) {
+  KeepRecord();
   DropReadAhead();
   if (offset > UserRecord::kSize || length > UserRecord::kSize - offset) {
     return Status::Error(dos::kReadPastEnd, file_.path());
@@ -157,6 +169,7 @@ void UserFile::NoteName(uint32_t k, const uint8_t* rec) {
 }
 
 Status UserFile::HashNewRecords() {
+  KeepRecord();
   ahead_.resize(size_t{kReadAheadRecords} * UserRecord::kSize);
   for (;;) {
     const uint32_t first = static_cast<uint32_t>(hashes_.size());
@@ -204,6 +217,7 @@ Status UserFile::SearchFromStart(const std::string& wanted, bool* found) {
 }
 
 Status UserFile::FindUserByName(const std::string& name, bool* found) {
+  KeepRecord();
   *found = false;
   position_ = 0;
   DropReadAhead();

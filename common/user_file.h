@@ -6,7 +6,10 @@
 // Two things keep a pass over a large file cheap without changing what it sees:
 // - Records read in turn come from a read-ahead of many records per read. A record is
 //   taken from it only while the read-ahead is young (kReadAheadMs) and nothing has been
-//   written or searched since it was filled; otherwise the record is read afresh.
+//   written or searched since it was filled; otherwise the record is read afresh. The
+//   record read stays where it lies in the read-ahead until the buffer is asked for or
+//   the read-ahead is about to be filled again: a pass that only looks at its fields
+//   (view()) copies nothing.
 // - FindUserByName keeps a hash of every name read so far, by record number, and reads
 //   only the records whose names may match (and those added to the file since). Every
 //   candidate is read from the file and compared before it counts; a candidate whose
@@ -60,14 +63,24 @@ class UserFile {
   // The record number after the last one read ("the file position").
   uint32_t Position() const { return position_; }
 
-  UserRecord& record() { return record_; }
-  const UserRecord& record() const { return record_; }
+  // The buffer: the record last read, or as the caller has changed it since.
+  UserRecord& record() {
+    KeepRecord();
+    return record_;
+  }
+  // The buffer's fields, for reading them; valid until the next call on this file.
+  UserRecordView view() const {
+    return UserRecordView(in_ahead_ ? &ahead_[ahead_offset_] : record_.bytes().data());
+  }
 
   Status Close();
 
  private:
   using Clock = CoarseClock;
 
+  // Copies the record last read from the read-ahead into the buffer, where it is still
+  // only there; before the buffer or the read-ahead changes.
+  void KeepRecord();
   bool ReadAheadHolds(uint32_t k) const;
   Status FillReadAhead(uint32_t k);
   void DropReadAhead() {
@@ -88,6 +101,8 @@ class UserFile {
   UserRecord record_;
   uint32_t position_ = 0;
 
+  bool in_ahead_ = false;  // the buffer's record is the one at ahead_offset_
+  size_t ahead_offset_ = 0;
   std::vector<uint8_t> ahead_;
   uint32_t ahead_first_ = 0;
   uint32_t ahead_count_ = 0;

@@ -10,6 +10,25 @@
 
 namespace orv {
 
+// The fields of a record read where its bytes lie, without copying the record: for a
+// decision about a record that is not changed. The bytes must outlive the view.
+class UserRecordView {
+ public:
+  explicit UserRecordView(const uint8_t* bytes) : bytes_(bytes) {}
+
+  std::string UserName() const { return std::string(UserNameText()); }
+  std::string_view UserNameText() const;
+  uint16_t MsgsPosted() const;
+  uint16_t SecurityLevel() const;
+  int32_t UploadsK() const;
+  std::string BirthDate() const { return std::string(BirthDateText()); }
+  std::string_view BirthDateText() const;
+  uint8_t Language() const;
+
+ private:
+  const uint8_t* bytes_;
+};
+
 class UserRecord {
  public:
   static constexpr size_t kSize = 1016;
@@ -29,20 +48,21 @@ class UserRecord {
 
   std::array<uint8_t, kSize>& bytes() { return bytes_; }
   const std::array<uint8_t, kSize>& bytes() const { return bytes_; }
+  UserRecordView view() const { return UserRecordView(bytes_.data()); }
 
-  std::string UserName() const;
+  std::string UserName() const { return view().UserName(); }
   void SetUserName(std::string_view name);
   std::string UserComment() const;
   void SetUserComment(std::string_view comment);
-  uint16_t MsgsPosted() const;
+  uint16_t MsgsPosted() const { return view().MsgsPosted(); }
   void SetMsgsPosted(uint16_t v);
-  uint16_t SecurityLevel() const;
+  uint16_t SecurityLevel() const { return view().SecurityLevel(); }
   void SetSecurityLevel(uint16_t v);
-  int32_t UploadsK() const;
+  int32_t UploadsK() const { return view().UploadsK(); }
   void SetUploadsK(int32_t v);
-  std::string BirthDate() const;
+  std::string BirthDate() const { return view().BirthDate(); }
   void SetBirthDate(std::string_view date);
-  uint8_t Language() const { return bytes_[kLanguageOffset]; }
+  uint8_t Language() const { return view().Language(); }
   void SetLanguage(uint8_t v) { bytes_[kLanguageOffset] = v; }
 
  private:

@@ -13,14 +13,20 @@ namespace {
 
 // A field of "MM-DD-YY" by its 1-based first character and length; a short date gives
 // the characters it has (and a text that is not a number counts as 0).
-int DateField(const std::string& date, size_t first, size_t length) {
+int DateField(std::string_view date, size_t first, size_t length) {
   if (date.size() < first) return 0;
-  return TextToInteger(date.substr(first - 1, length));
+  const std::string_view field = date.substr(first - 1, length);
+  // Two digits, as nearly every date has them, read as TextToInteger reads them.
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (field.size() == 2 && digit(field[0]) && digit(field[1])) {
+    return (field[0] - '0') * 10 + (field[1] - '0');
+  }
+  return TextToInteger(field);
 }
 
-int BirthMonth(const std::string& date) { return DateField(date, 1, 2); }
-int BirthDay(const std::string& date) { return DateField(date, 4, 2); }
-int BirthYear(const std::string& date) { return DateField(date, 7, 2); }
+int BirthMonth(std::string_view date) { return DateField(date, 1, 2); }
+int BirthDay(std::string_view date) { return DateField(date, 4, 2); }
+int BirthYear(std::string_view date) { return DateField(date, 7, 2); }
 
 std::string CentringBlanks(const std::string& name) {
   return std::string(static_cast<size_t>((80 - static_cast<int>(name.size())) / 2), ' ');
@@ -35,8 +41,8 @@ void WriteList(Run& run, BulletinWriter& out, int days_ahead) {
   for (uint32_t k = 0; run.users.HasRecord(k); ++k) {
     Check(run.users.Read(k));
     LocalTime now = run.platform.Now();
-    const UserRecord& user = run.users.record();
-    std::string date = user.BirthDate();
+    const UserRecordView user = run.users.view();
+    const std::string_view date = user.BirthDateText();
     if (BirthMonth(date) != now.month || BirthDay(date) != now.day + days_ahead) continue;
     std::string name = user.UserName();
     if (days_ahead == 0) {
@@ -59,7 +65,7 @@ void WriteList(Run& run, BulletinWriter& out, int days_ahead) {
 
 }  // namespace
 
-uint16_t UserAge(int year, const std::string& birth_date) {
+uint16_t UserAge(int year, std::string_view birth_date) {
   int y2 = year % 100;
   int born = BirthYear(birth_date);
   int age = y2 > born ? y2 - born : y2 + 100 - born;
@@ -75,18 +81,18 @@ std::string OrdinalText(uint16_t value) {
 
 uint16_t BirthdayStep(Run& run, const MacroContext& left) {
   LocalTime now = run.platform.Now();
-  const UserRecord& user = run.users.record();
-  std::string date = user.BirthDate();
+  const UserRecordView user = run.users.view();
+  const std::string_view date = user.BirthDateText();
   const uint16_t age = UserAge(now.year, date);
   if (BirthMonth(date) != now.month || BirthDay(date) != now.day) return age;
-  std::string name = user.UserName();
+  const std::string name = user.UserName();
+  const std::string language = WordToText(user.Language());
   // A greeting is recorded before its message is stored, with the area's high mark; one
   // still open when a run starts is done when its message is found in the area then.
   const std::optional<int32_t> greeting = run.state.Greeting(now, name);
   if (greeting && *greeting == kGreetingDone) return age;  // by a run earlier today
   if (!EventsRecordable(run)) return age;
 
-  std::string language = WordToText(user.Language());
   EndLine(run);
   Show(run, " \xF9 Today is " + name + "'s " + OrdinalText(age) + " Birthday!");
   const std::string template_name = "BDAY." + language;

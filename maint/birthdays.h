@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "maint/macro_context.h"
 #include "maint/run.h"
@@ -14,7 +15,7 @@ namespace orv {
 // The age shown for %AGE%: the two-digit current year minus the two-digit birth year,
 // plus 100 when the birth year is not below it (so a user born in the current
 // two-digit year counts as 100).
-uint16_t UserAge(int year, const std::string& birth_date);
+uint16_t UserAge(int year, std::string_view birth_date);
 
 // The number with its English ordinal ending: "1st", "2nd", "3rd", "4th", "11th",
 // "12th", "13th", "21st", "111th".

@@ -52,7 +52,7 @@ const KindTexts& TextsOf(UpgradeKind kind) {
   return kind == UpgradeKind::kUploads ? kUploads : kPosts;
 }
 
-int64_t UserCount(const UserRecord& user, UpgradeKind kind) {
+int64_t UserCount(const UserRecordView& user, UpgradeKind kind) {
   return kind == UpgradeKind::kUploads ? int64_t{user.UploadsK()} : int64_t{user.MsgsPosted()};
 }
 
@@ -69,7 +69,7 @@ class ScanTables {
   void NextUser() { now_ = Clock::now(); }
 
   // TWITLIST.DAT exists and holds the name (both upper-cased; free slots never match).
-  bool IsTwit(Run& run, const std::string& name) {
+  bool IsTwit(Run& run, std::string_view name) {
     if (Stale(twits_at_)) {
       const std::string path = run.home_dir + "TWITLIST.DAT";
       twits_.clear();
@@ -89,8 +89,8 @@ class ScanTables {
       twits_at_ = now_;
     }
     if (!twits_present_) return false;
-    const std::string wanted = UpperCaseText(name);
-    return std::find(twits_.begin(), twits_.end(), wanted) != twits_.end();
+    return std::any_of(twits_.begin(), twits_.end(),
+                       [name](const std::string& twit) { return SameIgnoringCase(twit, name); });
   }
 
   const std::vector<UpgradeRule>& Rules(Run& run, UpgradeKind kind) {
@@ -129,8 +129,8 @@ class ScanTables {
 
 // Twit test of the record in the buffer; true for a twit (lines already written).
 bool CheckTwit(Run& run, ScanTables& tables) {
-  const std::string name = run.users.record().UserName();
-  if (!tables.IsTwit(run, name)) return false;
+  if (!tables.IsTwit(run, run.users.view().UserNameText())) return false;
+  const std::string name = run.users.view().UserName();
   EndLine(run);
   Log(run, "\xFA Twit (" + name + ") found, upgrade routines ignored.");
   Show(run, " \xFA Twit has been found! Ignoring security upgrade routines.");
@@ -173,7 +173,7 @@ void FinishThankYous(Run& run, UpgradeKind kind, const std::vector<UpgradeRule>&
   const LocalTime now = run.platform.Now();
   if (!run.state.AnyOpenGreeting(now)) return;
   for (const UpgradeRule& rule : rules) {
-    const UserRecord& user = run.users.record();
+    const UserRecordView user = run.users.view();
     if (rule.Target() == 0 || user.SecurityLevel() == rule.OldSec()) continue;
     const std::optional<int32_t> open =
         run.state.Greeting(now, ThankYouKey(kind, rule, user.UserName()));
@@ -194,7 +194,7 @@ uint16_t ApplyRules(Run& run, ScanTables& tables, UpgradeKind kind, uint32_t rec
 }
 
 void CheckAccount(Run& run, ScanTables& tables, uint32_t record, MacroContext& left) {
-  const UserRecord& user = run.users.record();
+  const UserRecordView user = run.users.view();
   if (user.SecurityLevel() == 0) return;
   // Written in pieces, which leaves the screen as the whole line does, so that no text
   // is built for every user.
@@ -248,7 +248,7 @@ uint16_t ApplyRuleTable(Run& run, UpgradeKind kind, const std::vector<UpgradeRul
                         uint32_t record, const MacroContext& left) {
   for (const UpgradeRule& rule : rules) {
     if (rule.Target() == 0) continue;  // an empty slot never applies
-    const UserRecord& user = run.users.record();
+    const UserRecordView user = run.users.view();
     if (RuleApplies(rule, user.SecurityLevel(), UserCount(user, kind))) {
       ApplyUpgradeRule(run, kind, rule, record, left);
     }

@@ -30,9 +30,12 @@ inline void EncodeFixed32(uint8_t* p, uint32_t v) {
 // A text field of `capacity` characters occupies capacity + 1 bytes: a length byte and
 // the characters. The length byte is limited to the field, so a damaged field never
 // reads past its end.
-inline std::string GetPascal(const uint8_t* field, size_t capacity) {
+inline std::string_view PascalText(const uint8_t* field, size_t capacity) {
   size_t len = std::min<size_t>(field[0], capacity);
-  return std::string(reinterpret_cast<const char*>(field + 1), len);
+  return std::string_view(reinterpret_cast<const char*>(field + 1), len);
+}
+inline std::string GetPascal(const uint8_t* field, size_t capacity) {
+  return std::string(PascalText(field, capacity));
 }
 
 // Writes the text (cut to the capacity) and its length; the bytes after the text are

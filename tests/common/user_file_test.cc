@@ -108,6 +108,32 @@ TEST_F(UserFileTest, FieldWriteLeavesTheRestOfTheRecordAsTheFileHasIt) {
   EXPECT_EQ(drive_.Read("RA/MSGBASE/USERS.BBS"), bytes);
 }
 
+// A record read stays in the buffer while the read-ahead is filled again past it, and
+// view() shows the buffer, changes included.
+TEST(UserFileReadAheadTest, TheRecordReadStaysTheBuffersWhileTheReadAheadMovesOn) {
+  fixture::DriveC drive;
+  std::vector<fixture::User> list;
+  for (uint16_t i = 0; i < 70; ++i)
+    list.push_back({.name = "User " + std::to_string(i), .level = i});
+  fixture::WriteUsers(drive.Host("RA/MSGBASE/USERS.BBS"), list);
+  UserFile users;
+  ASSERT_TRUE(users.Open(drive.platform(), "C:\\RA\\MSGBASE\\USERS.BBS").ok());
+  ASSERT_TRUE(users.Read(0).ok());
+  ASSERT_TRUE(users.HasRecord(69));  // not in the read-ahead: filled from record 69
+  EXPECT_EQ(users.view().UserName(), "User 0");
+  EXPECT_EQ(users.record().UserName(), "User 0");
+  ASSERT_TRUE(users.Read(69).ok());
+  EXPECT_EQ(users.view().SecurityLevel(), 69);
+  users.record().SetSecurityLevel(99);
+  EXPECT_EQ(users.view().SecurityLevel(), 99);
+  ASSERT_TRUE(users.Read(68).ok());
+  EXPECT_EQ(users.view().UserNameText(), "User 68");
+  ASSERT_TRUE(users.Rewrite(0).ok());  // the record read, as read, over record 0
+  ASSERT_TRUE(users.Close().ok());
+  const std::string bytes = drive.Read("RA/MSGBASE/USERS.BBS");
+  EXPECT_EQ(bytes.substr(0, 1016), bytes.substr(68 * 1016, 1016));
+}
+
 TEST_F(UserFileTest, FindUserByNameIgnoresCaseAndLeavesPositionAfterMatch) {
   struct Case {
     const char* name;
