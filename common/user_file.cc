@@ -92,7 +92,7 @@ Status UserFile::Read(uint32_t k) {
   ahead_offset_ = size_t{k - ahead_first_} * UserRecord::kSize;
   in_ahead_ = true;
   position_ = k + 1;
-  NoteName(k, &ahead_[ahead_offset_]);
+  if (k == hashes_.size()) NoteName(k, &ahead_[ahead_offset_]);  // not hashed yet
   return Status::Ok();
 }
 

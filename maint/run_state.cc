@@ -114,7 +114,7 @@ void RunState::Load(Platform& platform, const std::string& home_dir, std::string
   trouble_.clear();
   trouble_said_ = false;
   records_.clear();
-  open_greeting_day_ = -1;
+  open_greeting_day_ = open_greeting_any_ = -1;
   mark_slots_.clear();
   marks_.clear();
   intent_slots_.clear();
@@ -149,7 +149,7 @@ void RunState::Load(Platform& platform, const std::string& home_dir, std::string
   }
   if (!reader.status().ok()) {  // what could not be read is not remembered
     records_.clear();
-    open_greeting_day_ = -1;
+    open_greeting_day_ = open_greeting_any_ = -1;
     mark_slots_.clear();
     marks_.clear();
     intent_slots_.clear();
@@ -237,6 +237,16 @@ std::optional<int32_t> RunState::Greeting(const LocalTime& day, const std::strin
 }
 
 // Asked for every user of the scan: the answer is kept until a record changes.
+bool RunState::AnyOpenGreeting() const {
+  if (open_greeting_any_ < 0) {
+    open_greeting_any_ = std::any_of(records_.begin(), records_.end(), [](const Record& rec) {
+      return rec[kKindOffset] == kGreetingKind &&
+             static_cast<int32_t>(DecodeFixed32(rec.data() + kGreetingHighOffset)) != kGreetingDone;
+    });
+  }
+  return open_greeting_any_ == 1;
+}
+
 bool RunState::AnyOpenGreeting(const LocalTime& day) const {
   const int key = (day.year * 100 + day.month) * 100 + day.day;
   if (open_greeting_day_ == key) return open_greeting_;
@@ -350,7 +360,7 @@ bool RunState::Put(uint32_t slot, Record& rec) {
     Refuse(s);
     return false;
   }
-  open_greeting_day_ = -1;
+  open_greeting_day_ = open_greeting_any_ = -1;
   if (slot == records_.size()) {
     records_.push_back(rec);
   } else {

@@ -123,6 +123,8 @@ class RunState {
 
   // Whether any greeting of the day is recorded whose message may not be stored yet.
   bool AnyOpenGreeting(const LocalTime& day) const;
+  // The same for a greeting of any day.
+  bool AnyOpenGreeting() const;
 
   void Close();
 
@@ -143,6 +145,7 @@ class RunState {
   std::vector<Record> records_;         // as in the file; invalid ones zero
   mutable int open_greeting_day_ = -1;  // the day AnyOpenGreeting last answered for
   mutable bool open_greeting_ = false;
+  mutable int open_greeting_any_ = -1;       // AnyOpenGreeting() for any day: 1, 0, -1 unknown
   std::map<unsigned, uint32_t> mark_slots_;  // node -> record
   std::map<unsigned, LogMark> marks_;
   std::map<unsigned, uint32_t> intent_slots_;

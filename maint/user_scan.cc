@@ -93,16 +93,26 @@ class ScanTables {
                        [name](const std::string& twit) { return SameIgnoringCase(twit, name); });
   }
 
-  const std::vector<UpgradeRule>& Rules(Run& run, UpgradeKind kind) {
+  // A rule table as read: its rules but the empty slots, which never apply, and the
+  // target of its last rule (none for an empty table), which later messages show.
+  struct RuleTable {
+    std::vector<UpgradeRule> rules;
+    std::optional<uint16_t> last_target;
+  };
+
+  const RuleTable& Rules(Run& run, UpgradeKind kind) {
     const int t = kind == UpgradeKind::kUploads ? 0 : 1;
     if (Stale(rules_at_[t])) {
-      rules_[t].clear();
+      RuleTable& loaded = rules_[t];
+      loaded = {};
       RecordFile table;
       Check(table.Open(run.platform, run.home_dir + TextsOf(kind).table, UpgradeRule::kSize));
       RecordReader reader(table);
+      UpgradeRule rule;
       while (reader.Next()) {
-        rules_[t].emplace_back();
-        std::copy_n(reader.record(), UpgradeRule::kSize, rules_[t].back().bytes().begin());
+        std::copy_n(reader.record(), UpgradeRule::kSize, rule.bytes().begin());
+        if (rule.Target() != 0) loaded.rules.push_back(rule);
+        loaded.last_target = rule.Target();
       }
       Check(reader.status());
       Check(table.Close());
@@ -124,7 +134,7 @@ class ScanTables {
   bool twits_present_ = false;
   std::vector<std::string> twits_;
   Clock::time_point rules_at_[2];
-  std::vector<UpgradeRule> rules_[2];
+  RuleTable rules_[2];
 };
 
 // Twit test of the record in the buffer; true for a twit (lines already written).
@@ -170,6 +180,7 @@ void PostThankYou(Run& run, UpgradeKind kind, const UpgradeRule& rule, const Mac
 // OldSec. One whose level was never written is made again by its rule.
 void FinishThankYous(Run& run, UpgradeKind kind, const std::vector<UpgradeRule>& rules,
                      const MacroContext& left) {
+  if (!run.state.AnyOpenGreeting()) return;  // asked first: it needs no clock
   const LocalTime now = run.platform.Now();
   if (!run.state.AnyOpenGreeting(now)) return;
   for (const UpgradeRule& rule : rules) {
@@ -188,9 +199,10 @@ void FinishThankYous(Run& run, UpgradeKind kind, const std::vector<UpgradeRule>&
 // `record`); returns the target of the table's last rule, which later messages show.
 uint16_t ApplyRules(Run& run, ScanTables& tables, UpgradeKind kind, uint32_t record,
                     const MacroContext& left) {
-  const std::vector<UpgradeRule>& rules = tables.Rules(run, kind);
-  FinishThankYous(run, kind, rules, left);
-  return ApplyRuleTable(run, kind, rules, record, left);
+  const ScanTables::RuleTable& table = tables.Rules(run, kind);
+  FinishThankYous(run, kind, table.rules, left);
+  ApplyRuleTable(run, kind, table.rules, record, left);
+  return table.last_target.value_or(left.target);
 }
 
 void CheckAccount(Run& run, ScanTables& tables, uint32_t record, MacroContext& left) {

@@ -158,6 +158,28 @@ TEST_F(RunStateTest, GreetingsAreKeptAWeekSoAClockSetBackNeverGreetsAgain) {
   EXPECT_EQ(state.Greeting(DaysAfter(kDay, 7), "Di"), 0);
 }
 
+// Whether a greeting's message may not be stored yet, of a day or of any day, follows
+// every record written (other kinds of record never count) and a state loaded again.
+TEST_F(RunStateTest, OpenGreetingsOfADayAndOfAnyDay) {
+  RunState state;
+  Load(state);
+  state.SetMark(1, MarkOf(1));
+  EXPECT_FALSE(state.AnyOpenGreeting());
+  EXPECT_FALSE(state.AnyOpenGreeting(kDay));
+  EXPECT_TRUE(state.Greet(kNextDay, "Cy", 5));
+  EXPECT_TRUE(state.AnyOpenGreeting());
+  EXPECT_FALSE(state.AnyOpenGreeting(kDay));
+  EXPECT_TRUE(state.AnyOpenGreeting(kNextDay));
+  EXPECT_TRUE(state.Greet(kNextDay, "Cy", kGreetingDone));
+  EXPECT_FALSE(state.AnyOpenGreeting());
+  EXPECT_FALSE(state.AnyOpenGreeting(kNextDay));
+  EXPECT_TRUE(state.Greet(kDay, "Ann"));
+  state.Close();
+  Load(state);
+  EXPECT_TRUE(state.AnyOpenGreeting());
+  EXPECT_TRUE(state.AnyOpenGreeting(kDay));
+}
+
 TEST_F(RunStateTest, BegunEventsLastFromRunToRun) {
   RunState state;
   Load(state);

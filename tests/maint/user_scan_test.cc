@@ -114,6 +114,39 @@ TEST_F(UserScanTest, RuleTableHandsOnTheTargetOfItsLastRule) {
   }
 }
 
+// Through the whole scan, what a later message shows for %KBYTES% and %MSGS%: the target
+// of the last rule of the last table read (applied or not, an empty slot's 0 included),
+// or what the uploads table left when the posts table is empty.
+struct LastTargetCase {
+  std::vector<UpgradeRule> uploads, posts;
+  const char* shown;
+};
+
+class LastTargetTest : public UserScanTest, public ::testing::WithParamInterface<LastTargetCase> {};
+
+TEST_P(LastTargetTest, BirthdayMessageShowsIt) {
+  ConfigRecord& c = h_.run.config;
+  c.SetUploadUpgrades(1);
+  c.SetPostUpgrades(1);
+  c.SetBirthdayMessages(1);
+  c.SetMsgBasePath("C:\\MB\\");
+  fixture::MakeHostDirs(h_.Host("MB"));
+  Users({{.name = "John Smith", .level = 10, .uploads_k = 300, .birth_date = "07-18-70"}});
+  fixture::WriteRules(h_.Host("BBS/ORVANE.U-L"), GetParam().uploads);
+  fixture::WriteRules(h_.Host("BBS/ORVANE.MSG"), GetParam().posts);
+  h_.Write("BBS/BDAY.1", "[%KBYTES%/%MSGS%]\r\n");
+  Scan();
+  EXPECT_EQ(UserAt(0).SecurityLevel(), 20);
+  EXPECT_NE(h_.Read("MB/MSGTXT.BBS").find(GetParam().shown), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, LastTargetTest,
+    ::testing::Values(LastTargetCase{{{100, 10, 20}, {500, 30, 40}}, {}, "[500/500]"},
+                      LastTargetCase{{{100, 10, 20}}, {{70, 30, 40}, {0, 0, 0}}, "[0/0]"},
+                      LastTargetCase{
+                          {{0, 0, 0}, {100, 10, 20}}, {{0, 0, 0}, {60, 5, 6}}, "[60/60]"}));
+
 TEST_F(UserScanTest, UpgradeSetsAnEmptyCommentKeepsOthersAndRewritesOnlyThoseFields) {
   Users({{.name = "Ann Empty", .level = 10, .uploads_k = 300},
          {.name = "Bob Said", .level = 10, .uploads_k = 300, .comment = "Sysop's friend"},
