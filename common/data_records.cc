@@ -1,6 +1,7 @@
 #include "common/data_records.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,11 @@ std::string OffenderRecord::Offender() const {
 void OffenderRecord::SetOffender(std::string_view name) {
   PutPascal(&bytes_[kOffenderOffset], kOffenderCapacity, name);
 }
+bool OffenderRecord::IsOffender(std::string_view name) const {
+  const size_t length = std::min<size_t>(bytes_[kOffenderOffset], kOffenderCapacity);
+  return SameIgnoringCase(
+      std::string_view(reinterpret_cast<const char*>(&bytes_[kOffenderOffset + 1]), length), name);
+}
 uint16_t OffenderRecord::Total() const { return DecodeFixed16(&bytes_[kTotalOffset]); }
 void OffenderRecord::SetTotal(uint16_t v) { EncodeFixed16(&bytes_[kTotalOffset], v); }
 
@@ -46,7 +52,9 @@ namespace {
 std::string OffenderBytes(const std::vector<OffenderRecord>& records) {
   std::string bytes;
   bytes.reserve(records.size() * OffenderRecord::kSize);
-  for (const OffenderRecord& r : records) bytes.append(r.bytes().begin(), r.bytes().end());
+  for (const OffenderRecord& r : records) {
+    bytes.append(reinterpret_cast<const char*>(r.bytes().data()), OffenderRecord::kSize);
+  }
   return bytes;
 }
 
@@ -71,10 +79,10 @@ Status LoadOffenders(Platform& platform, const std::string& dos_path,
   if (!s.ok()) return s;
   if (!closed.ok()) return closed;
   const size_t whole = got / OffenderRecord::kSize;
-  records->assign(whole, OffenderRecord());
+  records->resize(whole);
   for (size_t k = 0; k < whole; ++k) {
-    std::copy_n(bytes.begin() + k * OffenderRecord::kSize, OffenderRecord::kSize,
-                (*records)[k].bytes().begin());
+    std::memcpy((*records)[k].bytes().data(), bytes.data() + k * OffenderRecord::kSize,
+                OffenderRecord::kSize);
   }
   *tail = bytes.substr(whole * OffenderRecord::kSize, got - whole * OffenderRecord::kSize);
   return Status::Ok();
@@ -99,21 +107,10 @@ Status SortOffenders(Platform& platform, const std::string& dos_path) {
 Status FindOffender(RecordFile& file, const std::string& name, OffenderRecord* record,
                     uint32_t* index, bool* found) {
   *found = false;
-  const std::string wanted = UpperCaseText(name);
-  // The name field compared in place: its length byte (at most the capacity) and its
-  // characters, upper-cased.
-  auto same = [&wanted](const uint8_t* field) {
-    const size_t length = std::min<size_t>(field[0], OffenderRecord::kOffenderCapacity);
-    if (length != wanted.size()) return false;
-    for (size_t i = 0; i < length; ++i) {
-      if (UpperCaseChar(static_cast<char>(field[1 + i])) != wanted[i]) return false;
-    }
-    return true;
-  };
   RecordReader reader(file);
   while (reader.Next()) {
     std::copy_n(reader.record(), OffenderRecord::kSize, record->bytes().begin());
-    if (same(reader.record() + OffenderRecord::kOffenderOffset)) {
+    if (record->IsOffender(name)) {
       *index = reader.number();
       *found = true;
       return Status::Ok();

@@ -59,6 +59,9 @@ class OffenderRecord {
 
   std::string Offender() const;
   void SetOffender(std::string_view name);  // cut to 35
+  // Whether Offender() is the name, ASCII letters taken in either case; compared in
+  // place.
+  bool IsOffender(std::string_view name) const;
   uint8_t Times() const { return bytes_[kTimesOffset]; }
   void SetTimes(uint8_t v) { bytes_[kTimesOffset] = v; }
   uint16_t Total() const;

@@ -198,6 +198,14 @@ std::string PasswordText(std::string_view line) {
   return CutText(line.substr(start));
 }
 
+namespace {
+
+// A block: what one read takes, the longest line carried in front of it, and room for
+// the sixteen-byte look for a line end up to the last byte read.
+constexpr size_t kBlockBytes = kMaxText + LogReader::kBufferSize + 16;
+
+}  // namespace
+
 Status LogReader::Open(Platform& platform, const std::string& dos_path) {
   file_.reset();
   pos_ = count_ = 0;
@@ -228,26 +236,31 @@ Status LogReader::StartAt(uint32_t offset) {
   return Status::Ok();
 }
 
-bool LogReader::Fill() {
-  buf_at_ += count_;
-  pos_ = count_ = 0;
+bool LogReader::Fill(size_t begin, size_t carry, bool same_block) {
+  const uint64_t next_at = buf_at_ + count_;
+  const char* from = carry > 0 ? buf_ + begin : nullptr;
+  if (!same_block) block_ ^= 1;
+  if (!blocks_[block_]) blocks_[block_] = std::make_unique_for_overwrite<char[]>(kBlockBytes);
+  buf_ = blocks_[block_].get();
+  if (from != nullptr) std::memmove(buf_, from, carry);
+  buf_at_ = next_at - carry;
+  pos_ = count_ = carry;
   if (eof_ || !file_) return false;
-  // Room for one block more than is read, so that a line end can be looked for sixteen
-  // bytes at a time up to the last byte read.
-  buf_.resize(kBufferSize + 16);
   uint32_t got = 0;
-  Status s = file_->Read(buf_.data(), static_cast<uint32_t>(kBufferSize), &got);
+  Status s = file_->Read(buf_ + carry, static_cast<uint32_t>(kBufferSize), &got);
   if (!s.ok()) {
     status_ = Status::Error(s.code(), file_->Name());
     got = 0;
   }
-  count_ = got;
+  count_ += got;
+  // The look for a line end reads up to fifteen bytes past the last one read.
+  std::memset(buf_ + count_, 0, 16);
   if (got == 0) eof_ = true;
   return got > 0;
 }
 
 size_t LogReader::LineEnd() const {
-  const char* b = buf_.data();
+  const char* b = buf_;
   size_t i = pos_;
 #if defined(__SSE2__)
   const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
@@ -264,14 +277,23 @@ size_t LogReader::LineEnd() const {
 #endif
 }
 
-bool LogReader::ReadLine(std::string* line) {
-  line->clear();
-  bool begun = false;  // a byte of this line has been taken
+bool LogReader::ReadLine(std::string_view* line) {
+  bool begun = false;   // a byte of this line has been taken
+  bool filled = false;  // a block has been read for this line
+  size_t begin = 0;     // where the line begins in buf_
   for (;;) {
-    if (pos_ >= count_ && !Fill()) {
-      at_end_ = !begun;
-      if (begun) line_ended_ = false;
-      return begun;
+    if (pos_ >= count_) {
+      // What the line keeps of the block goes on to the front of the next one.
+      const size_t carry = begun ? std::min(count_ - begin, kMaxText) : 0;
+      const bool more = Fill(begin, carry, filled);
+      filled = true;
+      begin = 0;
+      if (!more) {
+        at_end_ = !begun;
+        if (begun) line_ended_ = false;
+        *line = std::string_view(buf_, count_);
+        return begun;
+      }
     }
     if (pending_lf_) {
       pending_lf_ = false;
@@ -280,24 +302,29 @@ bool LogReader::ReadLine(std::string* line) {
         continue;
       }
     }
-    if (!begun) line_start_ = Offset();
-    const size_t end = LineEnd();
-    const size_t take = std::min(end - pos_, kMaxText - line->size());
-    if (line->empty()) {
-      line->assign(&buf_[pos_], take);
-    } else {
-      line->append(&buf_[pos_], take);
+    if (!begun) {
+      line_start_ = Offset();
+      begin = pos_;
+      begun = true;
     }
-    begun = true;
+    const size_t end = LineEnd();
     if (end >= count_) {  // the line goes on in the next block
       pos_ = count_;
       continue;
     }
+    *line = std::string_view(buf_ + begin, std::min(end - begin, kMaxText));
     pending_lf_ = buf_[end] == '\r';
     pos_ = end + 1;
     line_ended_ = true;
     return true;
   }
+}
+
+bool LogReader::ReadLine(std::string* line) {
+  std::string_view view;
+  const bool got = ReadLine(&view);
+  line->assign(view);
+  return got;
 }
 
 Status LogReader::Close() {

@@ -49,7 +49,11 @@ class LogReader {
   // Moves to byte `offset` of the file, where the next line is taken to begin.
   Status StartAt(uint32_t offset);
   // The next line, false at the end of the file (or after a read error, kept in
-  // status()).
+  // status()). The view points into the reader's buffer and stays valid through the next
+  // ReadLine, so that a caller can hold the line before the one it looks at without a
+  // copy; StartAt, Open and Close end it.
+  bool ReadLine(std::string_view* line);
+  // The next line, copied.
   bool ReadLine(std::string* line);
   // Where the line read last began in the file, and the byte after its line end (an LF
   // after a CR not included; the next ReadLine skips it).
@@ -64,17 +68,23 @@ class LogReader {
   Status Close();
 
  private:
-  bool Fill();             // the next block; false at the end or on error
+  // The next block of the file, read after the `carry` bytes at `begin` of the block
+  // read last (the part of a line that goes on in it), moved to the front. A line's
+  // first refill reads into the other block, so that the line handed out before stays
+  // whole; false at the end or on error.
+  bool Fill(size_t begin, size_t carry, bool same_block);
   size_t LineEnd() const;  // the first CR or LF at or after pos_, count_ when none
 
   std::unique_ptr<File> file_;
   Status status_;
-  std::string buf_;
-  size_t pos_ = 0;    // next byte in buf_
-  size_t count_ = 0;  // bytes in buf_
+  std::unique_ptr<char[]> blocks_[2];
+  char* buf_ = nullptr;  // the block being read
+  int block_ = 0;        // its number
+  size_t pos_ = 0;       // next byte in buf_
+  size_t count_ = 0;     // bytes in buf_
   bool eof_ = false;
   bool pending_lf_ = false;  // a CR ended the last line; skip one LF after it
-  uint64_t buf_at_ = 0;      // file offset of buf_[0]
+  uint64_t buf_at_ = 0;      // buf_at_ + i: the file offset of a byte i read into buf_
   uint32_t line_start_ = 0;
   bool at_end_ = false;
   bool line_ended_ = true;

@@ -52,10 +52,8 @@ OffenderFile ReadOffenderFile(Run& run, const std::string& path, const std::stri
   OffenderFile f;
   f.exists = FilePresent(run.platform, path);
   if (f.exists) Check(LoadOffenders(run.platform, path, &f.records, &f.tail));
-  const std::string wanted = UpperCaseText(name);
-  f.caller = std::find_if(f.records.begin(), f.records.end(), [&wanted](const OffenderRecord& r) {
-    return UpperCaseText(r.Offender()) == wanted;
-  });
+  f.caller = std::find_if(f.records.begin(), f.records.end(),
+                          [&name](const OffenderRecord& r) { return r.IsOffender(name); });
   return f;
 }
 
@@ -186,13 +184,13 @@ void CountedDrop(Run& run, const std::string& caller, MacroContext* left, LogEve
 
 }  // namespace
 
-bool IsExempt(Run& run, const std::string& previous) {
+bool IsExempt(Run& run, std::string_view previous) {
   std::string path = run.home_dir + "EXEMPT.DAT";
   if (!FilePresent(run.platform, path)) return false;
   LogReader reader;
   Check(reader.Open(run.platform, path));
   std::string haystack = UpperCaseText(previous);
-  std::string line;
+  std::string_view line;
   bool exempt = false;
   while (!exempt && reader.ReadLine(&line)) {
     std::string entry = UpperCaseText(line.substr(0, kExemptEntryLength));
@@ -203,8 +201,8 @@ bool IsExempt(Run& run, const std::string& previous) {
   return exempt;
 }
 
-void CheckCarrierDrop(Run& run, const std::string& caller, const std::string& current,
-                      const std::string& previous, MacroContext* left, LogEvent event) {
+void CheckCarrierDrop(Run& run, const std::string& caller, std::string_view current,
+                      std::string_view previous, MacroContext* left, LogEvent event) {
   if (!run.config.HangupTracking() || !IsLostCarrier(current) || !event.due()) return;
   if (IsExempt(run, previous)) {
     Show(run, " \xFA " + caller + " dropped carrier, but is exempted.");

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "maint/log_progress.h"
 #include "maint/macro_context.h"
@@ -17,11 +18,11 @@ namespace orv {
 // counted leaves the caller's new count in left->drops, which the warning and the later
 // messages show as %CD%. Nothing is done for an event an earlier run handled; for one
 // whose drop an earlier run counted the count stands as HANGMGR.DAT holds it.
-void CheckCarrierDrop(Run& run, const std::string& caller, const std::string& current,
-                      const std::string& previous, MacroContext* left, LogEvent event = {});
+void CheckCarrierDrop(Run& run, const std::string& caller, std::string_view current,
+                      std::string_view previous, MacroContext* left, LogEvent event = {});
 
 // True when EXEMPT.DAT exists and one of its non-empty entries (the first 40 characters
 // of a line), upper-cased, occurs in the upper-cased previous line.
-bool IsExempt(Run& run, const std::string& previous);
+bool IsExempt(Run& run, std::string_view previous);
 
 }  // namespace orv

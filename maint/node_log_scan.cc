@@ -1,7 +1,7 @@
 #include "maint/node_log_scan.h"
 
 #include <string>
-#include <utility>
+#include <string_view>
 
 #include "common/fatal_error.h"
 #include "common/file_routines.h"
@@ -18,10 +18,9 @@ namespace orv {
 namespace {
 
 // The next log line into *line; false, with *line empty, at the end of the log.
-bool NextLine(LogReader& log, std::string* line) {
+bool NextLine(LogReader& log, std::string_view* line) {
   if (log.ReadLine(line)) return true;
   Check(log.status());
-  line->clear();
   return false;
 }
 
@@ -35,20 +34,24 @@ struct PassState {
 
 // One call, from the line after its "on-line" line up to and including the first empty
 // line (or the end of the log). A call whose log-on line yields no name has nobody to
-// charge its events to: its lines are read past without checks.
-void RunCall(Run& run, LogReader& log, const std::string& on_line, std::string& current,
-             std::string& previous, PassState& pass) {
+// charge its events to: its lines are read past without checks. The lines are views
+// into the reader, valid through one more read: the line before the current one is
+// copied only where a password run reads on past it.
+void RunCall(Run& run, LogReader& log, std::string_view on_line, PassState& pass) {
   MacroContext* left = pass.left;
   left->password_list.clear();
   const std::string caller = CallerName(on_line);
-  current = caller;
+  std::string_view current = caller, previous;
+  std::string held;  // the previous line over a password run
   do {
-    std::swap(previous, current);  // the line read last becomes the previous one
+    previous = current;  // the line read last becomes the previous one
     NextLine(log, &current);
     if (caller.empty()) continue;
     // Each check acts only on a line of its form; the forms are found in one look.
     unsigned forms = CallLineForms(current);
     if (forms & kIncorrectPasswordForm) {
+      held.assign(previous);
+      previous = held;
       CheckPasswordFailures(run, log, caller, &current, left, pass.progress);
       forms = CallLineForms(current);  // a password run reads on
     }
@@ -72,14 +75,12 @@ void ScanLog(Run& run, unsigned node, const std::string& path, PassState& pass) 
   LogProgress progress(&run.state, node, path);
   progress.Start(run.platform, log);
   pass.progress = &progress;
-  // Line buffers kept for the whole log, so that reading a line allocates nothing.
-  std::string line, current, previous;
-  for (std::string* s : {&line, &current, &previous}) s->reserve(kMaxText);
+  std::string_view line;
   while (!progress.stopped() && NextLine(log, &line)) {
     run.screen.GotoXY(1, run.screen.WhereY());
     if (!IsCallStart(line)) continue;
     progress.CallStarts(log.LineStart());
-    RunCall(run, log, line, current, previous, pass);
+    RunCall(run, log, line, pass);
     progress.CallEnds(log.Offset(), !log.at_end());
   }
   if (progress.stopped()) {

@@ -11,12 +11,9 @@ namespace orv {
 namespace {
 
 // The next log line, or "" at the end of the log (a read failure is fatal).
-std::string NextLine(LogReader& log) {
-  std::string line;
-  if (!log.ReadLine(&line)) {
-    Check(log.status());
-    line.clear();
-  }
+std::string_view NextLine(LogReader& log) {
+  std::string_view line;
+  if (!log.ReadLine(&line)) Check(log.status());
   return line;
 }
 
@@ -59,7 +56,7 @@ void AppendPassword(std::string* list, const std::string& entry) {
 }
 
 void CheckPasswordFailures(Run& run, LogReader& log, const std::string& caller,
-                           std::string* current, MacroContext* left, LogProgress* progress) {
+                           std::string_view* current, MacroContext* left, LogProgress* progress) {
   if (!run.config.PasswordWatchdog() || !IsIncorrectPassword(*current)) return;
   std::string* list = &left->password_list;
   AppendPassword(list, PasswordText(*current));

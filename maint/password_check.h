@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "common/node_log.h"
 #include "maint/log_progress.h"
@@ -19,7 +20,7 @@ namespace orv {
 // the later messages show. The warning is an event of `progress` (may be null) on the
 // line that ended the run.
 void CheckPasswordFailures(Run& run, LogReader& log, const std::string& caller,
-                           std::string* current, MacroContext* left, LogProgress* progress);
+                           std::string_view* current, MacroContext* left, LogProgress* progress);
 
 // Appends the entry and ";" to the list, keeping at most 255 characters.
 void AppendPassword(std::string* list, const std::string& entry);

@@ -173,6 +173,22 @@ TEST_F(OffenderFileTest, FindIgnoresCase) {
   EXPECT_FALSE(found);
 }
 
+TEST(OffenderRecordTest, IsOffenderComparesTheNameFieldInEitherCase) {
+  OffenderRecord r;
+  r.SetOffender("Mary Jones");
+  struct Case {
+    std::string name;
+    bool same;
+  } cases[] = {{"Mary Jones", true}, {"MARY JONES", true},   {"mary jONES", true},
+               {"Mary Jone", false}, {"Mary Jones ", false}, {"", false}};
+  for (const Case& c : cases) EXPECT_EQ(r.IsOffender(c.name), c.same) << c.name;
+  // A damaged length byte reads no further than the field, as Offender() does.
+  r.SetOffender(std::string(35, 'x'));
+  r.bytes()[OffenderRecord::kOffenderOffset] = 200;
+  EXPECT_TRUE(r.IsOffender(std::string(35, 'X')));
+  EXPECT_EQ(r.Offender(), std::string(35, 'x'));
+}
+
 TEST(TwitListTest, MatchIgnoresCaseAndFreeSlotsNeverMatch) {
   fixture::DriveC drive;
   std::vector<std::string> names(kTwitListRecords);

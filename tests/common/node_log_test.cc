@@ -4,6 +4,9 @@
 
 #include <iterator>
 #include <random>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/text_routines.h"
 #include "tools/fixture/drive_fixture.h"
@@ -213,6 +216,37 @@ TEST(LogReaderTest, OffsetsOfTheLines) {
     EXPECT_TRUE(reader.at_end());
     EXPECT_EQ(reader.Offset(), c.content.size());
     EXPECT_EQ(got, c.lines);
+  }
+}
+
+// A line handed out as a view stays whole through the next read, whether that read
+// refills the buffer once, more than once (an over-long line), or reaches the end.
+TEST(LogReaderTest, TheLineBeforeStaysWholeThroughTheNextRead) {
+  fixture::DriveC drive;
+  const size_t block = LogReader::kBufferSize;
+  const std::string cases[] = {
+      "a\r\n" + std::string(block - 6, 'p') + "\r\n" + "spans the refill\r\nend\r\n",
+      std::string(block - 10, 'p') + "\n" + std::string(3 * block, 'o') + "\nafter\n",
+      std::string(block - 3, 'p') + "\r" + std::string(block + 7, 'o') + "\r\nq\rlast",
+  };
+  for (const std::string& content : cases) {
+    SCOPED_TRACE(content.size());
+    const std::vector<std::string> copies = ReadAll(drive, content);
+    LogReader reader;
+    ASSERT_TRUE(reader.Open(drive.platform(), "C:\\RA\\RA1.LOG").ok());
+    std::vector<std::string_view> views;
+    std::string_view line;
+    while (reader.ReadLine(&line)) {
+      ASSERT_LT(views.size(), copies.size());
+      if (!views.empty()) {
+        EXPECT_EQ(views.back(), copies[views.size() - 1]);
+      }
+      views.push_back(line);
+      EXPECT_EQ(line, copies[views.size() - 1]);
+    }
+    ASSERT_EQ(views.size(), copies.size());
+    EXPECT_EQ(views.back(), copies.back());
+    EXPECT_TRUE(reader.Close().ok());
   }
 }
 
