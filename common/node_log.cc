@@ -40,34 +40,37 @@ struct BytePair {
 template <size_t N, class Found>
 void ForEachPair(std::string_view line, bool fold, const BytePair (&pairs)[N], Found found);
 
+// Whether any position of the line holds one of the pairs, as ForEachPair would find.
+template <size_t N>
+bool AnyPair(std::string_view line, bool fold, const BytePair (&pairs)[N]);
+
 #if defined(__SSE2__)
-// Sixteen positions at a time: a block of bytes and the block one position on. The byte
-// after a line's last one never makes a pair inside it: the last position looked at is
-// the one before the last byte.
+// Fifteen positions at a time, from one block of sixteen bytes: the bytes that equal a
+// pair's first, and beside each the flag of the byte after it equalling its second. A
+// block reads no byte past the line: the last one ends at the line's last byte.
 constexpr size_t kBlock = 16;
+
+// The flags of the positions of the block at p that hold a pair (the sixteenth clear).
+template <size_t N>
+__m128i PairFlags(const char* p, __m128i fold_bits, const BytePair (&pairs)[N]) {
+  const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), fold_bits);
+  __m128i hit = _mm_setzero_si128();
+  for (const BytePair& pair : pairs) {
+    const __m128i next = _mm_srli_si128(_mm_cmpeq_epi8(a, _mm_set1_epi8(pair.second)), 1);
+    hit = _mm_or_si128(hit, _mm_and_si128(_mm_cmpeq_epi8(a, _mm_set1_epi8(pair.first)), next));
+  }
+  return hit;
+}
 
 template <size_t N, class Found>
 void ForEachPair(std::string_view line, bool fold, const BytePair (&pairs)[N], Found found) {
   const char* base = line.data();
   const size_t n = line.size();
   if (n < 2) return;
-  __m128i firsts[N], seconds[N];
-  for (size_t k = 0; k < N; ++k) {
-    firsts[k] = _mm_set1_epi8(pairs[k].first);
-    seconds[k] = _mm_set1_epi8(pairs[k].second);
-  }
   const __m128i fold_bits = _mm_set1_epi8(fold ? 0x20 : 0);
-  // The positions of the block at p (relative to it) that hold a pair.
+  // The positions of the block at p (relative to it, below 15) that hold a pair.
   auto matches = [&](const char* p) {
-    const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), fold_bits);
-    const __m128i b =
-        _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), fold_bits);
-    __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(a, firsts[0]), _mm_cmpeq_epi8(b, seconds[0]));
-    for (size_t k = 1; k < N; ++k) {
-      hit = _mm_or_si128(
-          hit, _mm_and_si128(_mm_cmpeq_epi8(a, firsts[k]), _mm_cmpeq_epi8(b, seconds[k])));
-    }
-    return static_cast<unsigned>(_mm_movemask_epi8(hit));
+    return static_cast<unsigned>(_mm_movemask_epi8(PairFlags(p, fold_bits, pairs)));
   };
   auto report = [&](unsigned m, size_t at) {
     for (; m != 0; m &= m - 1) {
@@ -76,19 +79,39 @@ void ForEachPair(std::string_view line, bool fold, const BytePair (&pairs)[N], F
     }
     return false;
   };
-  if (n >= kBlock + 1) {
+  if (n >= kBlock) {
     size_t i = 0;
-    for (; i + kBlock + 1 <= n; i += kBlock) {
+    for (; i + kBlock <= n; i += kBlock - 1) {
       if (report(matches(base + i), i)) return;
     }
-    // The last positions: a block ending at the last one, overlapping the one before.
-    if (i + 1 < n) report(matches(base + n - kBlock - 1), n - kBlock - 1);
+    // The last positions: a block ending at the last byte, overlapping the one before.
+    if (i + 1 < n) report(matches(base + n - kBlock), n - kBlock);
     return;
   }
   // A short line: from a copy padded with zeros, whose positions past the line are dropped.
-  char copy[2 * kBlock] = {};
+  char copy[kBlock] = {};
   std::memcpy(copy, base, n);
   report(matches(copy), 0);
+}
+
+// The blocks of ForEachPair, their flags gathered without a look at each.
+template <size_t N>
+bool AnyPair(std::string_view line, bool fold, const BytePair (&pairs)[N]) {
+  const char* base = line.data();
+  const size_t n = line.size();
+  if (n < 2) return false;
+  const __m128i fold_bits = _mm_set1_epi8(fold ? 0x20 : 0);
+  if (n < kBlock) {
+    char copy[kBlock] = {};
+    std::memcpy(copy, base, n);
+    const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(PairFlags(copy, fold_bits, pairs)));
+    return (m & ((1u << (n - 1)) - 1)) != 0;
+  }
+  __m128i hits = PairFlags(base + n - kBlock, fold_bits, pairs);
+  for (size_t i = 0; i + kBlock <= n; i += kBlock - 1) {
+    hits = _mm_or_si128(hits, PairFlags(base + i, fold_bits, pairs));
+  }
+  return _mm_movemask_epi8(hits) != 0;
 }
 #else
 template <size_t N, class Found>
@@ -103,6 +126,13 @@ void ForEachPair(std::string_view line, bool fold, const BytePair (&pairs)[N], F
       }
     }
   }
+}
+
+template <size_t N>
+bool AnyPair(std::string_view line, bool fold, const BytePair (&pairs)[N]) {
+  bool any = false;
+  ForEachPair(line, fold, pairs, [&any](size_t) { return any = true; });
+  return any;
 }
 #endif
 
@@ -120,10 +150,18 @@ class Phrase {
         pair_{any_case ? Folded(text[anchor]) : text[anchor],
               any_case ? Folded(text[anchor + 1]) : text[anchor + 1]} {}
 
-  bool In(std::string_view line) const {
-    bool found = false;
+  bool In(std::string_view line) const { return Find(line) != std::string_view::npos; }
+
+  // Where the phrase first begins in the line, npos when nowhere: the pairs come in order
+  // but for those of the last block that the one before had, already turned down.
+  size_t Find(std::string_view line) const {
+    size_t found = std::string_view::npos;
     const BytePair pairs[] = {pair_};
-    ForEachPair(line, any_case_, pairs, [&](size_t p) { return found = At(line, p); });
+    ForEachPair(line, any_case_, pairs, [&](size_t p) {
+      if (!At(line, p)) return false;
+      found = p - anchor_;
+      return true;
+    });
     return found;
   }
 
@@ -137,7 +175,7 @@ class Phrase {
     return true;
   }
 
-  BytePair anchor() const { return pair_; }
+  constexpr BytePair anchor() const { return pair_; }
 
  private:
   std::string_view text_;
@@ -149,7 +187,7 @@ class Phrase {
 constexpr std::string_view kIncorrectPassword = "INCORRECT PASSWORD :";
 
 constexpr Phrase kCallStart("on-line", 2, false);                     // "-l"
-constexpr Phrase kIncorrect(kIncorrectPassword, 13, true);            // "SW"
+constexpr Phrase kIncorrect(kIncorrectPassword, 4, true);             // "RR"
 constexpr Phrase kExceeded("EXCEEDED MAXIMUM", 1, true);              // "XC"
 constexpr Phrase kSecurity("SECURITY LEVEL", 6, true);                // "TY"
 constexpr Phrase kLostCarrier("LOST CARRIER", 7, true);               // "RR"
@@ -158,20 +196,17 @@ constexpr Phrase kNewUser("COMPLETED NEW-USER PROCEDURE", 12, true);  // "W-"
 }  // namespace
 
 unsigned CallLineForms(std::string_view line) {
-  // One look at the line for the anchors of the three phrases at once.
-  unsigned forms = 0;
-  const Phrase* const phrases[] = {&kIncorrect, &kLostCarrier, &kNewUser};
-  const unsigned bits[] = {kIncorrectPasswordForm, kLostCarrierForm, kNewUserForm};
-  const BytePair pairs[] = {kIncorrect.anchor(), kLostCarrier.anchor(), kNewUser.anchor()};
-  ForEachPair(line, true, pairs, [&](size_t p) {
-    for (int k = 0; k < 3; ++k) {
-      if (!(forms & bits[k]) && phrases[k]->At(line, p)) forms |= bits[k];
-    }
-    return false;
-  });
-  return forms;
+  // Most lines hold the anchor of none of the three phrases, which one look at the line
+  // tells; two of them share theirs.
+  static_assert(kIncorrect.anchor().first == kLostCarrier.anchor().first &&
+                kIncorrect.anchor().second == kLostCarrier.anchor().second);
+  static constexpr BytePair kAnchors[] = {kIncorrect.anchor(), kNewUser.anchor()};
+  if (!AnyPair(line, true, kAnchors)) return 0;
+  return (kIncorrect.In(line) ? kIncorrectPasswordForm : 0) |
+         (kLostCarrier.In(line) ? kLostCarrierForm : 0) | (kNewUser.In(line) ? kNewUserForm : 0);
 }
 
+size_t CallStartAt(std::string_view line) { return kCallStart.Find(line); }
 bool IsCallStart(std::string_view line) { return kCallStart.In(line); }
 bool IsIncorrectPassword(std::string_view line) { return kIncorrect.In(line); }
 bool IsExceededMaximum(std::string_view line) { return kExceeded.In(line); }
@@ -179,11 +214,12 @@ bool IsSecurityLevel(std::string_view line) { return kSecurity.In(line); }
 bool IsLostCarrier(std::string_view line) { return kLostCarrier.In(line); }
 bool IsNewUserCompleted(std::string_view line) { return kNewUser.In(line); }
 
-std::string CallerName(std::string_view line) {
-  size_t p = line.find("on-line");
+std::string CallerName(std::string_view line) { return CallerName(line, CallStartAt(line)); }
+
+std::string CallerName(std::string_view line, size_t on_line_at) {
   // The blank in front of "on-line" and everything after it go.
-  if (p == std::string_view::npos || p < 1) return {};
-  std::string_view head = line.substr(0, p - 1);
+  if (on_line_at == std::string_view::npos || on_line_at < 1) return {};
+  std::string_view head = line.substr(0, on_line_at - 1);
   size_t r = head.find("RA");
   if (r == std::string_view::npos || r + 5 > head.size()) return {};
   return CutText(head.substr(r + 5));
@@ -259,7 +295,7 @@ bool LogReader::Fill(size_t begin, size_t carry, bool same_block) {
   return got > 0;
 }
 
-size_t LogReader::LineEnd() const {
+inline size_t LogReader::LineEnd() const {
   const char* b = buf_;
   size_t i = pos_;
 #if defined(__SSE2__)
@@ -278,6 +314,26 @@ size_t LogReader::LineEnd() const {
 }
 
 bool LogReader::ReadLine(std::string_view* line) {
+  if (pending_lf_ && pos_ < count_) {
+    pending_lf_ = false;
+    if (buf_[pos_] == '\n') ++pos_;
+  }
+  // Most lines begin and end inside the block.
+  if (pos_ < count_) {
+    const size_t end = LineEnd();
+    if (end < count_) {
+      line_start_ = Offset();
+      *line = std::string_view(buf_ + pos_, std::min(end - pos_, kMaxText));
+      pending_lf_ = buf_[end] == '\r';
+      pos_ = end + 1;
+      line_ended_ = true;
+      return true;
+    }
+  }
+  return ReadLineAcross(line);
+}
+
+bool LogReader::ReadLineAcross(std::string_view* line) {
   bool begun = false;   // a byte of this line has been taken
   bool filled = false;  // a block has been read for this line
   size_t begin = 0;     // where the line begins in buf_

@@ -16,7 +16,9 @@ namespace orv {
 std::string NodeLogPath(const std::string& system_log_path, unsigned node);
 
 // The line forms, each sought anywhere in the line.
-bool IsCallStart(std::string_view line);          // "on-line", exact case
+bool IsCallStart(std::string_view line);  // "on-line", exact case
+// Where the first "on-line" of the line begins, npos when it has none.
+size_t CallStartAt(std::string_view line);
 bool IsIncorrectPassword(std::string_view line);  // "Incorrect password :", any case
 bool IsExceededMaximum(std::string_view line);    // "EXCEEDED MAXIMUM", any case
 bool IsSecurityLevel(std::string_view line);      // "SECURITY LEVEL", any case
@@ -33,6 +35,8 @@ unsigned CallLineForms(std::string_view line);
 // "on-line", from five characters after the "R" of its first "RA". Empty when the line
 // holds no "on-line", nothing before it, no "RA" before it, or too little after "RA".
 std::string CallerName(std::string_view line);
+// The same for a line whose first "on-line" begins at on_line_at (CallStartAt(line)).
+std::string CallerName(std::string_view line, size_t on_line_at);
 
 // The password tried in an "Incorrect password :" line: what follows the phrase and
 // the one character after it. For a line without the phrase, the text from its 21st
@@ -74,6 +78,7 @@ class LogReader {
   // whole; false at the end or on error.
   bool Fill(size_t begin, size_t carry, bool same_block);
   size_t LineEnd() const;  // the first CR or LF at or after pos_, count_ when none
+  bool ReadLineAcross(std::string_view* line);  // a line that goes on past the block
 
   std::unique_ptr<File> file_;
   Status status_;

@@ -107,7 +107,8 @@ uint32_t RunRecords(uint32_t record_size) { return std::max<uint32_t>(1, 32768 /
 
 RecordReader::RecordReader(RecordFile& file, uint32_t first)
     : file_(file),
-      buf_(size_t{RunRecords(file.record_size())} * file.record_size()),
+      buf_(std::make_unique_for_overwrite<uint8_t[]>(size_t{RunRecords(file.record_size())} *
+                                                     file.record_size())),
       next_(first) {}
 
 bool RecordReader::Next() {
@@ -118,7 +119,7 @@ bool RecordReader::Next() {
     return true;
   }
   const uint32_t run = RunRecords(file_.record_size());
-  status_ = file_.ReadRun(next_, run, buf_.data(), &count_);
+  status_ = file_.ReadRun(next_, run, buf_.get(), &count_);
   if (!status_.ok() || count_ == 0) {
     count_ = 0;
     return false;

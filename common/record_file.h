@@ -84,14 +84,14 @@ class RecordReader {
   explicit RecordReader(RecordFile& file, uint32_t first = 0);
   // Moves to the next record; false at the end of the file or after a failure.
   bool Next();
-  const uint8_t* record() const { return &buf_[at_ * file_.record_size()]; }
+  const uint8_t* record() const { return &buf_[size_t{at_} * file_.record_size()]; }
   uint32_t number() const { return number_; }  // of the record reached by Next
   const Status& status() const { return status_; }
 
  private:
   RecordFile& file_;
-  std::vector<uint8_t> buf_;
-  uint32_t next_;  // record number of the next read
+  std::unique_ptr<uint8_t[]> buf_;  // not cleared: only the records a read filled are looked at
+  uint32_t next_;                   // record number of the next read
   uint32_t number_ = 0;
   uint32_t at_ = 0;     // index in buf_ of the current record
   uint32_t count_ = 0;  // records in buf_

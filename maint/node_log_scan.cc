@@ -17,11 +17,15 @@
 namespace orv {
 namespace {
 
-// The next log line into *line; false, with *line empty, at the end of the log.
-bool NextLine(LogReader& log, std::string_view* line) {
-  if (log.ReadLine(line)) return true;
+// A read that found no line: a read failure is fatal.
+bool LogEnded(const LogReader& log) {
   Check(log.status());
   return false;
+}
+
+// The next log line into *line; false, with *line empty, at the end of the log.
+bool NextLine(LogReader& log, std::string_view* line) {
+  return log.ReadLine(line) || LogEnded(log);
 }
 
 // What the pass carries from call to call: what the run has read of NEWUSER.DAT and
@@ -37,10 +41,11 @@ struct PassState {
 // charge its events to: its lines are read past without checks. The lines are views
 // into the reader, valid through one more read: the line before the current one is
 // copied only where a password run reads on past it.
-void RunCall(Run& run, LogReader& log, std::string_view on_line, PassState& pass) {
+void RunCall(Run& run, LogReader& log, std::string_view on_line, size_t on_line_at,
+             PassState& pass) {
   MacroContext* left = pass.left;
   left->password_list.clear();
-  const std::string caller = CallerName(on_line);
+  const std::string caller = CallerName(on_line, on_line_at);
   std::string_view current = caller, previous;
   std::string held;  // the previous line over a password run
   do {
@@ -78,9 +83,10 @@ void ScanLog(Run& run, unsigned node, const std::string& path, PassState& pass) 
   std::string_view line;
   while (!progress.stopped() && NextLine(log, &line)) {
     run.screen.GotoXY(1, run.screen.WhereY());
-    if (!IsCallStart(line)) continue;
+    const size_t on_line_at = CallStartAt(line);
+    if (on_line_at == std::string_view::npos) continue;
     progress.CallStarts(log.LineStart());
-    RunCall(run, log, line, pass);
+    RunCall(run, log, line, on_line_at, pass);
     progress.CallEnds(log.Offset(), !log.at_end());
   }
   if (progress.stopped()) {

@@ -55,7 +55,8 @@ TEST(NodeLogLinesTest, Recognisers) {
 }
 
 // The recognisers agree with a plain search of the upper-cased line (exact case for
-// "on-line") on lines made of pieces of the phrases, in every case and at every offset.
+// "on-line", found where it first begins) on lines made of pieces of the phrases, in every case and
+// at every offset.
 TEST(NodeLogLinesTest, RecognisersAgreeWithAPlainSearch) {
   const char* const pieces[] = {"on-line",
                                 "On-line",
@@ -97,6 +98,7 @@ TEST(NodeLogLinesTest, RecognisersAgreeWithAPlainSearch) {
     for (int i = 0; i < parts; ++i) line += pieces[rng() % std::size(pieces)];
     if (!line.empty() && rng() % 3 == 0) line.erase(rng() % line.size(), 1);
     ASSERT_EQ(IsCallStart(line), line.find("on-line") != std::string::npos) << line;
+    ASSERT_EQ(CallStartAt(line), line.find("on-line")) << line;
     ASSERT_EQ(IsIncorrectPassword(line), plain(line, "INCORRECT PASSWORD :")) << line;
     ASSERT_EQ(IsExceededMaximum(line), plain(line, "EXCEEDED MAXIMUM")) << line;
     ASSERT_EQ(IsSecurityLevel(line), plain(line, "SECURITY LEVEL")) << line;
