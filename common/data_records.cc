@@ -29,9 +29,7 @@ void OffenderRecord::SetOffender(std::string_view name) {
   PutPascal(&bytes_[kOffenderOffset], kOffenderCapacity, name);
 }
 bool OffenderRecord::IsOffender(std::string_view name) const {
-  const size_t length = std::min<size_t>(bytes_[kOffenderOffset], kOffenderCapacity);
-  return SameIgnoringCase(
-      std::string_view(reinterpret_cast<const char*>(&bytes_[kOffenderOffset + 1]), length), name);
+  return SameIgnoringCase(PascalText(&bytes_[kOffenderOffset], kOffenderCapacity), name);
 }
 uint16_t OffenderRecord::Total() const { return DecodeFixed16(&bytes_[kTotalOffset]); }
 void OffenderRecord::SetTotal(uint16_t v) { EncodeFixed16(&bytes_[kTotalOffset], v); }

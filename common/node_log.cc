@@ -150,18 +150,10 @@ class Phrase {
         pair_{any_case ? Folded(text[anchor]) : text[anchor],
               any_case ? Folded(text[anchor + 1]) : text[anchor + 1]} {}
 
-  bool In(std::string_view line) const { return Find(line) != std::string_view::npos; }
-
-  // Where the phrase first begins in the line, npos when nowhere: the pairs come in order
-  // but for those of the last block that the one before had, already turned down.
-  size_t Find(std::string_view line) const {
-    size_t found = std::string_view::npos;
+  bool In(std::string_view line) const {
+    bool found = false;
     const BytePair pairs[] = {pair_};
-    ForEachPair(line, any_case_, pairs, [&](size_t p) {
-      if (!At(line, p)) return false;
-      found = p - anchor_;
-      return true;
-    });
+    ForEachPair(line, any_case_, pairs, [&](size_t p) { return found = At(line, p); });
     return found;
   }
 
@@ -186,7 +178,6 @@ class Phrase {
 
 constexpr std::string_view kIncorrectPassword = "INCORRECT PASSWORD :";
 
-constexpr Phrase kCallStart("on-line", 2, false);                     // "-l"
 constexpr Phrase kIncorrect(kIncorrectPassword, 4, true);             // "RR"
 constexpr Phrase kExceeded("EXCEEDED MAXIMUM", 1, true);              // "XC"
 constexpr Phrase kSecurity("SECURITY LEVEL", 6, true);                // "TY"
@@ -206,8 +197,8 @@ unsigned CallLineForms(std::string_view line) {
          (kLostCarrier.In(line) ? kLostCarrierForm : 0) | (kNewUser.In(line) ? kNewUserForm : 0);
 }
 
-size_t CallStartAt(std::string_view line) { return kCallStart.Find(line); }
-bool IsCallStart(std::string_view line) { return kCallStart.In(line); }
+size_t CallStartAt(std::string_view line) { return line.find("on-line"); }
+bool IsCallStart(std::string_view line) { return CallStartAt(line) != std::string_view::npos; }
 bool IsIncorrectPassword(std::string_view line) { return kIncorrect.In(line); }
 bool IsExceededMaximum(std::string_view line) { return kExceeded.In(line); }
 bool IsSecurityLevel(std::string_view line) { return kSecurity.In(line); }
