@@ -4,6 +4,7 @@
 #include "platform/screen.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace orv {
 
@@ -25,6 +26,56 @@ Rgb EgaColour(int index) {
 
 constexpr uint8_t kBlank = 0x20;
 
+// Whether a byte of the text is below 0x0E (one of the four control bytes may be), eight
+// bytes at a time: a byte below n leaves its high bit set in (x - n per byte) & ~x.
+bool HasLowByte(const uint8_t* p, size_t n) {
+  constexpr uint64_t kEach = 0x0101010101010101, kHigh = 0x8080808080808080;
+  size_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    uint64_t x;
+    std::memcpy(&x, p + k, 8);
+    if ((x - kEach * 0x0E) & ~x & kHigh) return true;
+  }
+  for (; k < n; ++k) {
+    if (p[k] < 0x0E) return true;
+  }
+  return false;
+}
+
+bool Ordinary(uint8_t ch) {
+  return ch > '\r' || (ch != '\r' && ch != '\n' && ch != 0x07 && ch != 0x08);
+}
+
+// The attribute after the byte, as TextColor sets it for a byte that has a colour.
+uint8_t Coloured(const Screen::ColourTable& colours, uint8_t ch, uint8_t attr) {
+  const int8_t c = colours[ch];
+  return c < 0 ? attr : static_cast<uint8_t>((attr & 0x70) | (c & 0x8F));
+}
+
+// The text into the cells from `cell` on, in `attr` changed by the colours (when given) as
+// it goes; returns the attribute after the last byte.
+uint8_t PutRun(uint8_t* cell, std::string_view text, const Screen::ColourTable* colours,
+               uint8_t attr) {
+  for (size_t k = 0; k < text.size(); ++k) {
+    const uint8_t ch = static_cast<uint8_t>(text[k]);
+    if (colours != nullptr) attr = Coloured(*colours, ch, attr);
+    cell[2 * k] = ch;
+    cell[2 * k + 1] = attr;
+  }
+  return attr;
+}
+
+void FillCells(uint8_t* video, int row, int col1, int col2, uint8_t attr) {
+  if (row < 1 || row > Screen::kRows) return;
+  col1 = std::max(col1, 1);
+  col2 = std::min(col2, static_cast<int>(Screen::kColumns));
+  uint8_t* cell = &video[Screen::Offset(row, std::min(col1, col2))];
+  for (int k = 0; k < col2 - col1 + 1; ++k) {
+    cell[2 * k] = kBlank;
+    cell[2 * k + 1] = attr;
+  }
+}
+
 }  // namespace
 
 Screen::Screen() {
@@ -40,6 +91,7 @@ Rgb Screen::DefaultColour(int n) { return EgaColour(kAttrToDac[n & 15]); }
 int Screen::DacIndex(int colour) { return kAttrToDac[colour & 15]; }
 
 void Screen::PutCell(int row, int col, uint8_t ch, uint8_t attr) {
+  Settle();
   if (row < 1 || row > kRows || col < 1 || col > kColumns) return;
   video_[Offset(row, col)] = ch;
   video_[Offset(row, col) + 1] = attr;
@@ -75,16 +127,8 @@ void Screen::GotoXY(int x, int y) {
 }
 
 void Screen::FillBlank(int row, int col1, int col2) {
-  if (row < 1 || row > kRows) return;
-  col1 = std::max(col1, 1);
-  col2 = std::min(col2, static_cast<int>(kColumns));
-  if (col1 > col2) return;
-  uint8_t* cell = &video_[Offset(row, col1)];
-  const uint8_t attr = text_attr_;
-  for (int k = 0; k < col2 - col1 + 1; ++k) {
-    cell[2 * k] = kBlank;
-    cell[2 * k + 1] = attr;
-  }
+  Settle();
+  FillCells(video_.data(), row, col1, col2, text_attr_);
 }
 
 void Screen::ClrScr() {
@@ -97,7 +141,7 @@ void Screen::ClrScr() {
 }
 
 void Screen::ClrEol() {
-  FillBlank(cur_y_, cur_x_, win_x2_);
+  if (!HoldClrEol()) FillBlank(cur_y_, cur_x_, win_x2_);
   NotifyChanged();
 }
 
@@ -108,6 +152,7 @@ void Screen::TextBackground(uint8_t bg) {
 }
 
 void Screen::ScrollUp() {
+  Settle();
   const int width = (win_x2_ - win_x1_ + 1) * 2;
   for (int row = win_y1_; row < win_y2_; ++row) {
     std::copy_n(video_.begin() + Offset(row + 1, win_x1_), width,
@@ -142,41 +187,100 @@ void Screen::PutGlyph(uint8_t ch) {
 }
 
 void Screen::Write(std::string_view cp437) {
-  Put(cp437, nullptr);
+  if (!Hold(cp437, nullptr)) Put(cp437, nullptr);
   NotifyChanged();
 }
 
 void Screen::WriteColoured(std::string_view cp437, const ColourTable& colours) {
-  Put(cp437, &colours);
+  if (!Hold(cp437, &colours)) Put(cp437, &colours);
   NotifyChanged();
 }
 
+bool Screen::Hold(std::string_view cp437, const ColourTable* colours) {
+  const size_t n = cp437.size();
+  // Reaching the right edge wraps, so the text must end before it.
+  if (n == 0 || cur_y_ < 1 || cur_y_ > kRows || cur_x_ < 1 || cur_x_ > win_x2_ ||
+      win_x2_ > kColumns || static_cast<size_t>(win_x2_ - cur_x_) < n) {
+    return false;
+  }
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(cp437.data());
+  if (HasLowByte(p, n) && !std::all_of(p, p + n, Ordinary)) return false;
+  HeldText* last = held_count_ == 0 ? nullptr : &Held(held_count_ - 1);
+  if (last == nullptr || last->clear_to != 0 || last->row != cur_y_ ||
+      last->col + static_cast<int>(last->text.size()) != cur_x_ || last->colours != colours ||
+      last->end_attr != text_attr_) {
+    if (held_count_ == static_cast<int>(held_.size())) WriteHeld();
+    last = &Held(held_count_++);
+    last->row = cur_y_;
+    last->col = cur_x_;
+    last->text.clear();
+    last->colours = colours;
+    last->start_attr = text_attr_;
+    last->clear_to = 0;
+  }
+  last->text.append(cp437);
+  if (colours != nullptr) {
+    for (size_t k = n; k-- > 0;) {
+      if ((*colours)[p[k]] >= 0) {
+        text_attr_ = Coloured(*colours, p[k], text_attr_);
+        break;
+      }
+    }
+  }
+  last->end_attr = text_attr_;
+  after_cr_ = false;
+  if (unfinished_row_ == 0) line_start_row_ = cur_y_;
+  unfinished_row_ = cur_y_;
+  cur_x_ += static_cast<int>(n);
+  return true;
+}
+
+bool Screen::HoldClrEol() {
+  if (held_count_ == 0) return false;
+  HeldText& last = Held(held_count_ - 1);
+  if (last.clear_to != 0 || last.row != cur_y_ ||
+      last.col + static_cast<int>(last.text.size()) != cur_x_ || cur_x_ > win_x2_) {
+    return false;
+  }
+  last.clear_to = win_x2_;
+  last.clear_attr = text_attr_;
+  // The one before, wholly covered, is never seen.
+  const HeldText& first = Held(0);
+  if (held_count_ == 2 && first.row == last.row && first.col >= last.col &&
+      first.LastCol() <= last.clear_to) {
+    held_first_ ^= 1;
+    held_count_ = 1;
+  }
+  return true;
+}
+
+void Screen::WriteHeld() const {
+  for (int i = 0; i < held_count_; ++i) {
+    const HeldText& h = Held(i);
+    PutRun(&video_[Offset(h.row, h.col)], h.text, h.colours, h.start_attr);
+    if (h.clear_to != 0) {
+      FillCells(video_.data(), h.row, h.col + static_cast<int>(h.text.size()), h.clear_to,
+                h.clear_attr);
+    }
+  }
+  held_count_ = 0;
+}
+
 void Screen::Put(std::string_view cp437, const ColourTable* colours) {
+  Settle();
   const uint8_t* p = reinterpret_cast<const uint8_t*>(cp437.data());
   const size_t n = cp437.size();
-  auto ordinary = [](uint8_t ch) {
-    return ch > '\r' || (ch != '\r' && ch != '\n' && ch != 0x07 && ch != 0x08);
-  };
-  auto colour = [colours](uint8_t ch, uint8_t attr) {
-    const int8_t c = (*colours)[ch];
-    return c < 0 ? attr : static_cast<uint8_t>((attr & 0x70) | (c & 0x8F));  // as TextColor
-  };
   for (size_t i = 0; i < n;) {
     const uint8_t ch = p[i];
     // A run of ordinary characters up to the window's right edge goes straight into
     // the cells, as PutGlyph would put them one by one.
-    if (ordinary(ch) && cur_y_ >= 1 && cur_y_ <= kRows && cur_x_ >= 1 && cur_x_ <= win_x2_ &&
+    if (Ordinary(ch) && cur_y_ >= 1 && cur_y_ <= kRows && cur_x_ >= 1 && cur_x_ <= win_x2_ &&
         win_x2_ <= kColumns) {
       const size_t room = std::min(static_cast<size_t>(win_x2_ - cur_x_ + 1), n - i);
-      uint8_t* cell = &video_[Offset(cur_y_, cur_x_)];
-      uint8_t attr = text_attr_;
-      size_t run = 0;
-      for (; run < room && ordinary(p[i + run]); ++run) {
-        if (colours != nullptr) attr = colour(p[i + run], attr);
-        cell[2 * run] = p[i + run];
-        cell[2 * run + 1] = attr;
-      }
-      text_attr_ = attr;
+      size_t run = 1;
+      while (run < room && Ordinary(p[i + run])) ++run;
+      text_attr_ =
+          PutRun(&video_[Offset(cur_y_, cur_x_)], cp437.substr(i, run), colours, text_attr_);
       after_cr_ = false;
       if (unfinished_row_ == 0) line_start_row_ = cur_y_;
       unfinished_row_ = cur_y_;
@@ -189,7 +293,7 @@ void Screen::Put(std::string_view cp437, const ColourTable* colours) {
       continue;
     }
     ++i;
-    if (colours != nullptr) text_attr_ = colour(ch, text_attr_);
+    if (colours != nullptr) text_attr_ = Coloured(*colours, ch, text_attr_);
     const bool line_end = ch == '\n' && after_cr_;
     after_cr_ = ch == '\r';
     switch (ch) {

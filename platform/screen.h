@@ -45,10 +45,22 @@ class Screen {
   Screen();
 
   // --- video memory ---
-  uint8_t* Video() { return video_.data(); }
-  const uint8_t* Video() const { return video_.data(); }
-  uint8_t CharAt(int row, int col) const { return video_[Offset(row, col)]; }
-  uint8_t AttrAt(int row, int col) const { return video_[Offset(row, col) + 1]; }
+  uint8_t* Video() {
+    Settle();
+    return video_.data();
+  }
+  const uint8_t* Video() const {
+    Settle();
+    return video_.data();
+  }
+  uint8_t CharAt(int row, int col) const {
+    Settle();
+    return video_[Offset(row, col)];
+  }
+  uint8_t AttrAt(int row, int col) const {
+    Settle();
+    return video_[Offset(row, col) + 1];
+  }
   // Direct video write: no observer is told until Present() (or the next console
   // operation).
   void PutCell(int row, int col, uint8_t ch, uint8_t attr);
@@ -85,6 +97,8 @@ class Screen {
   // Write, setting the text colour (as TextColor) before each byte that has one: the
   // screen ends as the pieces between the colour changes written one by one leave it,
   // in one pass and with observers told of the change once.
+  // The screen keeps a pointer to the table until the text is in its cells: give it a
+  // table with static storage.
   void WriteColoured(std::string_view cp437, const ColourTable& colours);
   // The absolute row that holds text written since the last line end, 0 when none: the
   // line a plain renderer still owes. ClrScr, Window and a GotoXY to another row abandon
@@ -122,10 +136,41 @@ class Screen {
   void ScrollUp();
   void PutGlyph(uint8_t ch);
   void Put(std::string_view cp437, const ColourTable* colours);
+
+  // A text written within one row (no line end, no wrap, no control character) and a
+  // ClrEol right after it are held back from the cells, each with the attribute it began
+  // with, and written into them when the cells are read or changed otherwise; cursor,
+  // text attribute and line state follow at once. A line written over a held one on its
+  // row and cleared to the edge, as the user scan's line is for every user, leaves the
+  // held one unwritten: such a line is drawn only when something reads it (a line end
+  // printing it, a terminal showing it).
+  struct HeldText {
+    int row = 0, col = 0;  // where the text begins
+    std::string text;
+    const ColourTable* colours = nullptr;
+    uint8_t start_attr = 0, end_attr = 0;
+    int clear_to = 0;  // the last column the ClrEol after it blanks; 0 without one
+    uint8_t clear_attr = 0;
+    int LastCol() const {
+      return clear_to != 0 ? clear_to : col + static_cast<int>(text.size()) - 1;
+    }
+  };
+  bool Hold(std::string_view cp437, const ColourTable* colours);
+  bool HoldClrEol();
+  void Settle() const {
+    if (held_count_ != 0) WriteHeld();
+  }
+  void WriteHeld() const;
+  // The i-th held text, in the order written.
+  HeldText& Held(int i) const { return held_[(held_first_ + i) & 1]; }
   void FillBlank(int row, int col1, int col2);
   void NotifyChanged();
 
-  std::array<uint8_t, kVideoSize> video_{};
+  // Mutable so that reading the cells can write what is held into them first.
+  mutable std::array<uint8_t, kVideoSize> video_{};
+  mutable std::array<HeldText, 2> held_;
+  mutable int held_count_ = 0;
+  mutable int held_first_ = 0;
   int win_x1_ = 1, win_y1_ = 1, win_x2_ = kColumns, win_y2_ = kRows;
   int cur_x_ = 1, cur_y_ = 1;
   uint8_t text_attr_ = 0x07;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,7 +49,8 @@ TEST(WriteColourTest, ClassTable) {
 }
 
 // The colour writer as a run of Write calls, one per change of colour with TextColor
-// between them: what WriteColour must leave on the screen and on the plain console.
+// between them, each drawn into the cells at once (reading them writes what the screen
+// holds back): what WriteColour must leave on the screen and on the plain console.
 void WriteColourPieceByPiece(Screen& screen, std::string_view text) {
   int previous = -2;
   size_t run_start = 0;
@@ -55,18 +58,20 @@ void WriteColourPieceByPiece(Screen& screen, std::string_view text) {
     const int colour = ColourClass(static_cast<uint8_t>(text[i]));
     if (colour < 0 || colour == previous) continue;
     screen.Write(text.substr(run_start, i - run_start));
+    (void)screen.Video();
     screen.TextColor(static_cast<uint8_t>(colour));
     previous = colour;
     run_start = i;
   }
   screen.Write(text.substr(run_start));
+  (void)screen.Video();
 }
 
-// One console operation of a maintenance run. kColour writes its pieces with WriteColour
-// one after the other; the reference writes them joined, piece by piece of colour.
+// One console operation: text pieces written with WriteColour one after the other (the
+// reference writes them joined, piece by piece of colour), or another operation.
 struct Step {
-  enum Kind { kColour, kWrite, kLineEnd, kClrEol, kLineStart, kWindow, kClrScr, kBlinkFg } kind;
-  std::vector<std::string> pieces = {};
+  std::vector<std::string> pieces;
+  std::function<void(Screen&)> op = nullptr;
 };
 
 struct ToneCounter : ScreenObserver {
@@ -94,38 +99,15 @@ struct PlainConsole {
     return out;
   }
   void Run(const Step& step, bool reference) {
-    std::string joined;
-    for (const std::string& p : step.pieces) joined += p;
-    switch (step.kind) {
-      case Step::kColour:
-        if (reference) {
-          WriteColourPieceByPiece(screen, joined);
-        } else {
-          for (const std::string& p : step.pieces) WriteColour(screen, p);
-        }
-        break;
-      case Step::kWrite:
-        screen.Write(joined);
-        break;
-      case Step::kLineEnd:
-        screen.WriteLn();
-        break;
-      case Step::kClrEol:
-        screen.ClrEol();
-        break;
-      case Step::kLineStart:
-        screen.GotoXY(1, screen.WhereY());
-        break;
-      case Step::kWindow:
-        screen.Window(1, 16, 79, 22);
-        screen.TextBackground(1);
-        break;
-      case Step::kClrScr:
-        screen.ClrScr();
-        break;
-      case Step::kBlinkFg:
-        screen.TextColor(14 + 128);
-        break;
+    if (step.op) {
+      step.op(screen);
+      if (reference) (void)screen.Video();
+    } else if (reference) {
+      std::string joined;
+      for (const std::string& p : step.pieces) joined += p;
+      WriteColourPieceByPiece(screen, joined);
+    } else {
+      for (const std::string& p : step.pieces) WriteColour(screen, p);
     }
   }
 
@@ -135,35 +117,119 @@ struct PlainConsole {
   ToneCounter counter;
 };
 
-using S = Step;
-const S kWin{S::kWindow}, kEnd{S::kLineEnd}, kEol{S::kClrEol}, kHome{S::kLineStart};
+Step Op(std::function<void(Screen&)> op) { return {{}, std::move(op)}; }
+const Step kWin = Op([](Screen& s) {
+  s.Window(1, 16, 79, 22);
+  s.TextBackground(1);
+});
+const Step kEnd = Op([](Screen& s) { s.WriteLn(); });
+const Step kEol = Op([](Screen& s) { s.ClrEol(); });
+const Step kHome = Op([](Screen& s) { s.GotoXY(1, s.WhereY()); });
+Step Text(std::string text) {
+  return Op([text](Screen& s) { s.Write(text); });
+}
+Step Checking(std::string name) { return {{" \xFE Checking ", std::move(name), "'s account ..."}}; }
 
-S Colour(std::vector<std::string> pieces) { return {S::kColour, std::move(pieces)}; }
-
-TEST(WriteColourTest, LeavesTheScreenAndThePlainConsoleAsWritingItPieceByPiece) {
+TEST(WriteColourTest, LeavesTheScreenAndThePlainConsoleAsDrawingEachPieceAtOnce) {
   const std::string long_name(70, 'n');
   const struct Case {
     const char* what;
     std::vector<Step> steps;
+    std::string printed;  // as the screen drawn at once printed it
   } cases[] = {
       {"checking lines, the last one ended",
-       {kWin, kHome, Colour({" \xFE Checking ", "Alexander Longname-Smith", "'s account ..."}),
-        kEol, kHome, Colour({" \xFE Checking ", "Al Li", "'s account ..."}), kEol, kEnd,
-        Colour({" \xFA Done"}), kEnd}},
+       {kWin,
+        kHome,
+        Checking("Alexander Longname-Smith"),
+        kEol,
+        kHome,
+        Checking("Al Li"),
+        kEol,
+        kEnd,
+        {{" \xFA Done"}},
+        kEnd},
+       " \u25A0 Checking Al Li's account ...\n \u00B7 Done\n"},
       {"checking line left open at the end",
-       {kWin, kHome, Colour({" \xFE Checking ", "Bo", "'s account ..."}), kEol}},
+       {kWin, kHome, Checking("Bo"), kEol},
+       " \u25A0 Checking Bo's account ...\n"},
+      {"a shorter line over a longer one without a clear",
+       {kWin, kHome, Checking("Alexander Longname"), kEol, kHome, Checking("Al"), kEnd},
+       " \u25A0 Checking Al's account ...me's account ...\n"},
+      {"a clear, then more text on the line",
+       {kWin, Checking("Al"), kEol, {{" + more"}}, kEol, Text(" plain"), kEnd},
+       " \u25A0 Checking Al's account ... + more plain\n"},
+      {"the colour changed between two pieces",
+       {kWin,
+        {{"ab"}},
+        Op([](Screen& s) { s.TextColor(12); }),
+        {{"  cd"}},
+        Text("  ef"),
+        Op([](Screen& s) { s.TextBackground(3); }),
+        kEol,
+        kEnd},
+       "ab  cd  ef\n"},
+      {"lines on two rows held, then a third",
+       {kWin, Checking("One"), kEol, Op([](Screen& s) { s.GotoXY(1, 5); }), Checking("Two"), kEol,
+        Op([](Screen& s) { s.GotoXY(3, 2); }), Checking("Three"), kEol, kEnd},
+       "   \u25A0 Checking Three's account ...\n"},
+      {"a line cleared to the edge of a narrower window",
+       {kWin, Checking("Wide"), kEol, Op([](Screen& s) { s.Window(1, 16, 60, 22); }),
+        Checking("Narrow"), kEol, kEnd},
+       " \u25A0 Checking Narrow's account ...\n"},
+      {"direct cells, a saved and restored screen and a new window over held text",
+       {kWin,
+        Checking("Dee"),
+        Op([](Screen& s) { s.PutCell(16, 20, 'X', 0x4E); }),
+        {{"!"}},
+        Op([](Screen& s) {
+          ScreenBuffer saved;
+          SaveScreen(s, &saved);
+          s.Window(1, 1, 80, 25);
+          s.ClrScr();
+          RestoreScreen(s, saved);
+          s.Window(1, 16, 60, 22);
+          s.GotoXY(32, 1);
+        }),
+        {{"abc"}},
+        kEol,
+        kEnd},
+       " \u25A0 Checking Dee's aXcount ...! abc\n"},
+      {"a text that reaches the window's edge wraps",
+       {kWin, {{std::string(79, 'a')}}, {{"b"}}, kEnd},
+       std::string(79, 'a') + "b\n"},
+      {"a held text that a later write wraps",
+       {kWin, {{std::string(70, 'w')}}, {{"0123456789"}}, kEnd},
+       std::string(70, 'w') + "0123456789\n"},
       {"line ends, tones and backspaces inside the text",
-       {kWin, Colour({" \xFA a1\r\nB2 \x07x\x08y", "\r\n\r\nend:"}), kEnd}},
+       {kWin, {{" \xFA a1\r\nB2 \x07x\x08y", "\r\n\r\nend:"}}, kEnd},
+       " \u00B7 a1\nB2 y\nend:\n"},
       {"control bytes, high bytes, 0x7F and 0xFF",
-       {Colour({"\x1B[5m \x7F\xFF\x80\xFE\x01z9Z ", "~{[`@:/!"}), kEnd}},
+       {{{"\x1B[5m \x7F\xFF\x80\xFE\x01z9Z ", "~{[`@:/!"}}, kEnd},
+       "\u2190[5m \u2302\u00A0\u00C7\u25A0\u263Az9Z ~{[`@:/!\n"},
+      {"a control byte past the first eight",
+       {{{"0123456789\x08"
+          "abcdef"}},
+        kEnd},
+       "012345678abcdef\n"},
+      {"high bytes and the glyphs just above the control bytes",
+       {{{"\xFF\xFE\x80\x90\xA0\xB0\xC0\xD0\x0E\x0F\x1F"}}, kEnd},
+       Cp437ToUtf8("\xFF\xFE\x80\x90\xA0\xB0\xC0\xD0\x0E\x0F\x1F") + "\n"},
       {"a line that fills the window's width and one that wraps",
-       {kWin, Colour({std::string(79, 'a')}), kEnd, Colour({"xY", long_name, long_name}), kEnd}},
+       {kWin, {{std::string(79, 'a')}}, kEnd, {{"xY", long_name, long_name}}, kEnd},
+       std::string(79, 'a') + "\nxY" + std::string(140, 'n') + "\n"},
       {"a line taller than the window scrolls its top away",
-       {kWin, Colour({std::string(7 * 79 + 5, 'A') + "b1."}), kEnd, Colour({"after"}), kEnd}},
+       {kWin, {{std::string(7 * 79 + 5, 'A') + "b1."}}, kEnd, {{"after"}}, kEnd},
+       std::string(479, 'A') + "b1.\nafter\n"},
       {"blink and colour kept up to the first character of a class",
-       {{S::kBlinkFg}, Colour({"   ", " \x01 A"}), kEnd, {S::kClrScr}, Colour({"\r\n"})}},
+       {Op([](Screen& s) { s.TextColor(14 + 128); }),
+        {{"   ", " \x01 A"}},
+        kEnd,
+        Op([](Screen& s) { s.ClrScr(); }),
+        {{"\r\n"}}},
+       "    \u263A A\n"},
       {"carriage return over a longer text",
-       {Colour({"long text here", "\rshort"}), kEnd, Colour({"tab\tand\ttext"}), kEol}},
+       {{{"long text here", "\rshort"}}, kEnd, {{"tab\tand\ttext"}}, kEol},
+       "shorttext here\ntab\u25CBand\u25CBtext\n"},
   };
   for (const Case& c : cases) {
     PlainConsole reference, made;
@@ -172,7 +238,6 @@ TEST(WriteColourTest, LeavesTheScreenAndThePlainConsoleAsWritingItPieceByPiece) 
       made.Run(step, false);
     }
     const Screen &r = reference.screen, &m = made.screen;
-    EXPECT_TRUE(std::equal(r.Video(), r.Video() + Screen::kVideoSize, m.Video())) << c.what;
     EXPECT_EQ(m.WhereX(), r.WhereX()) << c.what;
     EXPECT_EQ(m.WhereY(), r.WhereY()) << c.what;
     EXPECT_EQ(m.TextAttr(), r.TextAttr()) << c.what;
@@ -180,8 +245,9 @@ TEST(WriteColourTest, LeavesTheScreenAndThePlainConsoleAsWritingItPieceByPiece) 
     EXPECT_EQ(m.LineStartRow(), r.LineStartRow()) << c.what;
     EXPECT_EQ(made.counter.tones, reference.counter.tones) << c.what;
     const std::string printed = made.Printed();
-    EXPECT_EQ(printed, reference.Printed()) << c.what;
-    EXPECT_NE(printed, "") << c.what;
+    EXPECT_EQ(printed, c.printed) << c.what;
+    EXPECT_EQ(reference.Printed(), c.printed) << c.what;
+    EXPECT_TRUE(std::equal(r.Video(), r.Video() + Screen::kVideoSize, m.Video())) << c.what;
   }
 }
 
