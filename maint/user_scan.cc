@@ -211,7 +211,7 @@ void CheckAccount(Run& run, ScanTables& tables, uint32_t record, MacroContext& l
   // Written in pieces, which leaves the screen as the whole line does, so that no text
   // is built for every user.
   ShowNoEnd(run, " \xFE Checking ");
-  ShowNoEnd(run, user.UserName());
+  ShowNoEnd(run, user.UserNameText());
   ShowNoEnd(run, "'s account ...");
   run.screen.ClrEol();
   tables.NextUser();
