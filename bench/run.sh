@@ -283,7 +283,9 @@ if [ "$BASELINE" != none ]; then
       a=$W/out-base/$f b=$W/out-this/$f
       [ "$f" = console ] && a=$W/console-base b=$W/console-this
       [ "$(stat -c %s "$a")" = "$(stat -c %s "$b")" ] || { clock_only=no; break; }
-      cmp -l "$a" "$b" | awk '($2 < 60 || $2 > 71 || $3 < 60 || $3 > 71) { bad = 1 } END { exit bad }' ||
+      # cmp exits 1 on any difference: with pipefail only awk may decide.
+      { cmp -l "$a" "$b" || true; } |
+        awk '($2 < 60 || $2 > 71 || $3 < 60 || $3 > 71) { bad = 1 } END { exit bad }' ||
         { clock_only=no; break; }
     done
     if [ ${#differing[@]} -eq 0 ]; then
