@@ -186,13 +186,15 @@ constexpr Phrase kNewUser("COMPLETED NEW-USER PROCEDURE", 12, true);  // "W-"
 
 }  // namespace
 
-unsigned CallLineForms(std::string_view line) {
-  // Most lines hold the anchor of none of the three phrases, which one look at the line
-  // tells; two of them share theirs.
-  static_assert(kIncorrect.anchor().first == kLostCarrier.anchor().first &&
-                kIncorrect.anchor().second == kLostCarrier.anchor().second);
+// The anchors of the call-line forms: two of the three phrases share theirs.
+static_assert(kIncorrect.anchor().first == kLostCarrier.anchor().first &&
+              kIncorrect.anchor().second == kLostCarrier.anchor().second);
+bool HoldsCallLineAnchor(std::string_view line) {
   static constexpr BytePair kAnchors[] = {kIncorrect.anchor(), kNewUser.anchor()};
-  if (!AnyPair(line, true, kAnchors)) return 0;
+  return AnyPair(line, true, kAnchors);
+}
+
+unsigned AnchoredCallLineForms(std::string_view line) {
   return (kIncorrect.In(line) ? kIncorrectPasswordForm : 0) |
          (kLostCarrier.In(line) ? kLostCarrierForm : 0) | (kNewUser.In(line) ? kNewUserForm : 0);
 }

@@ -29,7 +29,15 @@ bool IsNewUserCompleted(std::string_view line);   // "Completed new-user procedu
 // the line: bits of kIncorrectPasswordForm, kLostCarrierForm and kNewUserForm, each set
 // exactly when the matching recogniser above holds.
 inline constexpr unsigned kIncorrectPasswordForm = 1, kLostCarrierForm = 2, kNewUserForm = 4;
-unsigned CallLineForms(std::string_view line);
+// Most lines hold the anchor (two neighbouring bytes that the search for a phrase starts
+// from) of none of the three, which one look at the line tells, made apart from the
+// search so that it is a short call of its own; the phrases are sought only in a line
+// that holds one.
+bool HoldsCallLineAnchor(std::string_view line);
+unsigned AnchoredCallLineForms(std::string_view line);
+inline unsigned CallLineForms(std::string_view line) {
+  return HoldsCallLineAnchor(line) ? AnchoredCallLineForms(line) : 0;
+}
 
 // The caller named in an "on-line" line: the text before the blank in front of
 // "on-line", from five characters after the "R" of its first "RA". Empty when the line
