@@ -1,5 +1,7 @@
 #include "msgbase/text_reader.h"
 
+#include <algorithm>
+
 namespace orv {
 
 namespace {
@@ -50,8 +52,20 @@ std::string TextReader::ReadTextLine() {
   after_cr_ = false;
   std::string line;
   has_more_ = false;
-  while (true) {
-    if (buf_count_ == 0) break;  // end of file (or a failed read)
+  while (buf_count_ > 0) {  // else the end of the file (or a failed read)
+    // The characters up to a line end or Ctrl-Z, within the buffer and the line, at once.
+    const uint8_t* run = &buffer_[buf_pos_ - 1];
+    const size_t room = std::min<size_t>(buf_count_ - buf_pos_ + 1, kMaxLine - line.size());
+    size_t n = 0;
+    while (n < room && run[n] != kCr && run[n] != kLf && run[n] != kCtrlZ) ++n;
+    if (n > 0) {
+      line.append(reinterpret_cast<const char*>(run), n);
+      has_more_ = true;
+      buf_pos_ = static_cast<uint16_t>(buf_pos_ + n);
+      if (buf_pos_ > buf_count_) FillBuffer();
+      if (line.size() >= kMaxLine) break;
+      continue;
+    }
     uint8_t c = NextChar();
     if (c == kCtrlZ) continue;
     has_more_ = true;
@@ -60,8 +74,6 @@ std::string TextReader::ReadTextLine() {
       after_cr_ = true;
       break;
     }
-    line.push_back(static_cast<char>(c));
-    if (line.size() >= kMaxLine) break;
   }
   return line;
 }

@@ -162,6 +162,10 @@ TEST(TextReaderTest, Lines) {
       {"empty", "", {}},
       {"long", std::string(300, 'x'), {std::string(255, 'x'), std::string(45, 'x')}},
       {"ctrlz", "A\x1A\rB\r", {"A", "B"}},
+      {"ctrlz inside",
+       "A\x1A\x1A"
+       "BC\x1A\r\x1A\n",
+       {"ABC", ""}},
       {"lf-only", "line one\nline two\n", {"line one", "line two"}},
       {"lone cr", "A\rB\r\rC", {"A", "B", "", "C"}},
       {"lf lf", "A\n\nB", {"A", "", "B"}},
