@@ -207,15 +207,17 @@ bool IsSecurityLevel(std::string_view line) { return kSecurity.In(line); }
 bool IsLostCarrier(std::string_view line) { return kLostCarrier.In(line); }
 bool IsNewUserCompleted(std::string_view line) { return kNewUser.In(line); }
 
-std::string CallerName(std::string_view line) { return CallerName(line, CallStartAt(line)); }
+std::string CallerName(std::string_view line) {
+  return std::string(CallerNameIn(line, CallStartAt(line)));
+}
 
-std::string CallerName(std::string_view line, size_t on_line_at) {
+std::string_view CallerNameIn(std::string_view line, size_t on_line_at) {
   // The blank in front of "on-line" and everything after it go.
   if (on_line_at == std::string_view::npos || on_line_at < 1) return {};
   std::string_view head = line.substr(0, on_line_at - 1);
   size_t r = head.find("RA");
   if (r == std::string_view::npos || r + 5 > head.size()) return {};
-  return CutText(head.substr(r + 5));
+  return head.substr(r + 5, kMaxText);
 }
 
 std::string PasswordText(std::string_view line) {

@@ -43,8 +43,9 @@ inline unsigned CallLineForms(std::string_view line) {
 // "on-line", from five characters after the "R" of its first "RA". Empty when the line
 // holds no "on-line", nothing before it, no "RA" before it, or too little after "RA".
 std::string CallerName(std::string_view line);
-// The same for a line whose first "on-line" begins at on_line_at (CallStartAt(line)).
-std::string CallerName(std::string_view line, size_t on_line_at);
+// The same for a line whose first "on-line" begins at on_line_at (CallStartAt(line)),
+// as a view into the line.
+std::string_view CallerNameIn(std::string_view line, size_t on_line_at);
 
 // The password tried in an "Incorrect password :" line: what follows the phrase and
 // the one character after it. For a line without the phrase, the text from its 21st

@@ -34,6 +34,7 @@ struct PassState {
   NewUserIndex new_users;
   MacroContext* left;
   LogProgress* progress = nullptr;  // of the log being read
+  std::string caller;  // of the call being read; kept so that a long name is not allocated anew
 };
 
 // One call, from the line after its "on-line" line up to and including the first empty
@@ -45,7 +46,8 @@ void RunCall(Run& run, LogReader& log, std::string_view on_line, size_t on_line_
              PassState& pass) {
   MacroContext* left = pass.left;
   left->password_list.clear();
-  const std::string caller = CallerName(on_line, on_line_at);
+  pass.caller.assign(CallerNameIn(on_line, on_line_at));
+  const std::string& caller = pass.caller;
   std::string_view current = caller, previous;
   std::string held;  // the previous line over a password run
   do {
@@ -106,7 +108,7 @@ void ScanLog(Run& run, unsigned node, const std::string& path, PassState& pass) 
 
 void ScanNodeLogs(Run& run, MacroContext* left) {
   const ConfigRecord& config = run.config;
-  PassState pass{NewUserIndex(), left};
+  PassState pass{NewUserIndex(), left, nullptr, {}};
   for (unsigned node = 1; node <= config.SystemNodes(); ++node) {
     // Nothing of a log is done that cannot be recorded (said once).
     if (!EventsRecordable(run)) return;
