@@ -205,14 +205,22 @@ uint16_t ApplyRules(Run& run, ScanTables& tables, UpgradeKind kind, uint32_t rec
   return table.last_target.value_or(left.target);
 }
 
+// " ■ Checking NAME's account ...", put together on the stack: nothing is allocated for
+// every user.
+void ShowCheckingLine(Run& run, std::string_view name) {
+  constexpr std::string_view kBefore = " \xFE Checking ", kAfter = "'s account ...";
+  char line[kBefore.size() + UserRecord::kUserNameCapacity + kAfter.size()];
+  name = name.substr(0, UserRecord::kUserNameCapacity);
+  char* end = std::copy(kBefore.begin(), kBefore.end(), line);
+  end = std::copy(name.begin(), name.end(), end);
+  end = std::copy(kAfter.begin(), kAfter.end(), end);
+  ShowNoEnd(run, std::string_view(line, static_cast<size_t>(end - line)));
+}
+
 void CheckAccount(Run& run, ScanTables& tables, uint32_t record, MacroContext& left) {
   const UserRecordView user = run.users.view();
   if (user.SecurityLevel() == 0) return;
-  // Written in pieces, which leaves the screen as the whole line does, so that no text
-  // is built for every user.
-  ShowNoEnd(run, " \xFE Checking ");
-  ShowNoEnd(run, user.UserNameText());
-  ShowNoEnd(run, "'s account ...");
+  ShowCheckingLine(run, user.UserNameText());
   run.screen.ClrEol();
   tables.NextUser();
   bool twit = CheckTwit(run, tables);

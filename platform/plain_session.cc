@@ -47,6 +47,7 @@ class PlainSession : public ConsoleSession, public ScreenObserver {
   }
 
   void LineEnded(const Screen& screen, int row) override { WriteLine(screen, row); }
+  bool WantsChanges() const override { return false; }
 
  private:
   // The text of the line being ended, as one output line: every row it was written on
@@ -54,19 +55,22 @@ class PlainSession : public ConsoleSession, public ScreenObserver {
   // written on it. A line that holds nothing is left out: in a journal or a mail every
   // output line stands alone, and an empty one says nothing.
   void WriteLine(const Screen& screen, int row) {
-    std::string cells;
     const int first = screen.UnfinishedRow() == 0 ? row : screen.LineStartRow();
     const int last = screen.UnfinishedRow() == 0 ? row : screen.UnfinishedRow();
+    const uint8_t* video = screen.Video();
+    cells_.clear();
     for (int r = first; r <= last; ++r) {
       for (int col = screen.WindMinX(); col <= screen.WindMaxX(); ++col) {
-        cells.push_back(static_cast<char>(screen.CharAt(r, col)));
+        cells_.push_back(static_cast<char>(video[Screen::Offset(r, col)]));
       }
     }
-    const size_t end = cells.find_last_not_of(std::string_view(" \0", 2));
-    if (end == std::string::npos) return;
-    cells.erase(end + 1);
+    size_t end = cells_.size();
+    while (end > 0 && (cells_[end - 1] == ' ' || cells_[end - 1] == '\0')) --end;
+    if (end == 0) return;
     // Each byte as its glyph: no control byte reaches the output.
-    WriteAll(Cp437ToUtf8(cells) + "\n");
+    std::string text = Cp437ToUtf8(std::string_view(cells_).substr(0, end));
+    text.push_back('\n');
+    WriteAll(text);
   }
 
   // A write that meets a closed pipe raises SIGPIPE, which is held back: it is taken
@@ -87,6 +91,7 @@ class PlainSession : public ConsoleSession, public ScreenObserver {
 
   Screen* screen_;
   int fd_;
+  std::string cells_;  // the line being written, kept for its capacity
   sigset_t pipe_signal_;
   bool pipe_held_before_ = false;
   bool finished_ = false;

@@ -207,18 +207,20 @@ bool Screen::Hold(std::string_view cp437, const ColourTable* colours) {
   if (HasLowByte(p, n) && !std::all_of(p, p + n, Ordinary)) return false;
   HeldText* last = held_count_ == 0 ? nullptr : &Held(held_count_ - 1);
   if (last == nullptr || last->clear_to != 0 || last->row != cur_y_ ||
-      last->col + static_cast<int>(last->text.size()) != cur_x_ || last->colours != colours ||
+      last->col + last->size != cur_x_ || last->colours != colours ||
       last->end_attr != text_attr_) {
     if (held_count_ == static_cast<int>(held_.size())) WriteHeld();
     last = &Held(held_count_++);
     last->row = cur_y_;
     last->col = cur_x_;
-    last->text.clear();
+    last->size = 0;
     last->colours = colours;
     last->start_attr = text_attr_;
     last->clear_to = 0;
   }
-  last->text.append(cp437);
+  // The text ends before the right edge, so the row holds it.
+  std::memcpy(last->bytes.data() + last->size, p, n);
+  last->size += static_cast<int>(n);
   if (colours != nullptr) {
     for (size_t k = n; k-- > 0;) {
       if ((*colours)[p[k]] >= 0) {
@@ -238,8 +240,8 @@ bool Screen::Hold(std::string_view cp437, const ColourTable* colours) {
 bool Screen::HoldClrEol() {
   if (held_count_ == 0) return false;
   HeldText& last = Held(held_count_ - 1);
-  if (last.clear_to != 0 || last.row != cur_y_ ||
-      last.col + static_cast<int>(last.text.size()) != cur_x_ || cur_x_ > win_x2_) {
+  if (last.clear_to != 0 || last.row != cur_y_ || last.col + last.size != cur_x_ ||
+      cur_x_ > win_x2_) {
     return false;
   }
   last.clear_to = win_x2_;
@@ -257,11 +259,8 @@ bool Screen::HoldClrEol() {
 void Screen::WriteHeld() const {
   for (int i = 0; i < held_count_; ++i) {
     const HeldText& h = Held(i);
-    PutRun(&video_[Offset(h.row, h.col)], h.text, h.colours, h.start_attr);
-    if (h.clear_to != 0) {
-      FillCells(video_.data(), h.row, h.col + static_cast<int>(h.text.size()), h.clear_to,
-                h.clear_attr);
-    }
+    PutRun(&video_[Offset(h.row, h.col)], h.Text(), h.colours, h.start_attr);
+    if (h.clear_to != 0) FillCells(video_.data(), h.row, h.col + h.size, h.clear_to, h.clear_attr);
   }
   held_count_ = 0;
 }
@@ -348,11 +347,14 @@ void Screen::Tones() {
 void Screen::AddObserver(ScreenObserver* o) {
   if (std::find(observers_.begin(), observers_.end(), o) == observers_.end()) {
     observers_.push_back(o);
+    if (o->WantsChanges()) ++change_observers_;
   }
 }
 
 void Screen::RemoveObserver(ScreenObserver* o) {
-  observers_.erase(std::remove(observers_.begin(), observers_.end(), o), observers_.end());
+  const auto gone = std::remove(observers_.begin(), observers_.end(), o);
+  if (gone != observers_.end() && o->WantsChanges()) --change_observers_;
+  observers_.erase(gone, observers_.end());
 }
 
 void Screen::Present() { NotifyChanged(); }
@@ -365,6 +367,7 @@ bool Screen::PaletteShown() const {
 }
 
 void Screen::NotifyChanged() {
+  if (change_observers_ == 0) return;
   for (ScreenObserver* o : observers_) o->Changed(*this);
 }
 

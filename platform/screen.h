@@ -30,6 +30,10 @@ class ScreenObserver {
   // The model changed and should be shown (called after every console operation and by
   // Present()).
   virtual void Changed(const Screen& screen) {}
+  // Whether Changed is wanted at all: an observer that only writes ended lines says no,
+  // and a screen whose observers all say so makes no calls for its changes. Asked once,
+  // when the observer is added and when it is removed.
+  virtual bool WantsChanges() const { return true; }
   // A tone sequence was sounded.
   virtual void Tones(const Screen& screen) {}
   // Whether palette changes are shown, so that an effect made of them is worth making.
@@ -145,15 +149,15 @@ class Screen {
   // held one unwritten: such a line is drawn only when something reads it (a line end
   // printing it, a terminal showing it).
   struct HeldText {
-    int row = 0, col = 0;  // where the text begins
-    std::string text;
+    int row = 0, col = 0;              // where the text begins
+    std::array<char, kColumns> bytes;  // it never leaves its row
+    int size = 0;
     const ColourTable* colours = nullptr;
     uint8_t start_attr = 0, end_attr = 0;
     int clear_to = 0;  // the last column the ClrEol after it blanks; 0 without one
     uint8_t clear_attr = 0;
-    int LastCol() const {
-      return clear_to != 0 ? clear_to : col + static_cast<int>(text.size()) - 1;
-    }
+    std::string_view Text() const { return std::string_view(bytes.data(), size); }
+    int LastCol() const { return clear_to != 0 ? clear_to : col + size - 1; }
   };
   bool Hold(std::string_view cp437, const ColourTable* colours);
   bool HoldClrEol();
@@ -181,6 +185,7 @@ class Screen {
   int line_start_row_ = 0;
   bool after_cr_ = false;  // the last byte written was CR, so an LF ends the line
   std::vector<ScreenObserver*> observers_;
+  int change_observers_ = 0;  // the observers that want Changed
 };
 
 // CP437 byte to its Unicode glyph; control bytes too (0x1B is U+2190 ←, 0x07 U+2022 •,
