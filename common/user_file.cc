@@ -1,9 +1,9 @@
 #include "common/user_file.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "common/text_routines.h"
-#include "platform/ascii.h"
 
 namespace orv {
 namespace {
@@ -12,14 +12,32 @@ constexpr uint32_t kNone = 0xFFFFFFFF;
 constexpr uint32_t kReadAheadRecords = 64;
 constexpr size_t kFirstBuckets = 1024;
 
-// FNV-1a of the text with "a".."z" taken as "A".."Z".
+// Eight bytes with "a".."z" taken as "A".."Z" and every other byte as it is: a byte's
+// high bit marks it at least "a" and, added to another offset, beyond "z"; no sum carries
+// into the next byte.
+uint64_t UpperCaseWord(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  const uint64_t low7 = w & (0x7F * kOnes);
+  const uint64_t from_a = low7 + (0x80 - 'a') * kOnes;
+  const uint64_t past_z = low7 + (0x80 - 'z' - 1) * kOnes;
+  const uint64_t lower = from_a & ~past_z & ~w & (0x80 * kOnes);
+  return w ^ (lower >> 2);  // 0x80 >> 2 is the case bit 0x20 of the same byte
+}
+
+// A hash of the text with "a".."z" taken as "A".."Z", eight bytes at a time. It is only
+// kept in memory: every candidate it finds is compared by name.
 uint32_t UpperHash(const char* text, size_t length) {
-  uint32_t h = 2166136261u;
-  for (size_t i = 0; i < length; ++i) {
-    const char c = UpperCaseChar(text[i]);
-    h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+  uint64_t h = 0x9E3779B97F4A7C15u ^ length;
+  for (size_t i = 0; i < length; i += 8) {
+    uint64_t w = 0;
+    std::memcpy(&w, text + i, std::min<size_t>(8, length - i));
+    h = (h ^ UpperCaseWord(w)) * 0x100000001B3u;
+    h ^= h >> 32;
   }
-  return h;
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDu;
+  h ^= h >> 33;
+  return static_cast<uint32_t>(h);
 }
 
 // The hash of a raw record's UserName, as UpperCaseText(UserName()) would be hashed.

@@ -134,6 +134,41 @@ TEST(UserFileReadAheadTest, TheRecordReadStaysTheBuffersWhileTheReadAheadMovesOn
   EXPECT_EQ(bytes.substr(0, 1016), bytes.substr(68 * 1016, 1016));
 }
 
+// A name is found whatever the case on either side, at every length up to the field's 35,
+// with the bytes beside the letters ("@[`{") and CP437 letters, which have no case here.
+TEST(UserFileSearchTest, NamesAreFoundInAnyCaseAndOnlyThen) {
+  const std::vector<std::string> names = {"A",
+                                          "bob",
+                                          "Mary Jones",
+                                          "Ann-Marie O'Neil",
+                                          "Zed@[`{z}",
+                                          "\x82mile \x90ole",
+                                          "Sixteen Chars Ab",
+                                          "Seventeen Chars A",
+                                          std::string(34, 'q') + "Z"};
+  fixture::DriveC drive;
+  std::vector<fixture::User> list;
+  for (const std::string& name : names) list.push_back({.name = name});
+  fixture::WriteUsers(drive.Host("RA/MSGBASE/USERS.BBS"), list);
+  UserFile users;
+  ASSERT_TRUE(users.Open(drive.platform(), "C:\\RA\\MSGBASE\\USERS.BBS").ok());
+  for (uint32_t k = 0; k < names.size(); ++k) {
+    std::string lower = names[k];
+    for (char& c : lower) c = LowerCaseChar(c);
+    for (const std::string& asked : {UpperCaseText(names[k]), lower}) {
+      bool found = false;
+      ASSERT_TRUE(users.FindUserByName(asked, &found).ok());
+      EXPECT_TRUE(found) << asked;
+      EXPECT_EQ(users.Position(), k + 1) << asked;
+    }
+  }
+  for (const char* other : {"ZED`[`{Z}", "zed@{`[z}", "\x90MILE \x82OLE", "BOB "}) {
+    bool found = true;
+    ASSERT_TRUE(users.FindUserByName(other, &found).ok());
+    EXPECT_FALSE(found) << other;
+  }
+}
+
 TEST_F(UserFileTest, FindUserByNameIgnoresCaseAndLeavesPositionAfterMatch) {
   struct Case {
     const char* name;
