@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,21 @@ TEST_F(NewUserIndexTest, ManyEntriesStayFindable) {
   ReadFile(Entries(entries));
   for (uint32_t k = 0; k < 5000; k += 499) EXPECT_EQ(index_.FirstRecordOf(k * 4096), k);
   EXPECT_EQ(index_.FirstRecordOf(4096 * 5000), std::nullopt);
+}
+
+// A first read large enough to be sorted by its top byte first: entries of every top
+// byte, in no order, many of them more than once, each keeps its first record.
+TEST_F(NewUserIndexTest, ALargeFirstReadKeepsEveryFirstRecord) {
+  std::vector<uint32_t> file;
+  std::map<uint32_t, uint32_t> first;
+  for (uint32_t k = 0; k < 90000; ++k) {
+    const uint32_t entry = (k * 2654435761u % 60000) * 71569u;  // repeats, all top bytes
+    first.emplace(entry, k);
+    file.push_back(entry);
+  }
+  ReadFile(Entries(file));
+  for (const auto& [entry, record] : first) ASSERT_EQ(index_.FirstRecordOf(entry), record) << entry;
+  EXPECT_EQ(index_.FirstRecordOf(1), std::nullopt);
 }
 
 // Reads and appends in turn, enough of each that the entries noted since the last sort
