@@ -19,6 +19,14 @@ std::unique_ptr<MessageBase> OpenExisting(Run& run, bool* exists) {
   std::unique_ptr<MessageBase> area = run.config.UseJamBase() ? NewJamMessageBase(run.platform)
                                                               : NewHudsonMessageBase(run.platform);
   area->SetPath(id.substr(1));
+  // Opening never makes a JAM area, so one that opens is there; a Hudson base would be
+  // made by its open, so it is looked for first.
+  if (run.config.UseJamBase()) {
+    *exists = area->Open().ok();
+    if (*exists) return area;
+    *exists = area->Exists();
+    return nullptr;
+  }
   *exists = area->Exists();
   if (!*exists || !area->Open().ok()) return nullptr;
   return area;

@@ -125,6 +125,12 @@ Status DosFile::ByteSize(uint32_t* bytes) {
   return file_->Size(bytes).In("size");
 }
 
+Status DosFile::ByteSizeAtOpen(uint32_t* bytes) {
+  *bytes = 0;
+  if (!file_) return Status::Error(kFileNotOpen, name_, "size");
+  return file_->SizeAtOpen(bytes).In("size");
+}
+
 Status DosFile::TruncateAt(uint32_t records) {
   Status st = Seek(records);
   return !st.ok() ? st : file_->Truncate().In("truncate");

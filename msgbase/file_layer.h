@@ -65,6 +65,9 @@ class DosFile {
   Status FileSize(uint32_t* records);
   // Size in bytes, a partial last record included.
   Status ByteSize(uint32_t* bytes);
+  // The byte size the open found (no host call): to judge a file just opened by, not
+  // to write at.
+  Status ByteSizeAtOpen(uint32_t* bytes);
   uint32_t FilePos() const;
   // Cuts the file after `records` records.
   Status TruncateAt(uint32_t records);

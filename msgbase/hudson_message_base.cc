@@ -157,9 +157,10 @@ bool HudsonMessageBase::Exists() {
   return false;
 }
 
-// The usual open in one pass: the five files open, and the sizes of the open handles
-// agree. Anything else (a file missing, a base still to be made, sizes that disagree)
-// closes them again for the long way, which tells those cases apart.
+// The usual open in one pass: the five files open, and the sizes their opens found
+// agree (what the directory searches of CheckFiles would say, a moment earlier).
+// Anything else (a file missing, a base still to be made, sizes that disagree) closes
+// them again for the long way, which tells those cases apart.
 bool HudsonMessageBase::OpenComplete() {
   bool opened = true;
   for (auto [file, size] : FilesInOpenOrder()) {
@@ -173,7 +174,7 @@ bool HudsonMessageBase::OpenComplete() {
   FileLook look[5];
   for (int k = 0; opened && k < 5; ++k) {
     uint32_t bytes = 0;
-    opened = judged[k]->ByteSize(&bytes).ok() && bytes <= INT32_MAX;
+    opened = judged[k]->ByteSizeAtOpen(&bytes).ok() && bytes <= INT32_MAX;
     look[k] = {true, static_cast<int32_t>(bytes)};
   }
   if (opened && JudgeFiles(look) == FileState::kComplete) return true;

@@ -47,6 +47,9 @@ class File {
   virtual Status Seek(uint32_t pos) = 0;
   virtual uint32_t Tell() const = 0;
   virtual Status Size(uint32_t* size) = 0;
+  // The size the open found, without asking the host again: for judging a file just
+  // opened, never for where to write (a size from before a lock is no size to append at).
+  virtual Status SizeAtOpen(uint32_t* size) { return Size(size); }
   // Cuts the file at the current position.
   virtual Status Truncate() = 0;
   // One attempt at a write lock of the byte range (an OFD lock: it conflicts with other
@@ -186,6 +189,7 @@ class FileWrapper : public File {
   Status Seek(uint32_t pos) override { return f_->Seek(pos); }
   uint32_t Tell() const override { return f_->Tell(); }
   Status Size(uint32_t* size) override { return f_->Size(size); }
+  Status SizeAtOpen(uint32_t* size) override { return f_->SizeAtOpen(size); }
   Status Truncate() override { return f_->Truncate(); }
   Status Lock(uint32_t o, uint32_t l) override { return f_->Lock(o, l); }
   Status Unlock(uint32_t o, uint32_t l) override { return f_->Unlock(o, l); }

@@ -27,8 +27,8 @@ namespace {
 
 class PosixFile : public File {
  public:
-  PosixFile(int fd, OpenMode mode, std::string name)
-      : fd_(fd), mode_(mode), name_(std::move(name)) {}
+  PosixFile(int fd, OpenMode mode, std::string name, off_t open_size = 0)
+      : fd_(fd), open_size_(open_size), mode_(mode), name_(std::move(name)) {}
   ~PosixFile() override { (void)Close(); }
 
   Status Read(void* buf, uint32_t n, uint32_t* got) override {
@@ -76,6 +76,13 @@ class PosixFile : public File {
     struct stat st;
     if (fstat(fd_, &st) != 0) return HostError(errno, HostOp::kOpen, name_);
     *size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+    return Status::Ok();
+  }
+
+  Status SizeAtOpen(uint32_t* size) override {
+    *size = 0;
+    if (fd_ < 0) return Status::Error(dos::kInvalidHandle, name_);
+    *size = open_size_ > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(open_size_);
     return Status::Ok();
   }
 
@@ -129,6 +136,7 @@ class PosixFile : public File {
   // The file position is the handle's own: every read and write names its offset, so a
   // record access is one system call.
   off_t pos_ = 0;
+  off_t open_size_;  // from the open's fstat (a created file is empty)
   OpenMode mode_;
   std::string name_;
 };
@@ -201,7 +209,7 @@ class PosixPlatform : public Platform {
     // Opened without blocking so that a FIFO in a file's place cannot hang the run; a
     // regular file ignores the flag.
     if (!S_ISREG(st.st_mode)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    *out = std::make_unique<PosixFile>(fd, mode, dos_path);
+    *out = std::make_unique<PosixFile>(fd, mode, dos_path, st.st_size);
     return Status::Ok();
   }
 

@@ -117,6 +117,7 @@ TEST(HudsonWriteTest, IncompleteBaseIsRefusedAndLeftAlone) {
     HudsonMessageBase base(*g.platform);
     base.SetPath("001C:\\MSGBASE\\");
     EXPECT_EQ(base.CheckFiles(), c.check) << c.name;
+    EXPECT_EQ(base.Exists(), c.check != HudsonMessageBase::FileState::kNone) << c.name;
     const bool made = c.check == HudsonMessageBase::FileState::kNone;
     EXPECT_EQ(base.Open().code(), c.check == HudsonMessageBase::FileState::kComplete || made
                                       ? 0
