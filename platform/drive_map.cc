@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -53,6 +54,20 @@ Lookup FindEntry(const std::string& dir, std::string_view name, std::string* act
   }
   closedir(d);
   return found ? Lookup::kFound : Lookup::kMissing;
+}
+
+// A rooted path (after its drive) that the normalisation below gives back as it is:
+// backslashes only, each followed by a name, none of them "." or "..".
+bool AlreadyNormal(std::string_view rest) {
+  size_t at = 0;
+  while (at < rest.size()) {
+    if (rest[at] != '\\') return false;
+    const size_t end = std::min(rest.find_first_of("\\/", at + 1), rest.size());
+    const std::string_view name = rest.substr(at + 1, end - at - 1);
+    if (name.empty() || name == "." || name == "..") return false;
+    at = end;
+  }
+  return !rest.empty();
 }
 
 }  // namespace
@@ -116,6 +131,15 @@ Status DriveMap::Normalise(std::string_view dos_path, const std::string& current
   if (drive == 0) drive = UpperCaseChar(current[0]);
   if (Root(drive) == nullptr) return Status::Error(dos::kInvalidDrive, std::string(dos_path));
 
+  if (rooted && AlreadyNormal(rest)) {
+    std::string out;
+    out.reserve(rest.size() + 2);
+    out += drive;
+    out += ':';
+    out += rest;
+    *full = std::move(out);
+    return Status::Ok();
+  }
   std::vector<std::string_view> parts;
   if (!rooted && UpperCaseChar(current[0]) == drive)
     parts = SplitAt(std::string_view(current).substr(2), "\\");
@@ -142,20 +166,27 @@ Status DriveMap::ToHost(const std::string& full_dos, bool last_must_exist,
                         std::string* host) const {
   const std::string* root = full_dos.size() >= 3 ? Root(full_dos[0]) : nullptr;
   if (root == nullptr || full_dos[1] != ':') return Status::Error(dos::kInvalidDrive, full_dos);
-  std::vector<std::string_view> parts = SplitAt(std::string_view(full_dos).substr(2), "\\");
   // A path whose every component is there as written is the one the search below finds
   // (it tries each name as written first): one lstat instead of one per component.
-  std::string exact = *root;
-  bool whole = true;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    whole = whole && (!parts[i].empty() || i + 1 == parts.size());  // a trailing "\\" too
-    exact = JoinHost(exact, parts[i]);
+  std::string exact;
+  exact.reserve(root->size() + full_dos.size());
+  exact = *root;
+  bool any = false;
+  for (size_t at = 2; at < full_dos.size();) {
+    const size_t end = std::min(full_dos.find('\\', at), full_dos.size());
+    if (end > at) {
+      if (exact.back() != '/') exact += '/';
+      exact.append(full_dos, at, end - at);
+      any = true;
+    }
+    at = end + 1;
   }
   struct stat st;
-  if (whole && !parts.empty() && lstat(exact.c_str(), &st) == 0) {
+  if (any && lstat(exact.c_str(), &st) == 0) {
     *host = std::move(exact);
     return Status::Ok();
   }
+  std::vector<std::string_view> parts = SplitAt(std::string_view(full_dos).substr(2), "\\");
   std::string path = *root;
   for (size_t i = 0; i < parts.size(); ++i) {
     bool last = i + 1 == parts.size();
