@@ -367,7 +367,7 @@ void HudsonMessageBase::StartMessage() {
   orig_point_ = dest_point_ = 0;
   // Cleared so that no byte of an earlier message rides along in the unused part of
   // the new message's last text record.
-  text_.fill(0);
+  text_.assign(kBufferBytes, 0);
 }
 
 void HudsonMessageBase::SetFrom(const std::string& name) { header_.SetWhoFrom(name); }
@@ -585,7 +585,7 @@ Status HudsonMessageBase::StoreLocked(const BaseEnds& ends) {
   uint8_t idx[kIdxSize];
   EncodeFixed16(idx, header_.MsgNum());
   idx[2] = header_.Board();
-  if ((status = txt_.WriteBlock(text_.data(), block_)).ok() &&
+  if ((status = txt_.WriteBlock(Text(), block_)).ok() &&
       (status = hdr_.WriteBlock(header_.data(), 1)).ok() &&
       (status = to_idx_.WriteBlock(header_.data() + kWhoToOffset, 1)).ok() &&
       (status = idx_.WriteBlock(idx, 1)).ok()) {

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "msgbase/file_layer.h"
 #include "msgbase/hudson_append_check.h"
@@ -191,8 +192,14 @@ class HudsonMessageBase : public MessageBase {
   // The base lock on MSGINFO.BBS through `info`, waiting as told (SetLockAttempts).
   Status LockBase(DosFile& info);
   void WritePointLine(const char* kludge, int16_t point);
+  // The text records of the message being written or read, made at first use: a base
+  // opened only for its counters never needs them.
+  uint8_t* Text() {
+    if (text_.empty()) text_.assign(kBufferBytes, 0);
+    return text_.data();
+  }
   uint8_t& TextByte(uint32_t block, uint32_t pos) {
-    return text_[(block - 1) * hudson::kTextRecordSize + pos];
+    return Text()[(block - 1) * hudson::kTextRecordSize + pos];
   }
   bool LoadIndexChunk(uint32_t first);
   bool IndexAt(uint32_t record, uint16_t* msg_num, uint8_t* board);
@@ -234,7 +241,7 @@ class HudsonMessageBase : public MessageBase {
   uint32_t next_scan_ = 0;  // next MSGIDX.BBS record SeekNext looks at
   uint32_t to_next_ = 0;    // next MSGTOIDX.BBS record of the name search
   std::string search_name1_, search_name2_;
-  std::array<uint8_t, kBufferBytes> text_{};
+  std::vector<uint8_t> text_;
   std::array<uint8_t, kIndexChunk * hudson::kIdxSize> index_buf_{};
   uint32_t index_buf_start_ = 0;
   uint32_t index_buf_count_ = 0;

@@ -42,7 +42,7 @@ void HudsonMessageBase::StartText() {
     read_error_ = Status::Error(kTextSeekFailed, FilePath("MSGTXT.BBS"), "seek");
   } else {
     uint32_t got = 0;
-    if (!txt_.ReadBlock(text_.data(), wanted, &got).ok() || got < wanted) {
+    if (!txt_.ReadBlock(Text(), wanted, &got).ok() || got < wanted) {
       read_error_ = Status::Error(kTextShort, FilePath("MSGTXT.BBS"), "read");
     }
     loaded_blocks_ = static_cast<uint16_t>(std::min<uint32_t>(got, wanted));

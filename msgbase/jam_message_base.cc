@@ -26,11 +26,7 @@ std::string KludgeValue(const std::string& line, size_t keyword_len, size_t max)
 }  // namespace
 
 JamMessageBase::JamMessageBase(Platform& platform)
-    : platform_(&platform),
-      jhr_(platform),
-      jdt_(platform),
-      jdx_(platform),
-      text_buf_(kTextBufferSize, 0) {}
+    : platform_(&platform), jhr_(platform), jdt_(platform), jdx_(platform) {}
 
 JamMessageBase::~JamMessageBase() = default;
 

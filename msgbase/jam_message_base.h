@@ -213,7 +213,7 @@ class JamMessageBase : public MessageBase {
   JamMsgHeader header_;
   std::array<uint8_t, jam_sub::kAreaSize> subfields_{};
   uint32_t subfields_read_ = 0;
-  std::vector<uint8_t> text_buf_;    // reading: a window of the .JDT file
+  std::vector<uint8_t> text_buf_;    // reading: a window of the .JDT file, made when first read
   std::vector<uint8_t> write_text_;  // writing: the whole text of the new message
   std::vector<JamIndexRecord> index_buf_;
 };

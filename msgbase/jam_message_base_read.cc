@@ -188,6 +188,7 @@ char JamMessageBase::ReadChar() {
   if (text_pos_ < text_buf_start_ || text_pos_ >= text_buf_start_ + text_buf_count_) {
     text_buf_start_ = std::max<int64_t>(0, text_pos_ - kTextLead);
     text_buf_count_ = 0;
+    text_buf_.resize(kTextBufferSize);  // made at the first text read
     if (!jdt_.Seek(static_cast<uint32_t>(text_buf_start_)).ok() ||
         !jdt_.ReadBlock(text_buf_.data(), kTextBufferSize, &text_buf_count_).ok()) {
       text_buf_count_ = 0;
