@@ -61,6 +61,8 @@ bool SameDay(const uint8_t* rec, const LocalTime& day) {
          rec[kMonthOffset] == day.month && rec[kDayOffset] == day.day;
 }
 
+int DayKey(int year, int month, int day) { return (year * 100 + month) * 100 + day; }
+
 int DayNumber(int year, int month, int day) {
   using namespace std::chrono;
   return static_cast<int>(
@@ -115,6 +117,7 @@ void RunState::Load(Platform& platform, const std::string& home_dir, std::string
   trouble_said_ = false;
   records_.clear();
   open_greeting_day_ = open_greeting_any_ = -1;
+  index_day_ = -1;
   mark_slots_.clear();
   marks_.clear();
   intent_slots_.clear();
@@ -150,6 +153,7 @@ void RunState::Load(Platform& platform, const std::string& home_dir, std::string
   if (!reader.status().ok()) {  // what could not be read is not remembered
     records_.clear();
     open_greeting_day_ = open_greeting_any_ = -1;
+    index_day_ = -1;
     mark_slots_.clear();
     marks_.clear();
     intent_slots_.clear();
@@ -226,14 +230,54 @@ bool RunState::SetIntent(unsigned node, const EventIntent& intent) {
   return true;
 }
 
-std::optional<int32_t> RunState::Greeting(const LocalTime& day, const std::string& name) const {
-  const uint32_t crc = NameCrc(name);
-  for (const Record& rec : records_) {
-    if (SameDay(rec.data(), day) && DecodeFixed32(rec.data() + kNameCrcOffset) == crc) {
-      return static_cast<int32_t>(DecodeFixed32(rec.data() + kGreetingHighOffset));
+// A day's greetings are asked for by name for every user with a birthday and every
+// upgrade, so they are found through an index of the day's records (the first record of
+// each name, as a search in file order finds it), made when a day is first asked about
+// and kept in step by Put.
+std::optional<uint32_t> RunState::GreetingSlot(const LocalTime& day, uint32_t crc) const {
+  const int key = DayKey(day.year, day.month, day.day);
+  if (index_day_ != key) {
+    day_greetings_.clear();
+    for (uint32_t k = 0; k < records_.size(); ++k) {
+      if (SameDay(records_[k].data(), day)) {
+        day_greetings_.emplace(DecodeFixed32(records_[k].data() + kNameCrcOffset), k);
+      }
+    }
+    index_day_ = key;
+    used_below_ = 0;
+  }
+  auto it = day_greetings_.find(crc);
+  if (it == day_greetings_.end()) return std::nullopt;
+  return it->second;
+}
+
+// Keeps the day's index in step with a record about to be put in the slot.
+void RunState::Index(uint32_t slot, const Record& rec) {
+  if (index_day_ < 0) return;
+  auto greeting_key = [this](const Record& r) {
+    return r[kKindOffset] == kGreetingKind && DayKey(DecodeFixed16(r.data() + kYearOffset),
+                                                     r[kMonthOffset], r[kDayOffset]) == index_day_;
+  };
+  const uint32_t crc = DecodeFixed32(rec.data() + kNameCrcOffset);
+  const bool indexed = greeting_key(rec);
+  if (slot < records_.size() && greeting_key(records_[slot])) {
+    const uint32_t old_crc = DecodeFixed32(records_[slot].data() + kNameCrcOffset);
+    auto it = day_greetings_.find(old_crc);
+    if (it != day_greetings_.end() && it->second == slot && (!indexed || crc != old_crc)) {
+      index_day_ = -1;  // a greeting of the day overwritten by another: made again when asked
+      return;
     }
   }
-  return std::nullopt;
+  if (indexed) {
+    auto [it, added] = day_greetings_.emplace(crc, slot);
+    if (!added && slot < it->second) it->second = slot;
+  }
+}
+
+std::optional<int32_t> RunState::Greeting(const LocalTime& day, const std::string& name) const {
+  const std::optional<uint32_t> slot = GreetingSlot(day, NameCrc(name));
+  if (!slot) return std::nullopt;
+  return static_cast<int32_t>(DecodeFixed32(records_[*slot].data() + kGreetingHighOffset));
 }
 
 // Asked for every user of the scan: the answer is kept until a record changes.
@@ -248,7 +292,7 @@ bool RunState::AnyOpenGreeting() const {
 }
 
 bool RunState::AnyOpenGreeting(const LocalTime& day) const {
-  const int key = (day.year * 100 + day.month) * 100 + day.day;
+  const int key = DayKey(day.year, day.month, day.day);
   if (open_greeting_day_ == key) return open_greeting_;
   open_greeting_ = false;
   for (const Record& rec : records_) {
@@ -267,13 +311,8 @@ uint32_t RecipientCrc(const std::string& name) {
 }
 
 uint16_t RunState::GreetingLevel(const LocalTime& day, const std::string& name) const {
-  const uint32_t crc = NameCrc(name);
-  for (const Record& rec : records_) {
-    if (SameDay(rec.data(), day) && DecodeFixed32(rec.data() + kNameCrcOffset) == crc) {
-      return DecodeFixed16(rec.data() + kGreetingLevelOffset);
-    }
-  }
-  return 0;
+  const std::optional<uint32_t> slot = GreetingSlot(day, NameCrc(name));
+  return slot ? DecodeFixed16(records_[*slot].data() + kGreetingLevelOffset) : 0;
 }
 
 bool RunState::Greet(const LocalTime& day, const std::string& name, int32_t high,
@@ -281,24 +320,25 @@ bool RunState::Greet(const LocalTime& day, const std::string& name, int32_t high
   if (!recordable()) return false;
   const uint32_t crc = NameCrc(name);
   // The user's greeting of the day is changed in its place; otherwise a free record, or
-  // a greeting of a day long past, is taken before the file grows.
+  // a greeting of a day long past, is taken before the file grows. A record in use for
+  // the day stays in use, so the search for a free one goes on where the last one ended.
   uint32_t slot = static_cast<uint32_t>(records_.size());
-  uint32_t free_slot = slot;
-  for (uint32_t k = 0; k < records_.size(); ++k) {
-    const uint8_t* r = records_[k].data();
-    if (SameDay(r, day) && DecodeFixed32(r + kNameCrcOffset) == crc) {
-      if (static_cast<int32_t>(DecodeFixed32(r + kGreetingHighOffset)) == high &&
-          DecodeFixed16(r + kGreetingLevelOffset) == level) {
-        return true;
-      }
-      slot = k;
-      break;
+  if (const std::optional<uint32_t> found = GreetingSlot(day, crc)) {
+    const uint8_t* r = records_[*found].data();
+    if (static_cast<int32_t>(DecodeFixed32(r + kGreetingHighOffset)) == high &&
+        DecodeFixed16(r + kGreetingLevelOffset) == level) {
+      return true;
     }
-    const bool reusable =
-        r[kKindOffset] == 0 || (r[kKindOffset] == kGreetingKind && Outdated(r, day));
-    if (reusable && free_slot == records_.size()) free_slot = k;
+    slot = *found;
+  } else {
+    for (; used_below_ < records_.size(); ++used_below_) {
+      const uint8_t* r = records_[used_below_].data();
+      if (r[kKindOffset] == 0 || (r[kKindOffset] == kGreetingKind && Outdated(r, day))) {
+        slot = used_below_;
+        break;
+      }
+    }
   }
-  if (slot == records_.size()) slot = free_slot;
   Record rec{};
   rec[kKindOffset] = kGreetingKind;
   EncodeFixed16(rec.data() + kYearOffset, static_cast<uint16_t>(day.year));
@@ -361,6 +401,7 @@ bool RunState::Put(uint32_t slot, Record& rec) {
     return false;
   }
   open_greeting_day_ = open_greeting_any_ = -1;
+  Index(slot, rec);
   if (slot == records_.size()) {
     records_.push_back(rec);
   } else {

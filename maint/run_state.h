@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "common/record_file.h"
@@ -132,6 +133,8 @@ class RunState {
   using Record = std::array<uint8_t, kRecordSize>;
   // Seals the record and writes it; false (and nothing recordable any more) on failure.
   bool Put(uint32_t slot, Record& rec);
+  std::optional<uint32_t> GreetingSlot(const LocalTime& day, uint32_t crc) const;
+  void Index(uint32_t slot, const Record& rec);
   uint32_t SlotOf(std::map<unsigned, uint32_t>& slots, unsigned node);
   void Refuse(const Status& s);
 
@@ -145,7 +148,12 @@ class RunState {
   std::vector<Record> records_;         // as in the file; invalid ones zero
   mutable int open_greeting_day_ = -1;  // the day AnyOpenGreeting last answered for
   mutable bool open_greeting_ = false;
-  mutable int open_greeting_any_ = -1;       // AnyOpenGreeting() for any day: 1, 0, -1 unknown
+  mutable int open_greeting_any_ = -1;  // AnyOpenGreeting() for any day: 1, 0, -1 unknown
+  // The greetings of index_day_ by name check value (the first record of each), and the
+  // records before used_below_, all in use that day.
+  mutable int index_day_ = -1;
+  mutable std::unordered_map<uint32_t, uint32_t> day_greetings_;
+  mutable uint32_t used_below_ = 0;
   std::map<unsigned, uint32_t> mark_slots_;  // node -> record
   std::map<unsigned, LogMark> marks_;
   std::map<unsigned, uint32_t> intent_slots_;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "tools/fixture/drive_fixture.h"
 #include "tools/fixture/test_platform.h"
@@ -156,6 +157,40 @@ TEST_F(RunStateTest, GreetingsAreKeptAWeekSoAClockSetBackNeverGreetsAgain) {
   Load(state);
   EXPECT_EQ(state.Greeting(DaysAfter(kDay, 8), "ED"), kGreetingDone);
   EXPECT_EQ(state.Greeting(DaysAfter(kDay, 7), "Di"), 0);
+}
+
+// Many greetings of two days asked for in turn with marks between them: each is found
+// with its own mark, after a reload too, and a week on their records are taken again
+// before the file grows.
+TEST_F(RunStateTest, ManyGreetingsOfSeveralDaysAreEachFoundAndTheirPlacesReused) {
+  RunState state;
+  Load(state);
+  auto name = [](int k) { return "User " + std::to_string(k); };
+  for (int k = 0; k < 300; ++k) {
+    ASSERT_TRUE(state.Greet(k % 2 ? kNextDay : kDay, name(k), k + 1));
+    if (k % 50 == 0) state.SetMark(1 + k / 50, MarkOf(k));
+  }
+  const size_t records = File().size() / RunState::kRecordSize;
+  EXPECT_EQ(records, 306u);
+  auto check = [&] {
+    for (int k = 0; k < 300; ++k) {
+      EXPECT_EQ(state.Greeting(k % 2 ? kNextDay : kDay, name(k)), k + 1) << k;
+      EXPECT_FALSE(state.Greeted(k % 2 ? kDay : kNextDay, name(k))) << k;
+    }
+  };
+  check();
+  ASSERT_TRUE(state.Greet(kDay, name(4), kGreetingDone));
+  EXPECT_EQ(state.Greeting(kDay, name(4)), kGreetingDone);
+  ASSERT_TRUE(state.Greet(kDay, name(4), 5));
+  state.Close();
+  Load(state);
+  check();
+  const LocalTime later = DaysAfter(kDay, 9);
+  for (int k = 0; k < 300; ++k) ASSERT_TRUE(state.Greet(later, name(1000 + k), k));
+  EXPECT_EQ(File().size(), records * RunState::kRecordSize);
+  for (int k = 0; k < 300; ++k) EXPECT_EQ(state.Greeting(later, name(1000 + k)), k) << k;
+  EXPECT_FALSE(state.Greeted(kDay, name(0)));
+  for (unsigned node = 1; node <= 6; ++node) EXPECT_NE(state.Mark(node), nullptr);
 }
 
 // Whether a greeting's message may not be stored yet, of a day or of any day, follows
