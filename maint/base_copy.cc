@@ -45,9 +45,9 @@ struct Hold {
 // A lock as the base's writers take it, with their patience; a base file this user may
 // only read is locked for reading, which keeps writers out as well.
 Status TakeLock(DosFile& file, const Hold& hold) {
-  Status s = file.AssignFile(hold.lock_file);
+  file.AssignFile(hold.lock_file);
   file.SetOpenMode(OpenMode::kReadWrite);
-  if (s.ok()) s = file.OpenShared(1);
+  Status s = file.OpenShared(1);
   if (s.Is(dos::kAccessDenied)) {
     file.SetOpenMode(OpenMode::kReadOnly);
     s = file.OpenShared(1);

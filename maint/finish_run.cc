@@ -17,7 +17,7 @@ namespace {
 // not stored whole, and the log is then to be kept.
 bool PostReport(Run& run, const std::string& log_path) {
   std::string shown = log_path;
-  (void)run.platform.FullPath(log_path, &shown);
+  (void)run.platform.FullPath(log_path, &shown);  // else named as configured
   std::vector<std::string> lines;
   const Status read = ReadTextLines(run.platform, log_path, &lines);
   if (!read.ok()) {

@@ -194,7 +194,7 @@ void CheckRemoteAccess(Platform& platform, Findings& out, const ConfigRecord& c,
     return;
   }
   uint32_t size = 0;
-  (void)FileSize(platform, users, &size);
+  (void)FileSize(platform, users, &size);  // it opened just above; 0 records otherwise
   *languages = UserLanguages(platform, users);
   std::string line = users + ": " + std::to_string(size / UserRecord::kSize) + " records";
   if (size % UserRecord::kSize != 0) {

@@ -89,7 +89,7 @@ void LogProgress::SetHandled(uint32_t line_start, uint8_t kind, bool stored) {
     if (begun != nullptr && begun->high != kNotStored) {
       EventIntent failed = *begun;
       failed.high = kNotStored;
-      (void)state_->SetIntent(node_, failed);
+      (void)state_->SetIntent(node_, failed);  // a failure makes the state unrecordable
     }
     stopped_ = keeping();  // without a state the next run reads the whole log again anyway
     return;

@@ -384,7 +384,7 @@ void RunState::ResolveStored(const std::function<void(int32_t lowest)>& lowest,
     const int32_t high = static_cast<int32_t>(DecodeFixed32(rec.data() + kGreetingHighOffset));
     if (!stored(DecodeFixed32(rec.data() + kGreetingRecipientOffset), high)) continue;
     EncodeFixed32(rec.data() + kGreetingHighOffset, static_cast<uint32_t>(kGreetingDone));
-    if (recordable()) (void)Put(k, rec);
+    if (recordable()) (void)Put(k, rec);  // a failure makes the state unrecordable
   }
 }
 

@@ -11,22 +11,11 @@ namespace {
 constexpr uint16_t kFileNotOpen = 103;
 constexpr uint32_t kZeroBlock = 8000;
 
-uint16_t g_last_file_error = 0;
-
-Status Record(Status st) {
-  g_last_file_error = st.code();
-  return st;
-}
-
 }  // namespace
 
-uint16_t LastFileError() { return g_last_file_error; }
-void SetLastFileError(uint16_t code) { g_last_file_error = code; }
-
-Status DosFile::AssignFile(const std::string& name) {
+void DosFile::AssignFile(const std::string& name) {
   (void)Close();
   name_ = name;
-  return Record(Status::Ok());
 }
 
 Status DosFile::OpenShared(uint32_t record_size) {
@@ -38,7 +27,7 @@ Status DosFile::OpenShared(uint32_t record_size) {
   }
   if (!st.ok()) file_.reset();
   record_size_ = record_size == 0 ? 1 : record_size;
-  return Record(std::move(st).In("open"));
+  return std::move(st).In("open");
 }
 
 Status DosFile::CreateFile(uint32_t record_size) {
@@ -46,7 +35,7 @@ Status DosFile::CreateFile(uint32_t record_size) {
   Status st = platform_->Create(name_, &file_);
   if (!st.ok()) file_.reset();
   record_size_ = record_size == 0 ? 1 : record_size;
-  return Record(std::move(st).In("create"));
+  return std::move(st).In("create");
 }
 
 Status DosFile::CreateNewFile(uint32_t record_size) {
@@ -59,7 +48,7 @@ Status DosFile::CreateNewFile(uint32_t record_size) {
 
 Status DosFile::ReadBlock(void* buffer, uint32_t count, uint32_t* records_read) {
   if (records_read) *records_read = 0;
-  if (!file_) return Record(Status::Error(kFileNotOpen, name_, "read"));
+  if (!file_) return Status::Error(kFileNotOpen, name_, "read");
   const uint32_t start = file_->Tell();
   uint32_t got = 0;
   Status st;
@@ -67,29 +56,29 @@ Status DosFile::ReadBlock(void* buffer, uint32_t count, uint32_t* records_read) 
     st = file_->Read(buffer, count * record_size_, &got);
     if (!st.Is(dos::kAccessDenied)) break;
   }
-  if (!st.ok()) return Record(std::move(st).In("read"));
+  if (!st.ok()) return std::move(st).In("read");
   const uint32_t whole = got / record_size_;
   if (got % record_size_ != 0) {
     // A partial record at the end of the file does not count; leave the position
-    // after the last whole record.
+    // after the last whole record. A seek within what was just read does not fail.
     (void)file_->Seek(start + whole * record_size_);
   }
   if (records_read) {
     *records_read = whole;
   } else if (whole < count) {
-    return Record(Status::Error(dos::kReadPastEnd, name_, "read"));
+    return Status::Error(dos::kReadPastEnd, name_, "read");
   }
-  return Record(Status::Ok());
+  return Status::Ok();
 }
 
 Status DosFile::WriteBlock(const void* buffer, uint32_t count) {
-  if (!file_) return Record(Status::Error(kFileNotOpen, name_, "write"));
+  if (!file_) return Status::Error(kFileNotOpen, name_, "write");
   Status st;
   for (int attempt = 0; attempt < kRetryCount; ++attempt) {
     st = file_->Write(buffer, count * record_size_);
     if (!st.Is(dos::kAccessDenied)) break;
   }
-  return Record(std::move(st).In("write"));
+  return std::move(st).In("write");
 }
 
 Status DosFile::Seek(uint32_t record) {
@@ -183,7 +172,7 @@ Status ReadRecordAt(Platform& platform, const std::string& name, void* buffer, u
                     uint32_t position) {
   if (!FileExists(platform, name)) return Status::Error(kNoSuchFile, name, "open");
   DosFile file(platform);
-  (void)file.AssignFile(name);
+  file.AssignFile(name);
   file.SetOpenMode(OpenMode::kReadOnly);
   Status st = file.OpenShared(1);
   if (!st.ok()) return st;
@@ -200,7 +189,7 @@ namespace {
 
 // Opens a named file for update, creating it when missing.
 Status OpenForUpdate(Platform& platform, DosFile* file, const std::string& name) {
-  (void)file->AssignFile(name);
+  file->AssignFile(name);
   file->SetOpenMode(OpenMode::kReadWrite);
   if (FileExists(platform, name)) return file->OpenShared(1);
   return file->CreateFile(1);
@@ -256,7 +245,7 @@ Status DeleteFileByName(Platform& platform, const std::string& name) {
 Status ReadWholeFile(Platform& platform, const std::string& path, std::string* bytes) {
   bytes->clear();
   DosFile file(platform);
-  (void)file.AssignFile(path);
+  file.AssignFile(path);
   file.SetOpenMode(OpenMode::kReadOnly);
   Status st = file.OpenShared(1);
   uint32_t size = 0;

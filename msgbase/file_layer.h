@@ -23,11 +23,6 @@ inline constexpr uint32_t kLockRetryDelay = 100;
 // ReadRecordAt of a file that does not exist.
 inline constexpr uint16_t kNoSuchFile = 8888;
 
-// The code of the most recent AssignFile, OpenShared, ReadBlock or WriteBlock (0 or
-// the DOS or run-time code), kept beside the Statuses those operations return.
-uint16_t LastFileError();
-void SetLastFileError(uint16_t code);
-
 // A DOS "untyped file": a bound name, a record size, the open mode used by the next
 // open, and the handle while open. Positions and sizes are counted in records.
 class DosFile {
@@ -37,25 +32,24 @@ class DosFile {
   DosFile& operator=(const DosFile&) = delete;
   ~DosFile() { (void)Close(); }
 
-  // Binds the name (closing a file still open). Sets LastFileError (always 0).
-  Status AssignFile(const std::string& name);
+  // Binds the name (closing a file still open).
+  void AssignFile(const std::string& name);
   // The access and sharing mode of the next open only.
   void SetOpenMode(OpenMode mode) { mode_ = mode; }
   // Opens the existing file in the current open mode, retrying while the status is 5
-  // (up to kRetryCount attempts, no pauses). Sets LastFileError; on failure the file is
-  // not open.
+  // (up to kRetryCount attempts, no pauses); on failure the file is not open.
   Status OpenShared(uint32_t record_size);
-  // Creates (empties) the file and opens it read/write. Sets LastFileError.
+  // Creates (empties) the file and opens it read/write.
   Status CreateFile(uint32_t record_size);
   // Creates the file only when it does not exist (80 otherwise; nothing is emptied) and
   // opens it read/write.
   Status CreateNewFile(uint32_t record_size);
   // Reads up to `count` records, retrying on 5. Only whole records count: *records_read
   // receives their number and the position moves past them only. Without records_read
-  // a short read is run-time error 100. Sets LastFileError.
+  // a short read is run-time error 100.
   Status ReadBlock(void* buffer, uint32_t count, uint32_t* records_read = nullptr);
-  // Writes `count` records, retrying on 5. Sets LastFileError; what was written before
-  // a failure stays written.
+  // Writes `count` records, retrying on 5; what was written before a failure stays
+  // written.
   Status WriteBlock(const void* buffer, uint32_t count);
   // Moves to a record number; a position beyond the end is allowed, as on DOS.
   Status Seek(uint32_t record);

@@ -17,7 +17,7 @@ namespace {
 Status ReadWhole(Platform& platform, const std::string& path, std::string* bytes) {
   bytes->clear();
   DosFile file(platform);
-  (void)file.AssignFile(path);
+  file.AssignFile(path);
   file.SetOpenMode(OpenMode::kReadOnly);
   Status st = file.OpenShared(1);
   if (!st.ok()) return st;

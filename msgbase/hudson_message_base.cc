@@ -56,11 +56,11 @@ void HudsonMessageBase::SetPath(const std::string& path) {
   given_dir_ = dir;
   base_dir_ = dir_too_long_ ? std::string() : dir;
   path_set_ = true;
-  (void)idx_.AssignFile(FilePath(kIdxName));
-  (void)to_idx_.AssignFile(FilePath(kToIdxName));
-  (void)hdr_.AssignFile(FilePath(kHdrName));
-  (void)txt_.AssignFile(FilePath(kTxtName));
-  (void)info_file_.AssignFile(FilePath(kInfoName));
+  idx_.AssignFile(FilePath(kIdxName));
+  to_idx_.AssignFile(FilePath(kToIdxName));
+  hdr_.AssignFile(FilePath(kHdrName));
+  txt_.AssignFile(FilePath(kTxtName));
+  info_file_.AssignFile(FilePath(kInfoName));
 }
 
 namespace {
@@ -127,7 +127,7 @@ HudsonMessageBase::FileState HudsonMessageBase::CheckFiles() {
 // store takes that back first.
 HudsonMessageBase::FileState HudsonMessageBase::CheckFilesUnderLock() {
   DosFile info(*platform_);
-  (void)info.AssignFile(FilePath(kInfoName));
+  info.AssignFile(FilePath(kInfoName));
   info.SetOpenMode(OpenMode::kReadWrite);
   if (!info.OpenShared(kInfoSize).ok()) return FileState::kInconsistent;
   if (Status st = LockBase(info); !st.ok()) {
@@ -142,7 +142,7 @@ HudsonMessageBase::FileState HudsonMessageBase::CheckFilesUnderLock() {
       check = FileState::kComplete;
     }
   }
-  (void)info.UnlockRegion(kLockOffset, kLockLength);
+  (void)info.UnlockRegion(kLockOffset, kLockLength);  // the close releases it at the latest
   return check;
 }
 
@@ -317,7 +317,7 @@ Status HudsonMessageBase::LockBase(DosFile& info) {
   Status st = info.LockRegion(kLockOffset, kLockLength, 1);
   if (!st.Is(dos::kLockViolation) || lock_attempts_ <= 1) return st;
   DosFile request(*platform_);
-  (void)request.AssignFile(FilePath(kUnlockRequest));
+  request.AssignFile(FilePath(kUnlockRequest));
   const bool asked = request.CreateNewFile(1).ok();
   if (asked) {
     (void)request.WriteBlock(kUnlockMark, sizeof kUnlockMark - 1);  // a mark only
@@ -595,6 +595,7 @@ Status HudsonMessageBase::StoreLocked(const BaseEnds& ends) {
       status = AppendExportList("NETMAIL.BBS", static_cast<uint16_t>(h));
   }
   if (!status.ok()) {
+    // Best effort: what stays behind is an incomplete last message the next store takes back.
     (void)hdr_.TruncateAt(h);
     (void)to_idx_.TruncateAt(to_count);
     (void)idx_.TruncateAt(idx_count);
@@ -608,7 +609,7 @@ Status HudsonMessageBase::StoreLocked(const BaseEnds& ends) {
 Status HudsonMessageBase::AppendExportList(const std::string& list_name, uint16_t record) {
   DosFile list(*platform_);
   const std::string path = base_dir_ + list_name;
-  (void)list.AssignFile(path);
+  list.AssignFile(path);
   list.SetOpenMode(OpenMode::kReadWrite);
   Status status = FileExists(*platform_, path) ? list.OpenShared(2) : list.CreateFile(2);
   if (status.ok()) status = list.SeekEnd();

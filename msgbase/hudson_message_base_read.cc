@@ -151,7 +151,7 @@ bool HudsonMessageBase::IndexAt(uint32_t record, uint16_t* msg_num, uint8_t* boa
 }
 
 void HudsonMessageBase::SeekFirst(int32_t number) {
-  (void)LoadIndexChunk(0);
+  (void)LoadIndexChunk(0);  // a preload: SeekNext reads again what this could not
   cur_msg_num_ = static_cast<uint16_t>(std::clamp<int32_t>(number - 1, 0, 0xFFFE));
   next_scan_ = 0;
   SeekNext();
@@ -302,13 +302,14 @@ void HudsonMessageBase::SetLastRead(int32_t user, int32_t number) {
   std::array<uint8_t, kLastReadSize> record{};
   if (!ReadRecordAt(*platform_, path, record.data(), kLastReadSize, at).ok()) return;
   EncodeFixed16(record.data() + 2 * (board_num_ - 1), static_cast<uint16_t>(number));
+  // A reader's pointer only: not kept, the messages are shown again next time.
   (void)WriteRecordAt(*platform_, path, record.data(), kLastReadSize, at);
 }
 
 void HudsonMessageBase::ScanHighest(std::array<uint16_t, kMaxBoards>* highest) {
   highest->fill(0);
   DosFile file(*platform_);
-  (void)file.AssignFile(FilePath("MSGIDX.BBS"));
+  file.AssignFile(FilePath("MSGIDX.BBS"));
   file.SetOpenMode(OpenMode::kReadOnly);
   if (!file.OpenShared(kIdxSize).ok()) return;
   std::array<uint8_t, kIndexChunk * kIdxSize> chunk{};

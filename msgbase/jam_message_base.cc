@@ -34,9 +34,9 @@ void JamMessageBase::SetPath(const std::string& path) { area_path_ = path.substr
 
 Status JamMessageBase::Open() {
   lock_count_ = 0;
-  (void)jhr_.AssignFile(FileName(".JHR"));
-  (void)jdt_.AssignFile(FileName(".JDT"));
-  (void)jdx_.AssignFile(FileName(".JDX"));
+  jhr_.AssignFile(FileName(".JHR"));
+  jdt_.AssignFile(FileName(".JDT"));
+  jdx_.AssignFile(FileName(".JDX"));
   for (DosFile* f : {&jhr_, &jdt_, &jdx_}) f->SetOpenMode(OpenMode::kReadWrite);
   Status status = jhr_.OpenShared(1);
   if (status.ok()) status = jhr_.ReadBlock(base_.data(), jam_base::kSize);
@@ -225,6 +225,7 @@ Status JamMessageBase::WriteMessage() {
   Status status = StoreText(txt_offset);
   if (status.ok()) status = AppendHeaderAndIndex(hdr_end, index_records);
   if (!status.ok()) {
+    // Best effort: what stays behind is an incomplete last message the next store takes back.
     (void)jdx_.TruncateAt(index_records);
     (void)jhr_.TruncateAt(hdr_end);
     (void)jdt_.TruncateAt(txt_offset);

@@ -142,6 +142,7 @@ Status JamMessageBase::TakeSubfields(uint32_t available) {
     }
     std::string value(sub.data);
     switch (sub.lo_id) {
+      // The parts of an odd address that read are kept: the header is shown, not refused.
       case jam_sub::kOrigAddress:
         (void)TextToAddress(value, NetAddress{}, &orig_);
         break;
@@ -312,7 +313,7 @@ Status JamMessageBase::DeleteMessage() {
 
 int32_t JamMessageBase::GetLastRead(int32_t user) {
   DosFile jlr(*platform_);
-  (void)jlr.AssignFile(FileName(".JLR"));
+  jlr.AssignFile(FileName(".JLR"));
   jlr.SetOpenMode(OpenMode::kReadOnly);
   if (!jlr.OpenShared(jam_lr::kSize).ok()) return 0;
   std::vector<JamLastReadRecord> batch(kLastReadBatch);
@@ -332,7 +333,7 @@ int32_t JamMessageBase::GetLastRead(int32_t user) {
 
 void JamMessageBase::SetLastRead(int32_t user, int32_t number) {
   DosFile jlr(*platform_);
-  (void)jlr.AssignFile(FileName(".JLR"));
+  jlr.AssignFile(FileName(".JLR"));
   jlr.SetOpenMode(OpenMode::kReadWrite);
   Status status = jlr.OpenShared(jam_lr::kSize);
   if (status.Is(dos::kFileNotFound)) status = jlr.CreateFile(jam_lr::kSize);

@@ -64,7 +64,7 @@ Status StoreFilesOpen::Cut(const std::string& name, uint32_t size) {
   auto it = open_.find(name);
   if (it != open_.end()) return it->second->TruncateAt(size / it->second->RecordSize());
   DosFile file(*platform_);
-  (void)file.AssignFile(prefix_ + name);
+  file.AssignFile(prefix_ + name);
   file.SetOpenMode(OpenMode::kReadWrite);
   Status st = file.OpenShared(1);
   uint32_t now = 0;

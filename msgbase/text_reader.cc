@@ -12,7 +12,7 @@ constexpr uint8_t kCtrlZ = 26;
 
 Status TextReader::OpenText(const std::string& name) {
   status_ = Status::Ok();
-  (void)file_.AssignFile(name);
+  file_.AssignFile(name);
   file_.SetOpenMode(OpenMode::kReadOnly);
   Status st = file_.OpenShared(1);
   if (!st.ok()) {

@@ -16,10 +16,8 @@ TEST(FileLayerTest, OpenRetriesAccessDeniedWithoutPauses) {
     g.platform->ClearRecords();
     g.platform->open_denials = denials;
     DosFile f(*g.platform);
-    ASSERT_TRUE(f.AssignFile("C:\\F.DAT").ok());
-    bool ok = f.OpenShared(1).ok();
-    EXPECT_EQ(ok, denials < kRetryCount) << denials;
-    EXPECT_EQ(LastFileError(), ok ? 0 : dos::kAccessDenied);
+    f.AssignFile("C:\\F.DAT");
+    EXPECT_EQ(f.OpenShared(1).code(), denials < kRetryCount ? 0 : dos::kAccessDenied) << denials;
     EXPECT_EQ(g.platform->opens, std::min(denials + 1, kRetryCount));
     EXPECT_TRUE(g.platform->delays.empty());
   }
@@ -28,9 +26,8 @@ TEST(FileLayerTest, OpenRetriesAccessDeniedWithoutPauses) {
 TEST(FileLayerTest, OtherOpenErrorsAreNotRetried) {
   Ground g;
   DosFile f(*g.platform);
-  (void)f.AssignFile("C:\\MISSING.DAT");
-  EXPECT_FALSE(f.OpenShared(1).ok());
-  EXPECT_EQ(LastFileError(), dos::kFileNotFound);
+  f.AssignFile("C:\\MISSING.DAT");
+  EXPECT_EQ(f.OpenShared(1).code(), dos::kFileNotFound);
   EXPECT_EQ(g.platform->opens, 1);
 }
 
@@ -52,7 +49,7 @@ TEST(FileLayerTest, LockRetriesLockViolationWithDelays) {
   g.Put("F.DAT", "x");
   for (const Case& c : cases) {
     DosFile f(*g.platform);
-    (void)f.AssignFile("C:\\F.DAT");
+    f.AssignFile("C:\\F.DAT");
     ASSERT_TRUE(f.OpenShared(1).ok());
     g.platform->ClearRecords();
     g.platform->lock_refusals = c.refusals;
@@ -69,7 +66,7 @@ TEST(FileLayerTest, ReadBlockCountsWholeRecordsOnly) {
   Ground g;
   g.Put("R.DAT", std::string(10, 'a'));  // three records of 3 and one stray byte
   DosFile f(*g.platform);
-  (void)f.AssignFile("C:\\R.DAT");
+  f.AssignFile("C:\\R.DAT");
   ASSERT_TRUE(f.OpenShared(3).ok());
   uint8_t buf[30];
   uint32_t got = 99;
@@ -77,8 +74,8 @@ TEST(FileLayerTest, ReadBlockCountsWholeRecordsOnly) {
   EXPECT_EQ(got, 3u);
   EXPECT_EQ(f.FilePos(), 3u);
   ASSERT_EQ(f.Seek(1).code(), 0);
-  EXPECT_FALSE(f.ReadBlock(buf, 3).ok());  // without a count a short read is an error
-  EXPECT_EQ(LastFileError(), dos::kReadPastEnd);
+  // without a count a short read is an error
+  EXPECT_EQ(f.ReadBlock(buf, 3).code(), dos::kReadPastEnd);
 }
 
 // A failure names the file and what was being done to it, so that a caller can say
@@ -88,7 +85,7 @@ TEST(FileLayerTest, FailuresNameTheFileAndTheOperation) {
   g.Put("R.DAT", "abc");
   uint8_t buf[8] = {};
   DosFile closed(*g.platform);
-  (void)closed.AssignFile("C:\\R.DAT");
+  closed.AssignFile("C:\\R.DAT");
   const struct {
     const char* what;
     Status status;
