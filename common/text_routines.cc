@@ -83,6 +83,8 @@ std::string WordToText(uint16_t value) { return std::to_string(value); }
 
 std::string LongToText(int32_t value) { return std::to_string(value); }
 
+std::string NumberText(uint64_t value) { return std::to_string(value); }
+
 std::string TodayText(const LocalTime& now) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", now.month, now.day, now.year);

@@ -39,6 +39,8 @@ bool TextToLong(std::string_view text, int64_t* value);
 
 std::string WordToText(uint16_t value);  // "65535"
 std::string LongToText(int32_t value);   // "-1"
+// A count, size, offset or record number as decimal digits, for messages.
+std::string NumberText(uint64_t value);  // "4294967296"
 
 // "MM-DD-YYYY" and "HH:MM:SS" (24-hour clock) of a clock reading.
 std::string TodayText(const LocalTime& now);

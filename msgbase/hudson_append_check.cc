@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "common/text_routines.h"
 #include "msgbase/file_layer.h"
 #include "platform/coding.h"
 
@@ -20,8 +21,6 @@ HudsonAppendFinding Damaged(std::string what) {
   return f;
 }
 
-std::string N(uint32_t n) { return std::to_string(n); }
-
 bool IndexMatches(const uint8_t index[kIdxSize], const MsgHeader& h) {
   const uint16_t number = DecodeFixed16(index);
   const bool deleted = (h.MsgAttr() & kAttrDeleted) != 0;
@@ -29,12 +28,13 @@ bool IndexMatches(const uint8_t index[kIdxSize], const MsgHeader& h) {
 }
 
 std::string Where(uint32_t record, const MsgHeader& h) {
-  return "MSGHDR.BBS record " + N(record) + " (message " + N(h.MsgNum()) + ")";
+  return "MSGHDR.BBS record " + NumberText(record) + " (message " + NumberText(h.MsgNum()) + ")";
 }
 
 std::string TextBeyond(uint32_t record, const MsgHeader& h, uint32_t text_records) {
-  return Where(record, h) + ": text records " + N(h.StartBlock()) + "+" + N(h.NumBlocks()) +
-         " lie beyond the end of MSGTXT.BBS (" + N(text_records) + " records)";
+  return Where(record, h) + ": text records " + NumberText(h.StartBlock()) + "+" +
+         NumberText(h.NumBlocks()) + " lie beyond the end of MSGTXT.BBS (" +
+         NumberText(text_records) + " records)";
 }
 
 // The steps below share what they found so far; each either adds to it or names the
@@ -55,7 +55,7 @@ struct Inspection {
     return false;
   }
   bool Header(uint32_t n, MsgHeader* h) {
-    return v.header(n, h) || Fail("MSGHDR.BBS: record " + N(n) + " cannot be read");
+    return v.header(n, h) || Fail("MSGHDR.BBS: record " + NumberText(n) + " cannot be read");
   }
   uint32_t TextRecords() const { return v.txt_bytes / kTextRecordSize; }
 };
@@ -79,8 +79,8 @@ bool CountRecords(Inspection& s) {
     const uint32_t whole = f.bytes / f.record;
     const bool partial = f.bytes % f.record != 0;
     if (whole > s.m + 1 || (whole == s.m + 1 && partial)) {
-      return s.Fail(std::string(f.name) + ": " + N(whole) + " records for " + N(s.m) +
-                    " complete messages, more than one store left unfinished");
+      return s.Fail(std::string(f.name) + ": " + NumberText(whole) + " records for " +
+                    NumberText(s.m) + " complete messages, more than one store left unfinished");
     }
     if (whole != s.m || partial) s.uneven = true;
   }
@@ -89,8 +89,8 @@ bool CountRecords(Inspection& s) {
   // Headers emptied (a packer that died) while the counters still count messages: the
   // texts and counters are all that is left of them.
   if (v.hdr_bytes / kHeaderSize == 0 && v.info.TotalMsgs() > 0) {
-    return s.Fail("MSGHDR.BBS: no header, but MSGINFO.BBS counts " + N(v.info.TotalMsgs()) +
-                  " messages");
+    return s.Fail("MSGHDR.BBS: no header, but MSGINFO.BBS counts " +
+                  NumberText(v.info.TotalMsgs()) + " messages");
   }
   return true;
 }
@@ -105,16 +105,18 @@ bool UnfinishedRecord(Inspection& s) {
   if (v.hdr_bytes / kHeaderSize > s.m) {
     if (!s.Header(s.m, &h)) return false;
     if (h.MsgNum() != high + 1) {
-      return s.Fail("MSGHDR.BBS: record " + N(s.m) + " (message " + N(h.MsgNum()) +
-                    ") has not the next number, " + N(high + 1));
+      return s.Fail("MSGHDR.BBS: record " + NumberText(s.m) + " (message " +
+                    NumberText(h.MsgNum()) + ") has not the next number, " + NumberText(high + 1));
     }
     s.handed_out = h.MsgNum();
   }
   if (v.idx_bytes / kIdxSize > s.m) {
-    if (!v.index(s.m, index)) return s.Fail("MSGIDX.BBS: record " + N(s.m) + " cannot be read");
+    if (!v.index(s.m, index))
+      return s.Fail("MSGIDX.BBS: record " + NumberText(s.m) + " cannot be read");
     if (DecodeFixed16(index) != high + 1) {
-      return s.Fail("MSGIDX.BBS: record " + N(s.m) + " (message " + N(DecodeFixed16(index)) +
-                    ") has not the next number, " + N(high + 1));
+      return s.Fail("MSGIDX.BBS: record " + NumberText(s.m) + " (message " +
+                    NumberText(DecodeFixed16(index)) + ") has not the next number, " +
+                    NumberText(high + 1));
     }
     s.handed_out = static_cast<uint16_t>(high + 1);
   }
@@ -130,8 +132,8 @@ bool UncountedLast(Inspection& s) {
   if (!s.Header(s.m - 1, &h)) return false;
   if (h.MsgNum() <= high || h.MsgNum() == kDeletedMsgNum) return true;
   if (h.MsgNum() != high + 1) {
-    return s.Fail("MSGINFO.BBS: HighMsg " + N(high) + " is below message " + N(h.MsgNum()) +
-                  " of MSGHDR.BBS record " + N(s.m - 1));
+    return s.Fail("MSGINFO.BBS: HighMsg " + NumberText(high) + " is below message " +
+                  NumberText(h.MsgNum()) + " of MSGHDR.BBS record " + NumberText(s.m - 1));
   }
   s.complete = s.m - 1;
   s.handed_out = h.MsgNum();
@@ -146,13 +148,15 @@ bool CheckLastComplete(Inspection& s) {
   MsgHeader h;
   uint8_t index[kIdxSize];
   if (!s.Header(k, &h)) return false;
-  if (!s.v.index(k, index)) return s.Fail("MSGIDX.BBS: record " + N(k) + " cannot be read");
+  if (!s.v.index(k, index))
+    return s.Fail("MSGIDX.BBS: record " + NumberText(k) + " cannot be read");
   if (!IndexMatches(index, h)) {
-    return s.Fail(Where(k, h) + ": MSGIDX.BBS gives number " + N(DecodeFixed16(index)) +
-                  ", board " + N(index[2]));
+    return s.Fail(Where(k, h) + ": MSGIDX.BBS gives number " + NumberText(DecodeFixed16(index)) +
+                  ", board " + NumberText(index[2]));
   }
   if (h.MsgNum() > s.v.info.HighMsg() && (h.MsgAttr() & kAttrDeleted) == 0) {
-    return s.Fail("MSGINFO.BBS: HighMsg " + N(s.v.info.HighMsg()) + " is below " + Where(k, h));
+    return s.Fail("MSGINFO.BBS: HighMsg " + NumberText(s.v.info.HighMsg()) + " is below " +
+                  Where(k, h));
   }
   s.last_end = uint32_t{h.StartBlock()} + h.NumBlocks();
   if (s.last_end > s.TextRecords()) return s.Fail(TextBeyond(k, h, s.TextRecords()));
@@ -186,9 +190,10 @@ bool BoundedText(Inspection& s) {
     bound = std::max<uint32_t>(bound, h.NumBlocks());
   }
   if (tail <= bound) return true;
-  return s.Fail("MSGTXT.BBS: " + N(tail) + " text records from record " + N(s.keep) +
-                " lie beyond the last message's text, more than one store writes (" + N(bound) +
-                ")");
+  return s.Fail("MSGTXT.BBS: " + NumberText(tail) + " text records from record " +
+                NumberText(s.keep) +
+                " lie beyond the last message's text, more than one store writes (" +
+                NumberText(bound) + ")");
 }
 
 }  // namespace
@@ -208,15 +213,16 @@ HudsonAppendFinding InspectHudsonAppends(const HudsonAppendView& v) {
   f.headers = s.complete;
   f.text_records = s.keep;
   f.high_msg = s.handed_out;
-  f.what = "incomplete last message: one unfinished store after message " + N(s.complete) +
-           " of MSGHDR.BBS (MSGHDR.BBS " + N(v.hdr_bytes) + ", MSGIDX.BBS " + N(v.idx_bytes) +
-           ", MSGTOIDX.BBS " + N(v.to_idx_bytes) + ", MSGTXT.BBS " + N(v.txt_bytes) + " bytes)";
+  f.what = "incomplete last message: one unfinished store after message " + NumberText(s.complete) +
+           " of MSGHDR.BBS (MSGHDR.BBS " + NumberText(v.hdr_bytes) + ", MSGIDX.BBS " +
+           NumberText(v.idx_bytes) + ", MSGTOIDX.BBS " + NumberText(v.to_idx_bytes) +
+           ", MSGTXT.BBS " + NumberText(v.txt_bytes) + " bytes)";
   return f;
 }
 bool HudsonNumbersUsedUp(const MsgInfo& info) { return info.HighMsg() >= kDeletedMsgNum - 1; }
 
 std::string HudsonNumbersUsedUpText(const MsgInfo& info) {
-  return "MSGINFO.BBS: HighMsg " + N(info.HighMsg()) +
+  return "MSGINFO.BBS: HighMsg " + NumberText(info.HighMsg()) +
          ", the message numbers are used up: renumber the base with a Hudson packer's "
          "renumber option, with the nodes and tossers stopped";
 }

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/text_routines.h"
+
 namespace orv {
 
 namespace {
-
-std::string N(uint64_t n) { return std::to_string(n); }
 
 JamAppendFinding Damaged(std::string what) {
   JamAppendFinding f;
@@ -48,21 +48,22 @@ bool ReadIndex(Inspection& s) {
     std::copy_n(s.jdx.data() + i * jam_idx::kSize, jam_idx::kSize, index.data());
     if (index.IsEmptySlot()) continue;
     const uint64_t at = index.HdrOffset();
-    const std::string where =
-        ".JDX record " + N(i) + " (message " + N(uint64_t{s.base.BaseMsgNum()} + i) + ")";
+    const std::string where = ".JDX record " + NumberText(i) + " (message " +
+                              NumberText(uint64_t{s.base.BaseMsgNum()} + i) + ")";
     if (at < jam_base::kSize || at + jam_hdr::kSize > s.jhr.size()) {
-      return s.Fail(where + ": header offset " + N(at) + " outside .JHR (" + N(s.jhr.size()) +
-                    " bytes)");
+      return s.Fail(where + ": header offset " + NumberText(at) + " outside .JHR (" +
+                    NumberText(s.jhr.size()) + " bytes)");
     }
     JamMsgHeader h;
     std::copy_n(s.jhr.data() + at, jam_hdr::kSize, h.data());
-    if (!h.HasSignature()) return s.Fail(where + ": no message header at .JHR offset " + N(at));
+    if (!h.HasSignature())
+      return s.Fail(where + ": no message header at .JHR offset " + NumberText(at));
     const uint64_t end = at + jam_hdr::kSize + h.SubfieldLen();
     const uint64_t text_end = uint64_t{h.TxtOffset()} + h.TxtLen();
     if (end > s.jhr.size()) return s.Fail(where + ": header runs past the end of .JHR");
     if (text_end > s.jdt_size) {
-      return s.Fail(where + ": text " + N(h.TxtOffset()) + "+" + N(h.TxtLen()) +
-                    " runs past the end of .JDT (" + N(s.jdt_size) + " bytes)");
+      return s.Fail(where + ": text " + NumberText(h.TxtOffset()) + "+" + NumberText(h.TxtLen()) +
+                    " runs past the end of .JDT (" + NumberText(s.jdt_size) + " bytes)");
     }
     const bool deleted = h.HasAttribute(jam_attr::kDeleted);
     if (!deleted) ++s.active;
@@ -88,8 +89,8 @@ bool CountedMessages(Inspection& s) {
   s.uncounted = !s.last_empty && s.last_active && s.active == s.base.ActiveMsgs() + 1 &&
                 s.last_hdr >= s.hdr_end && s.last_txt >= s.txt_end;
   if (!s.uncounted && s.active != s.base.ActiveMsgs()) {
-    return s.Fail(".JHR: ActiveMsgs " + N(s.base.ActiveMsgs()) + " but " + N(s.active) +
-                  " messages are not deleted");
+    return s.Fail(".JHR: ActiveMsgs " + NumberText(s.base.ActiveMsgs()) + " but " +
+                  NumberText(s.active) + " messages are not deleted");
   }
   if (s.uncounted || s.last_empty) return true;
   s.hdr_end = std::max(s.hdr_end, s.last_hdr_end);
@@ -106,7 +107,7 @@ bool BoundedTails(Inspection& s, bool partial_index) {
   const uint64_t txt_tail = s.jdt_size > s.txt_end ? s.jdt_size - s.txt_end : 0;
   if (s.uncounted) {
     if (s.jhr.size() > s.last_hdr_end || s.jdt_size > s.last_txt_end || partial_index) {
-      return s.Fail(".JHR: message " + N(uint64_t{s.base.BaseMsgNum()} + s.records - 1) +
+      return s.Fail(".JHR: message " + NumberText(uint64_t{s.base.BaseMsgNum()} + s.records - 1) +
                     " is not counted and more lies beyond it, more than one store left "
                     "unfinished");
     }
@@ -116,27 +117,29 @@ bool BoundedTails(Inspection& s, bool partial_index) {
   if (hdr_tail < jam_hdr::kSize) {
     const size_t sig = std::min<uint64_t>(hdr_tail, 4);
     if (std::memcmp(s.jhr.data() + s.hdr_end, kJamSignature, sig) != 0) {
-      return s.Fail(where + N(s.hdr_end) + " " + N(hdr_tail) +
+      return s.Fail(where + NumberText(s.hdr_end) + " " + NumberText(hdr_tail) +
                     " bytes beyond the last message that begin no header");
     }
     if (txt_tail <= kJamUnnamedText) return true;
-    return s.Fail(".JDT: " + N(txt_tail) +
+    return s.Fail(".JDT: " + NumberText(txt_tail) +
                   " bytes beyond the last message's text that no "
                   "header names, more than one store writes (" +
-                  N(kJamUnnamedText) + ")");
+                  NumberText(kJamUnnamedText) + ")");
   }
   JamMsgHeader h;
   std::copy_n(s.jhr.data() + s.hdr_end, jam_hdr::kSize, h.data());
-  if (!h.HasSignature()) return s.Fail(where + N(s.hdr_end) + ": no message header");
+  if (!h.HasSignature()) return s.Fail(where + NumberText(s.hdr_end) + ": no message header");
   if (hdr_tail > jam_hdr::kSize + h.SubfieldLen()) {
-    return s.Fail(where + N(s.hdr_end) + ": " + N(hdr_tail) + " bytes beyond the last " +
+    return s.Fail(where + NumberText(s.hdr_end) + ": " + NumberText(hdr_tail) +
+                  " bytes beyond the last " +
                   "message, more than the one header there, more than one store left unfinished");
   }
   const uint64_t named_end = uint64_t{h.TxtOffset()} + h.TxtLen();
   if (txt_tail > 0 && (h.TxtOffset() != s.txt_end || s.jdt_size > named_end)) {
-    return s.Fail(".JDT: " + N(txt_tail) + " bytes beyond the last message's text, not the " +
-                  "text " + N(h.TxtOffset()) + "+" + N(h.TxtLen()) + " the header at .JHR " +
-                  "offset " + N(s.hdr_end) + " names");
+    return s.Fail(".JDT: " + NumberText(txt_tail) +
+                  " bytes beyond the last message's text, not the " + "text " +
+                  NumberText(h.TxtOffset()) + "+" + NumberText(h.TxtLen()) +
+                  " the header at .JHR " + "offset " + NumberText(s.hdr_end) + " names");
   }
   return true;
 }
@@ -164,15 +167,16 @@ JamAppendFinding InspectJamAppends(const std::string& jhr, const std::string& jd
     f.jdx_records = s.records;
     --f.active;
     f.what = "incomplete last message: message " +
-             N(uint64_t{s.base.BaseMsgNum()} + s.records - 1) +
+             NumberText(uint64_t{s.base.BaseMsgNum()} + s.records - 1) +
              " is whole but ActiveMsgs does not count it";
     return f;
   }
   f.jhr_size = static_cast<uint32_t>(s.hdr_end);
   f.jdt_size = static_cast<uint32_t>(s.txt_end);
   f.jdx_records = s.records;
-  f.what = "incomplete last message: .JHR " + N(jhr.size()) + " bytes, .JDT " + N(jdt_size) +
-           " bytes" + (partial_index ? ", part of a .JDX record" : "") + " beyond the last message";
+  f.what = "incomplete last message: .JHR " + NumberText(jhr.size()) + " bytes, .JDT " +
+           NumberText(jdt_size) + " bytes" + (partial_index ? ", part of a .JDX record" : "") +
+           " beyond the last message";
   return f;
 }
 

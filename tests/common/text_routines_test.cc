@@ -69,6 +69,7 @@ TEST(TextRoutinesTest, NumbersToText) {
   EXPECT_EQ(LongToText(-1), "-1");
   EXPECT_EQ(LongToText(-2147483647 - 1), "-2147483648");
   EXPECT_EQ(LongToText(2147483647), "2147483647");
+  EXPECT_EQ(NumberText(4294967296), "4294967296");
 }
 
 TEST(TextRoutinesTest, CentreText) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "common/text_routines.h"
 #include "msgbase/hudson_append_check.h"
 #include "msgbase/hudson_records.h"
 #include "platform/coding.h"
@@ -23,8 +24,6 @@ using namespace hudson;
 // The text records readers show of one message.
 constexpr uint32_t kShownRecords = 64;
 
-std::string N(uint64_t n) { return std::to_string(n); }
-
 const std::string* FileOf(const AreaFiles& files, const char* name) {
   auto it = files.find(name);
   return it == files.end() ? nullptr : &it->second;
@@ -39,7 +38,7 @@ MsgHeader HeaderAt(const std::string& hdr, size_t i) {
 bool Deleted(const MsgHeader& h) { return (h.MsgAttr() & kAttrDeleted) != 0; }
 
 std::string Where(size_t i, const MsgHeader& h) {
-  return "MSGHDR.BBS record " + N(i) + " (message " + N(h.MsgNum()) + ")";
+  return "MSGHDR.BBS record " + NumberText(i) + " (message " + NumberText(h.MsgNum()) + ")";
 }
 
 // What no rebuild explains in header `i`: empty when it can stand. `seen` gathers the
@@ -48,20 +47,22 @@ std::string HeaderDamage(size_t i, const MsgHeader& h, uint32_t text_records,
                          std::map<uint16_t, size_t>* seen, uint16_t* last) {
   const std::string where = Where(i, h);
   if (uint32_t{h.StartBlock()} + h.NumBlocks() > text_records) {
-    return where + ": text records " + N(h.StartBlock()) + "+" + N(h.NumBlocks()) +
-           " lie beyond the end of MSGTXT.BBS (" + N(text_records) + " records)";
+    return where + ": text records " + NumberText(h.StartBlock()) + "+" +
+           NumberText(h.NumBlocks()) + " lie beyond the end of MSGTXT.BBS (" +
+           NumberText(text_records) + " records)";
   }
   if (!MsgInfo::ValidBoard(h.Board()))
-    return where + ": board " + N(h.Board()) + " is outside 1 to 200";
+    return where + ": board " + NumberText(h.Board()) + " is outside 1 to 200";
   if (Deleted(h)) return "";
   if (h.MsgNum() == 0 || h.MsgNum() == kDeletedMsgNum) {
-    return where + ": " + N(h.MsgNum()) + " is no message number";
+    return where + ": " + NumberText(h.MsgNum()) + " is no message number";
   }
   if (auto [it, fresh] = seen->emplace(h.MsgNum(), i); !fresh) {
-    return where + ": number also used by record " + N(it->second);
+    return where + ": number also used by record " + NumberText(it->second);
   }
   // Readers walk MSGIDX.BBS in storage order for ever higher numbers.
-  if (h.MsgNum() < *last) return where + ": numbered below message " + N(*last) + " before it";
+  if (h.MsgNum() < *last)
+    return where + ": numbered below message " + NumberText(*last) + " before it";
   *last = h.MsgNum();
   return "";
 }
@@ -134,23 +135,23 @@ void FindHudson(const AreaFiles& files, int board, std::vector<Finding>* out, Fo
   const std::string* idx = FileOf(files, "MSGIDX.BBS");
   const std::string* to_idx = FileOf(files, "MSGTOIDX.BBS");
   if (info_file && info_file->size() != kInfoSize) {
-    damage("MSGINFO.BBS: " + N(info_file->size()) + " bytes, not the one " + N(kInfoSize) +
-           "-byte counter record");
+    damage("MSGINFO.BBS: " + NumberText(info_file->size()) + " bytes, not the one " +
+           NumberText(kInfoSize) + "-byte counter record");
   }
   for (auto [name, bytes, record] :
        {std::tuple{"MSGHDR.BBS", &hdr, kHeaderSize}, {"MSGTXT.BBS", &txt, kTextRecordSize}}) {
     if (bytes->size() % record != 0) {
-      damage(std::string(name) + ": " + N(bytes->size()) + " bytes is not a whole number of " +
-             N(record) + "-byte records");
+      damage(std::string(name) + ": " + NumberText(bytes->size()) +
+             " bytes is not a whole number of " + NumberText(record) + "-byte records");
     }
   }
   const size_t n = hdr.size() / kHeaderSize;
   for (auto [name, bytes, record] :
        {std::tuple{"MSGIDX.BBS", idx, kIdxSize}, {"MSGTOIDX.BBS", to_idx, kToIdxSize}}) {
     if (bytes && bytes->size() != n * record) {
-      damage(std::string(name) + ": " + N(bytes->size() / record) +
-             (bytes->size() % record ? " records and part of one" : " records") + " for " + N(n) +
-             " headers");
+      damage(std::string(name) + ": " + NumberText(bytes->size() / record) +
+             (bytes->size() % record ? " records and part of one" : " records") + " for " +
+             NumberText(n) + " headers");
     }
   }
   const uint32_t text_records = static_cast<uint32_t>(txt.size() / kTextRecordSize);
@@ -162,16 +163,16 @@ void FindHudson(const AreaFiles& files, int board, std::vector<Finding>* out, Fo
       damage(what);
     }
     if (h.NumBlocks() > kShownRecords) {
-      out->push_back({Finding::kWarning, Where(i, h) + ": its text has " + N(h.NumBlocks()) +
-                                             " records; readers show the first " +
-                                             N(kShownRecords)});
+      out->push_back(
+          {Finding::kWarning, Where(i, h) + ": its text has " + NumberText(h.NumBlocks()) +
+                                  " records; readers show the first " + NumberText(kShownRecords)});
     }
     if (idx && (i + 1) * kIdxSize <= idx->size()) {
       const std::string rec = idx->substr(i * kIdxSize, kIdxSize);
       if (!IndexAgrees(rec, h)) {
         damage(Where(i, h) + ": MSGIDX.BBS gives number " +
-               N(DecodeFixed16(reinterpret_cast<const uint8_t*>(rec.data()))) + ", board " +
-               N(uint8_t(rec[2])));
+               NumberText(DecodeFixed16(reinterpret_cast<const uint8_t*>(rec.data()))) +
+               ", board " + NumberText(uint8_t(rec[2])));
       }
     }
     if (to_idx && (i + 1) * kToIdxSize <= to_idx->size()) {
@@ -189,27 +190,28 @@ void FindHudson(const AreaFiles& files, int board, std::vector<Finding>* out, Fo
     std::copy_n(info_file->data(), kInfoSize, info.data());
     if (HudsonNumbersUsedUp(info)) damage(HudsonNumbersUsedUpText(info));
     if (info.HighMsg() < c.highest) {
-      damage("MSGINFO.BBS: HighMsg " + N(info.HighMsg()) + " is below message " + N(c.highest) +
-             " of MSGHDR.BBS");
+      damage("MSGINFO.BBS: HighMsg " + NumberText(info.HighMsg()) + " is below message " +
+             NumberText(c.highest) + " of MSGHDR.BBS");
     }
     if (info.TotalMsgs() != c.all_total && info.TotalMsgs() != c.active_total) {
-      damage("MSGINFO.BBS: TotalMsgs " + N(info.TotalMsgs()) + " but MSGIDX.BBS holds " +
-             N(c.active_total) + " messages" + WithDeleted(c.active_total, c.all_total));
+      damage("MSGINFO.BBS: TotalMsgs " + NumberText(info.TotalMsgs()) + " but MSGIDX.BBS holds " +
+             NumberText(c.active_total) + " messages" + WithDeleted(c.active_total, c.all_total));
     } else if (info.TotalMsgs() != c.active_total) {
-      out->push_back(
-          {Finding::kNote, "MSGINFO.BBS: TotalMsgs " + N(info.TotalMsgs()) +
-                               " counts deleted messages; not deleted: " + N(c.active_total)});
+      out->push_back({Finding::kNote,
+                      "MSGINFO.BBS: TotalMsgs " + NumberText(info.TotalMsgs()) +
+                          " counts deleted messages; not deleted: " + NumberText(c.active_total)});
     }
     for (int b = 1; b <= kMaxBoards; ++b) {
       const int counted = info.ActiveMsgs(b);
       const int active = c.active.count(b) ? c.active.at(b) : 0;
       const int all = c.all.count(b) ? c.all.at(b) : 0;
-      const std::string named = "MSGINFO.BBS: ActiveMsgs of board " + N(b) + " is " + N(counted);
+      const std::string named =
+          "MSGINFO.BBS: ActiveMsgs of board " + NumberText(b) + " is " + NumberText(counted);
       if (counted != active && counted != all) {
-        damage(named + " but MSGIDX.BBS holds " + N(active) + WithDeleted(active, all));
+        damage(named + " but MSGIDX.BBS holds " + NumberText(active) + WithDeleted(active, all));
       } else if (counted != active) {
-        out->push_back(
-            {Finding::kNote, named + ", counting deleted messages; not deleted: " + N(active)});
+        out->push_back({Finding::kNote,
+                        named + ", counting deleted messages; not deleted: " + NumberText(active)});
       }
     }
     // What the files hold must also be what the next store takes as it is.
@@ -224,8 +226,8 @@ void FindHudson(const AreaFiles& files, int board, std::vector<Finding>* out, Fo
   }
   const int board_active = c.active.count(board) ? c.active.at(board) : 0;
   const int board_all = c.all.count(board) ? c.all.at(board) : 0;
-  counts->text = Messages(board_active) + " on board " + N(board) +
-                 DeletedCount(board_all - board_active) + ", " + N(c.active_total) +
+  counts->text = Messages(board_active) + " on board " + NumberText(board) +
+                 DeletedCount(board_all - board_active) + ", " + NumberText(c.active_total) +
                  " in the base" + DeletedCount(c.all_total - c.active_total);
 }
 
@@ -233,7 +235,7 @@ std::string MendHudson(AreaFiles* files) {
   const std::string* info_file = FileOf(*files, "MSGINFO.BBS");
   if (!info_file) return "MSGINFO.BBS: missing; it holds the counters and the base's lock";
   if (info_file->size() != kInfoSize) {
-    return "MSGINFO.BBS: " + N(info_file->size()) + " bytes, not one counter record";
+    return "MSGINFO.BBS: " + NumberText(info_file->size()) + " bytes, not one counter record";
   }
   if (!FileOf(*files, "MSGHDR.BBS")) {
     return "MSGHDR.BBS: missing; the headers are what the other files are rebuilt from";
@@ -244,10 +246,10 @@ std::string MendHudson(AreaFiles* files) {
   MsgInfo info;
   std::copy_n(info_file->data(), kInfoSize, info.data());
   if (hdr.size() % kHeaderSize != 0) {
-    return "MSGHDR.BBS: " + N(hdr.size()) + " bytes is not a whole number of headers";
+    return "MSGHDR.BBS: " + NumberText(hdr.size()) + " bytes is not a whole number of headers";
   }
   if (txt.size() % kTextRecordSize != 0) {
-    return "MSGTXT.BBS: " + N(txt.size()) + " bytes is not a whole number of text records";
+    return "MSGTXT.BBS: " + NumberText(txt.size()) + " bytes is not a whole number of text records";
   }
   if (hdr.empty() && (info.TotalMsgs() > 0 || !txt.empty())) {
     // The base had messages (a packer that died): the indexes are not rebuilt to nothing.

@@ -6,6 +6,7 @@
 // though some readers (jamnntpd) need one.
 #include <map>
 
+#include "common/text_routines.h"
 #include "msgbase/jam_append_check.h"
 #include "msgbase/jam_layout.h"
 #include "msgbase/jam_name_crc.h"
@@ -18,19 +19,18 @@ const char* const kJamFiles[4] = {".JHR", ".JDT", ".JDX", ".JLR"};
 
 namespace {
 
-std::string N(uint64_t n) { return std::to_string(n); }
-
 constexpr uint64_t kHighestNumber = 0x7FFFFFFF;
 
 // What is wrong with the header that index record `rec` points at, in a .JHR of
 // `jhr`; empty when it is a whole message header with its subfields.
 std::string HeaderProblem(const std::string& jhr, uint32_t at) {
   if (at < jam_base::kSize || uint64_t{at} + jam_hdr::kSize > jhr.size()) {
-    return "header offset " + N(at) + " outside .JHR (" + N(jhr.size()) + " bytes)";
+    return "header offset " + NumberText(at) + " outside .JHR (" + NumberText(jhr.size()) +
+           " bytes)";
   }
   JamMsgHeader h;
   std::copy_n(jhr.data() + at, jam_hdr::kSize, h.data());
-  if (!h.HasSignature()) return "no message header at .JHR offset " + N(at);
+  if (!h.HasSignature()) return "no message header at .JHR offset " + NumberText(at);
   if (uint64_t{at} + jam_hdr::kSize + h.SubfieldLen() > jhr.size()) {
     return "its subfields run past the end of .JHR";
   }
@@ -79,13 +79,14 @@ std::string IndexFromHeaders(const std::string& jhr, uint32_t base_num, std::str
   uint64_t at = jam_base::kSize;
   while (at < jhr.size()) {
     if (std::string problem = HeaderProblem(jhr, static_cast<uint32_t>(at)); !problem.empty()) {
-      *why = ".JHR: no whole message header at offset " + N(at) + " (" + problem + ")";
+      *why = ".JHR: no whole message header at offset " + NumberText(at) + " (" + problem + ")";
       return {};
     }
     const JamMsgHeader h = HeaderAt(jhr, static_cast<uint32_t>(at));
     if (h.MessageNumber() < base_num || h.MessageNumber() > kHighestNumber) {
-      *why = ".JHR: message " + N(h.MessageNumber()) + " at offset " + N(at) +
-             " lies outside BaseMsgNum " + N(base_num) + " to " + N(kHighestNumber);
+      *why = ".JHR: message " + NumberText(h.MessageNumber()) + " at offset " + NumberText(at) +
+             " lies outside BaseMsgNum " + NumberText(base_num) + " to " +
+             NumberText(kHighestNumber);
       return {};
     }
     bool whole = true;
@@ -115,13 +116,13 @@ std::string MessageDamage(const std::string& jhr, uint32_t at, uint64_t number, 
   bool whole = true;
   (void)Receiver(jhr, at, &whole);
   if (!whole) {
-    return "message " + N(number) + ": a subfield runs past SubfieldLen (" + N(h.SubfieldLen()) +
-           " bytes)";
+    return "message " + NumberText(number) + ": a subfield runs past SubfieldLen (" +
+           NumberText(h.SubfieldLen()) + " bytes)";
   }
   if (uint64_t{h.TxtOffset()} + h.TxtLen() > jdt_size) {
-    return "message " + N(number) + ": text of " + N(h.TxtLen()) + " bytes at offset " +
-           N(h.TxtOffset()) + " lies beyond the end of " + path + ".JDT (" + N(jdt_size) +
-           " bytes)";
+    return "message " + NumberText(number) + ": text of " + NumberText(h.TxtLen()) +
+           " bytes at offset " + NumberText(h.TxtOffset()) + " lies beyond the end of " + path +
+           ".JDT (" + NumberText(jdt_size) + " bytes)";
   }
   return "";
 }
@@ -161,11 +162,12 @@ void FindJam(const AreaFiles& files, const std::string& path, std::vector<Findin
       files.count(".JDT") ? static_cast<uint32_t>(files.at(".JDT").size()) : 0;
   const size_t records = jdx.size() / jam_idx::kSize;
   if (jdx.size() % jam_idx::kSize != 0) {
-    damage(path + ".JDX: " + N(jdx.size()) + " bytes is not a whole number of 8-byte records");
+    damage(path + ".JDX: " + NumberText(jdx.size()) +
+           " bytes is not a whole number of 8-byte records");
   }
   if (!ValidBase(base.BaseMsgNum(), records)) {
-    damage(path + ".JHR: BaseMsgNum " + N(base.BaseMsgNum()) + " gives " + N(records) +
-           " messages no numbers from 1 to " + N(kHighestNumber));
+    damage(path + ".JHR: BaseMsgNum " + NumberText(base.BaseMsgNum()) + " gives " +
+           NumberText(records) + " messages no numbers from 1 to " + NumberText(kHighestNumber));
   }
   uint32_t active = 0, deleted = 0;
   for (size_t i = 0; i < records; ++i) {
@@ -175,7 +177,8 @@ void FindJam(const AreaFiles& files, const std::string& path, std::vector<Findin
       ++deleted;
       continue;
     }
-    const std::string where = path + ".JDX record " + N(i) + " (message " + N(number) + "): ";
+    const std::string where =
+        path + ".JDX record " + NumberText(i) + " (message " + NumberText(number) + "): ";
     if (std::string problem = HeaderProblem(jhr, rec.HdrOffset()); !problem.empty()) {
       damage(where + problem);
       continue;
@@ -186,18 +189,19 @@ void FindJam(const AreaFiles& files, const std::string& path, std::vector<Findin
       damage(what);
     }
     if (h.MessageNumber() != number) {
-      damage(where + "its header gives number " + N(h.MessageNumber()));
+      damage(where + "its header gives number " + NumberText(h.MessageNumber()));
     }
     bool whole = true;
     const uint32_t crc = JamNameCrc(Receiver(jhr, rec.HdrOffset(), &whole));
     if (whole && rec.ToCrc() != crc) {
-      damage(where + "ToCrc " + N(rec.ToCrc()) + " is not the recipient's, " + N(crc));
+      damage(where + "ToCrc " + NumberText(rec.ToCrc()) + " is not the recipient's, " +
+             NumberText(crc));
     }
     ++(h.HasAttribute(jam_attr::kDeleted) ? deleted : active);
   }
   if (base.ActiveMsgs() != active) {
-    damage(path + ".JHR: ActiveMsgs " + N(base.ActiveMsgs()) + " but " + N(active) +
-           " messages are not deleted");
+    damage(path + ".JHR: ActiveMsgs " + NumberText(base.ActiveMsgs()) + " but " +
+           NumberText(active) + " messages are not deleted");
   }
   // What the files hold must also be what the next store takes as it is.
   if (std::none_of(out->begin(), out->end(),
@@ -206,7 +210,7 @@ void FindJam(const AreaFiles& files, const std::string& path, std::vector<Findin
     if (next.kind != JamAppendFinding::kSound) damage(path + next.what);
   }
   counts->text = std::to_string(active) + (active == 1 ? " message" : " messages") +
-                 (deleted ? " (" + N(deleted) + " deleted)" : "");
+                 (deleted ? " (" + NumberText(deleted) + " deleted)" : "");
 }
 
 std::string MendJam(AreaFiles* files, const std::string& path) {
@@ -230,7 +234,7 @@ std::string MendJam(AreaFiles* files, const std::string& path) {
   if (agreed) {
     base.SetBaseMsgNum(static_cast<uint32_t>(headers_base));
   } else if (!ValidBase(base.BaseMsgNum(), jdx.size() / jam_idx::kSize)) {
-    return path + ".JHR: BaseMsgNum " + N(base.BaseMsgNum()) +
+    return path + ".JHR: BaseMsgNum " + NumberText(base.BaseMsgNum()) +
            " gives no message numbers, and the headers do not say what it is";
   }
   // The index is rebuilt when a record does not lead to its message; a wrong name hash

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/text_routines.h"
 #include "msgbase/file_layer.h"
 #include "tools/orvmsg/area_check.h"
 #include "tools/orvmsg/diagnosis.h"
@@ -12,8 +13,6 @@ namespace orv::orvmsg {
 namespace {
 
 constexpr int kRepaired = 0, kRefused = 1, kFailed = 2;
-
-std::string N(uint64_t n) { return std::to_string(n); }
 
 // A file of the area and what it is to hold after the repair.
 struct Change {
@@ -29,7 +28,7 @@ std::string CopyName(Platform& platform, const std::string& path) {
   const std::string stem = path.substr(0, dot);
   const char letter = dot + 1 < path.size() ? path.back() : 'R';
   for (int n = 1; n <= 99; ++n) {
-    const std::string name = stem + "." + letter + (n < 10 ? "0" : "") + N(n);
+    const std::string name = stem + "." + letter + (n < 10 ? "0" : "") + NumberText(n);
     if (!FileExists(platform, name)) return name;
   }
   return {};
@@ -82,7 +81,7 @@ class BaseLock {
  public:
   BaseLock(Platform& platform, const std::string& path, uint32_t offset, uint32_t length)
       : file_(platform), offset_(offset), length_(length) {
-    (void)file_.AssignFile(path);
+    file_.AssignFile(path);
     file_.SetOpenMode(OpenMode::kReadWrite);
     status_ = file_.OpenShared(1);
     if (status_.ok()) status_ = file_.LockRegion(offset, length);
