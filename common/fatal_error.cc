@@ -32,6 +32,10 @@ int RunToEnd(const std::function<int()>& body,
   try {
     return body();
   } catch (const FatalError& e) {
+    if (!e.line.empty()) {
+      report(e.line);
+      return FatalExitCode(e.status);
+    }
     // A file or directory not found is shown with the host path that was looked for.
     const bool missing =
         e.status.code() == dos::kFileNotFound || e.status.code() == dos::kPathNotFound;

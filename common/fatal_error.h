@@ -11,7 +11,12 @@
 namespace orv {
 
 struct FatalError {
+  explicit FatalError(Status failed, std::string own_line = {})
+      : status(std::move(failed)), line(std::move(own_line)) {}
   Status status;
+  // Reported in place of the run-time error line when not empty: an end that no file
+  // failure caused (the keys' input closed), with the status giving its exit code.
+  std::string line;
 };
 
 // Throws FatalError when the status is not OK.
@@ -28,7 +33,8 @@ std::string FatalReportLine(const Status& s, const std::string& shown_path = {})
 int FatalExitCode(const Status& s);
 
 // Runs a program's body and returns its exit code. A FatalError ending it is handed to
-// `report` as the run-time error line, and its FatalExitCode is returned instead. `show`,
+// `report` as the run-time error line (or its own line), and its FatalExitCode is
+// returned instead. `show`,
 // when given, turns the failed DOS path into the text the line shows.
 int RunToEnd(const std::function<int()>& body,
              const std::function<void(const std::string& line)>& report,

@@ -33,18 +33,23 @@ inline constexpr uint8_t kF1 = 59;
 class Keyboard {
  public:
   virtual ~Keyboard() = default;
-  // A key is waiting (does not block).
+  // A key is waiting, or the input has closed (does not block).
   virtual bool KeyPressed() = 0;
   // Waits until a key is waiting or `timeout_ms` passed (-1: no limit); true when a key
   // is waiting. It may return early (a signal, a resize); callers look again. Keys that
   // are never waited for (a script) answer at once.
   virtual bool WaitForKey(int timeout_ms) { return KeyPressed(); }
-  // The next key code, waiting for one when none is there.
+  // The next key code, waiting for one when none is there. Esc once the input has
+  // closed.
   virtual uint8_t ReadKey() = 0;
+  // Every key typed has been read and the input they came from has ended (the terminal
+  // went away): no key will come, and a program waiting for one is to end.
+  virtual bool InputClosed() const { return false; }
 };
 
 // Keys from a script, for tests. Reading past the end of the script returns Esc, so a
-// runaway test ends instead of hanging.
+// runaway test ends instead of hanging; after CloseInput the end of the script is the
+// end of the input.
 class ScriptedKeyboard : public Keyboard {
  public:
   ScriptedKeyboard() = default;
@@ -54,12 +59,15 @@ class ScriptedKeyboard : public Keyboard {
     keys_.push_back(0);
     keys_.push_back(scan);
   }
-  bool KeyPressed() override { return !keys_.empty(); }
+  void CloseInput() { closed_ = true; }
+  bool KeyPressed() override { return !keys_.empty() || closed_; }
   uint8_t ReadKey() override;
+  bool InputClosed() const override { return closed_ && keys_.empty(); }
   size_t Remaining() const { return keys_.size(); }
 
  private:
   std::deque<uint8_t> keys_;
+  bool closed_ = false;
 };
 
 // Decodes the bytes a terminal sends into DOS key codes. `timeout_passed` tells that no

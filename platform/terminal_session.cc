@@ -112,6 +112,7 @@ class TerminalSession : public ConsoleSession, public ScreenObserver, public Key
   bool KeyPressed() override;
   bool WaitForKey(int timeout_ms) override;
   uint8_t ReadKey() override;
+  bool InputClosed() const override { return input_closed_ && keys_.empty(); }
 
   // Ends curses; called once, from Finish or the exit hook.
   void EndTerminal();
@@ -133,7 +134,7 @@ class TerminalSession : public ConsoleSession, public ScreenObserver, public Key
   void ShowCursor();
   void HandleResize();
   // Reads what standard input has within `timeout_ms` (-1: wait) into the key queue;
-  // false at end of input.
+  // false at end of input, which is kept in input_closed_.
   bool ReadInput(int timeout_ms);
 
   Screen* screen_;
@@ -152,7 +153,7 @@ class TerminalSession : public ConsoleSession, public ScreenObserver, public Key
   int cursor_visibility_ = -1;
   KeyDecoder decoder_;
   std::deque<uint8_t> keys_;
-  int eof_reads_ = 0;
+  bool input_closed_ = false;
 };
 
 bool TerminalSession::Start(std::string* why_not) {
@@ -387,6 +388,7 @@ void TerminalSession::Finish() {
 }
 
 bool TerminalSession::ReadInput(int timeout_ms) {
+  if (input_closed_) return false;
   pollfd pfds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
   const int ready = poll(pfds, 2, timeout_ms);
   TakePendingSignal();
@@ -400,8 +402,11 @@ bool TerminalSession::ReadInput(int timeout_ms) {
   if (ready <= 0 || !(pfds[0].revents & (POLLIN | POLLHUP | POLLERR))) return true;
   char bytes[256];
   const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
-  if (n < 0) return errno == EINTR || errno == EAGAIN;
-  if (n == 0) return false;
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+  if (n <= 0) {
+    input_closed_ = true;
+    return false;
+  }
   std::vector<uint8_t> codes;
   decoder_.Feed(std::string_view(bytes, static_cast<size_t>(n)), &codes);
   keys_.insert(keys_.end(), codes.begin(), codes.end());
@@ -411,6 +416,7 @@ bool TerminalSession::ReadInput(int timeout_ms) {
 bool TerminalSession::KeyPressed() {
   Render();
   if (keys_.empty()) ReadInput(0);
+  if (InputClosed()) return true;
   if (keys_.empty() && decoder_.Pending()) {
     ReadInput(kEscapeTimeMs);
     if (keys_.empty() && decoder_.Pending()) {
@@ -425,15 +431,7 @@ bool TerminalSession::KeyPressed() {
 uint8_t TerminalSession::ReadKey() {
   Render();
   while (keys_.empty()) {
-    if (!ReadInput(decoder_.Pending() ? kEscapeTimeMs : -1)) {
-      // Input is gone: answer Esc, and give up when the program keeps asking.
-      if (++eof_reads_ > 1000) {
-        RestoreTerminalNow();
-        std::fputs("input closed\n", stderr);
-        std::exit(1);
-      }
-      return key::kEsc;
-    }
+    if (!ReadInput(decoder_.Pending() ? kEscapeTimeMs : -1)) return key::kEsc;  // InputClosed
     if (keys_.empty() && decoder_.Pending()) {
       // Nothing arrived within the escape time (or a partial sequence stalled).
       if (!ReadInput(kEscapeTimeMs) || (keys_.empty() && decoder_.Pending())) {

@@ -1,6 +1,7 @@
 #include "setup/screen_primitives.h"
 
 #include "common/console_routines.h"
+#include "common/fatal_error.h"
 
 namespace orv::setup {
 
@@ -16,11 +17,25 @@ void WriteGlyphs(Screen& screen, std::string_view cp437) {
   screen.Present();
 }
 
+namespace {
+
+// The next key code. Once the input has closed no key will come: the editor ends on the
+// fatal path, exit code 1, nothing saved.
+uint8_t NextCode(Keyboard& keyboard) {
+  const uint8_t code = keyboard.ReadKey();
+  if (keyboard.InputClosed()) {
+    throw FatalError{Status::Error(dos::kInvalidFunction), "input closed"};
+  }
+  return code;
+}
+
+}  // namespace
+
 int ReadOneKey(Screen& screen, Keyboard& keyboard) {
   screen.Present();
-  uint8_t code = keyboard.ReadKey();
+  uint8_t code = NextCode(keyboard);
   if (code != 0) return code;
-  return ExtendedKey(keyboard.ReadKey());
+  return ExtendedKey(NextCode(keyboard));
 }
 
 int ReadUpperKey(Screen& screen, Keyboard& keyboard) {

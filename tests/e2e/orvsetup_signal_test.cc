@@ -20,15 +20,17 @@ namespace {
 // written after the program looks like) and waits, keeping the pane as it is; the shell
 // survives a SIGINT of the program, as an interactive one would. No core file is left
 // in the installation by the signals that would write one.
+// `input`, when given, is the terminal the keys come from in place of the pane's own.
 class SignalledSession : public TmuxSession {
  public:
-  SignalledSession(const Installation& inst, const std::string& scratch, int sig)
+  SignalledSession(const Installation& inst, const std::string& scratch, int sig,
+                   const std::string& input = {})
       : TmuxSession("orvsetup-signal" + std::to_string(sig),
-                    "trap : INT; ulimit -c 0; cd '" + inst.Host("BBS") +
-                        "' && ORVN_DRIVES='C=" + inst.root() +
-                        "/c' ORVN_PAUSE=0 sh -c 'echo \\$\\$ > " + scratch + "/pid; exec " +
-                        ORV_BUILD_DIR + "/orvsetup 2>" + scratch + "/err.txt'; echo \\$? > " +
-                        scratch + "/orvsetup.rc; printf AFTER; read line",
+                    "trap : INT; ulimit -c 0; cd '" + inst.Host("BBS") + "' && ORVN_DRIVES='C=" +
+                        inst.root() + "/c' ORVN_PAUSE=0 sh -c 'echo \\$\\$ > " + scratch +
+                        "/pid; exec " + ORV_BUILD_DIR + "/orvsetup 2>" + scratch + "/err.txt" +
+                        (input.empty() ? "" : " <" + input) + "'; echo \\$? > " + scratch +
+                        "/orvsetup.rc; printf AFTER; read line",
                     scratch + "/orvsetup.rc"),
         pid_file_(scratch + "/pid") {}
   int Pid() const { return std::atoi(fixture::ReadHostFile(pid_file_).c_str()); }
@@ -98,6 +100,34 @@ TEST(OrvsetupSignalTest, AFileErrorInTheMenusRestoresTheTerminal) {
   EXPECT_EQ(fixture::ReadHostFile(scratch.path() + "/err.txt"),
             "Run-time error 5: access denied, C:\\BBS\\TWITLIST.DAT\n");
   EXPECT_EQ(Snapshot(inst.root()), before);
+}
+
+// The keys come from a second terminal, which goes away while the editor waits in the
+// menus or in a dialog with a name typed: no key will come, so the program ends on the
+// fatal path with "input closed" and exit code 1, the terminal restored and nothing saved.
+TEST(OrvsetupSignalTest, InputClosedEndsOnTheFatalPathWithTheTerminalRestored) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  for (const bool in_dialog : {false, true}) {
+    Installation inst;
+    fixture::TempDir scratch;
+    TmuxSession keys("orvsetup-keys", "stty raw -echo; exec tail -f /dev/null",
+                     scratch.path() + "/keys.rc");
+    ASSERT_TRUE(keys.started());
+    SignalledSession tmux(inst, scratch.path(), 0, keys.Display("#{pane_tty}"));
+    ASSERT_TRUE(tmux.started());
+    ASSERT_TRUE(tmux.WaitFor("Save Current Settings And Exit")) << tmux.Screen();
+    if (in_dialog) {
+      keys.Keys("Right Right Right Enter C-y");
+      keys.Literal("Never Saved");
+      ASSERT_TRUE(tmux.WaitFor("Never Saved")) << tmux.Screen();
+    }
+    const auto before = Snapshot(inst.root());
+    keys.Tmux("kill-server");
+    EXPECT_EQ(tmux.WaitForExit(), 1) << in_dialog << "\n" << tmux.Screen();
+    ExpectRestored(tmux, "input closed");
+    EXPECT_EQ(fixture::ReadHostFile(scratch.path() + "/err.txt"), "input closed\n");
+    EXPECT_EQ(Snapshot(inst.root()), before) << in_dialog;
+  }
 }
 
 }  // namespace

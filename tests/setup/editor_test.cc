@@ -469,6 +469,37 @@ TEST_F(EditorTest, FailureToCreateTheFileIsAFatalErrorNamingItAndLeavesNoFile) {
   EXPECT_EQ(Saved().bytes(), ConfigRecord::Defaults("C:\\BBS").bytes());
 }
 
+// Once the keys' input has closed (the terminal went away) no key will come: wherever
+// the editor waits, in the menus or in a dialog with a name typed, it ends on the fatal
+// path with "input closed" and exit code 1, and nothing is saved.
+TEST_F(EditorTest, ClosedInputEndsTheEditorOnTheFatalPathWithoutSaving) {
+  const struct {
+    const char* where;
+    const char* typed;  // into the BBS name dialog; null: the menus
+  } cases[] = {{"menus", nullptr}, {"dialog", "Never Saved"}};
+  const ConfigRecord defaults = ConfigRecord::Defaults("C:\\BBS");
+  WriteHomeFile("ORVANE.CFG", std::string(defaults.bytes().begin(), defaults.bytes().end()));
+  for (const auto& c : cases) {
+    ScriptedKeyboard keys;
+    if (c.typed != nullptr) {
+      for (int i = 0; i < 3; ++i) keys.Extended(key::kRight);
+      keys.Press(key::kEnter);
+      keys.Press(key::kCtrlY);
+      keys.Type(c.typed);
+    }
+    keys.CloseInput();
+    std::vector<std::string> reported;
+    const int code = RunToEnd([&] { return Editor(*platform_, screen_, keys).Run(); },
+                              [&](const std::string& line) { reported.push_back(line); });
+    EXPECT_EQ(code, 1) << c.where;
+    EXPECT_EQ(reported, std::vector<std::string>{"input closed"}) << c.where;
+    EXPECT_EQ(Saved().bytes(), defaults.bytes()) << c.where;
+    if (c.typed != nullptr) {
+      EXPECT_EQ(Cells(12, 12, 10), " BBS Name ");
+    }
+  }
+}
+
 TEST_F(EditorTest, AnEmptyConfigurationFileIsMadeAnew) {
   WriteHomeFile("ORVANE.CFG", "");
   keys_.Enter();
