@@ -90,7 +90,8 @@ int main(int argc, char** argv) {
   if (chdir(dir.path().c_str()) != 0) return 1;
   std::unique_ptr<orv::Platform> platform = orv::NewPosixPlatform();
 
-  orv::JamMessageBase fill(*platform);
+  orv::JamAreaMarks marks;  // kept across the area objects, as a run keeps them
+  orv::JamMessageBase fill(*platform, &marks);
   fill.SetPath(kAreaPath);
   if (!fill.Create(0, 0).ok() || !fill.Open().ok()) {
     std::fprintf(stderr, "jam_store_bench: cannot create the area\n");
@@ -107,7 +108,7 @@ int main(int argc, char** argv) {
   double elapsed = 0;
   while (count > 0 ? stored < count : elapsed < seconds) {
     std::unique_ptr<orv::MessageBase> area;
-    if (!orv::OpenArea(*platform, &area, std::string("J") + kAreaPath).ok()) return 1;
+    if (!orv::OpenArea(*platform, &area, std::string("J") + kAreaPath, &marks).ok()) return 1;
     if (!PostOne(*area, stored)) return 1;
     (void)orv::CloseArea(&area);
     ++stored;

@@ -131,7 +131,7 @@ uint32_t BodyCapacity(const ConfigRecord& config) {
 // True when the message was stored.
 bool StoreMessage(Run& run, const std::string& path, const Posting& posting,
                   const std::string& subject, const std::vector<std::string>& body) {
-  std::unique_ptr<MessageBase> area = NewArea(run.platform, posting.area_id);
+  std::unique_ptr<MessageBase> area = NewArea(run.platform, posting.area_id, &run.jam_marks);
   if (area && run.held_areas.count(posting.area_id) != 0) area->SetLockAttempts(kShortLockAttempts);
   if (!area || !area->Open().ok()) {
     // A Hudson base made here takes its lock: one held names it, as a store's does.

@@ -12,6 +12,7 @@
 #include "common/user_file.h"
 #include "maint/run_log.h"
 #include "maint/run_state.h"
+#include "msgbase/jam_area_marks.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
@@ -39,6 +40,9 @@ struct Run {
   // messages to them make one short attempt, so that a lock held for good costs the run
   // one wait, not one per message.
   std::set<std::string> held_areas;
+  // How this run left each JAM area it stored into: its next message there reads only
+  // what other writers stored since.
+  JamAreaMarks jam_marks;
   // The configured area was found at start-up to take no message (a Hudson board out of
   // range, a JAM area that does not exist): events are handled without their messages.
   bool messages_refused = false;

@@ -25,8 +25,12 @@ std::string KludgeValue(const std::string& line, size_t keyword_len, size_t max)
 }
 }  // namespace
 
-JamMessageBase::JamMessageBase(Platform& platform)
-    : platform_(&platform), jhr_(platform), jdt_(platform), jdx_(platform) {}
+JamMessageBase::JamMessageBase(Platform& platform, JamAreaMarks* marks)
+    : platform_(&platform),
+      marks_(marks != nullptr ? marks : &own_marks_),
+      jhr_(platform),
+      jdt_(platform),
+      jdx_(platform) {}
 
 JamMessageBase::~JamMessageBase() = default;
 
@@ -243,11 +247,6 @@ Status JamMessageBase::WriteMessage() {
   return status;
 }
 
-std::map<std::string, JamMessageBase::AreaMark>& JamMessageBase::AreaMarks() {
-  static std::map<std::string, AreaMark> marks;
-  return marks;
-}
-
 void JamMessageBase::MarkArea(const AreaMark& ends) {
   AreaMark mark = ends;
   mark.mod_counter = base_.ModCounter();
@@ -360,8 +359,8 @@ Status JamMessageBase::AppendHeaderAndIndex(uint32_t hdr_offset, uint32_t index_
   return status;
 }
 
-std::unique_ptr<MessageBase> NewJamMessageBase(Platform& platform) {
-  return std::make_unique<JamMessageBase>(platform);
+std::unique_ptr<MessageBase> NewJamMessageBase(Platform& platform, JamAreaMarks* marks) {
+  return std::make_unique<JamMessageBase>(platform, marks);
 }
 
 // Message numbers are 32-bit signed: a BaseMsgNum (or index) beyond that range, which

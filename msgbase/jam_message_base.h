@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "msgbase/file_layer.h"
+#include "msgbase/jam_area_marks.h"
 #include "msgbase/jam_layout.h"
 #include "msgbase/message_base.h"
 
@@ -38,7 +39,9 @@ inline constexpr uint16_t kJamInconsistent = 503;  // the area's files disagree:
 
 class JamMessageBase : public MessageBase {
  public:
-  explicit JamMessageBase(Platform& platform);
+  // `marks`, when given, is kept by the caller across area objects and outlives this
+  // one; without it the object keeps its own.
+  explicit JamMessageBase(Platform& platform, JamAreaMarks* marks = nullptr);
   ~JamMessageBase() override;
 
   void SetPath(const std::string& path) override;
@@ -165,12 +168,8 @@ class JamMessageBase : public MessageBase {
   void AddHeaderSubfields();
   uint32_t DateWrittenStamp() const;
   Status StoreText(uint32_t offset);
-  // How this process left an area after its last store or check: counters and file ends.
-  struct AreaMark {
-    uint32_t mod_counter = 0, active = 0, base_num = 0, jhr = 0, jdt = 0, jdx = 0;
-    bool operator==(const AreaMark&) const = default;
-  };
-  static std::map<std::string, AreaMark>& AreaMarks();
+  using AreaMark = JamAreaMark;
+  JamAreaMarks& AreaMarks() { return *marks_; }
   Status CheckBeforeAppend(AreaMark* ends);
   bool OnlyWholeStoresSince(const AreaMark& mark, const AreaMark& now);
   // Notes the area as `ends` gives its file sizes, with the counters of base_.
@@ -189,6 +188,8 @@ class JamMessageBase : public MessageBase {
   }
 
   Platform* platform_;
+  JamAreaMarks own_marks_;
+  JamAreaMarks* marks_;
   DosFile jhr_, jdt_, jdx_;
 
   std::string area_path_;

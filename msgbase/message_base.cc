@@ -7,7 +7,8 @@ namespace {
 constexpr size_t kMaxPathPart = 128;
 }  // namespace
 
-std::unique_ptr<MessageBase> NewArea(Platform& platform, const std::string& area_id) {
+std::unique_ptr<MessageBase> NewArea(Platform& platform, const std::string& area_id,
+                                     JamAreaMarks* jam_marks) {
   std::unique_ptr<MessageBase> base;
   if (area_id.empty()) return base;
   switch (area_id[0]) {
@@ -17,7 +18,7 @@ std::unique_ptr<MessageBase> NewArea(Platform& platform, const std::string& area
       break;
     case 'J':
     case 'j':
-      base = NewJamMessageBase(platform);
+      base = NewJamMessageBase(platform, jam_marks);
       break;
     default:
       return base;
@@ -26,10 +27,10 @@ std::unique_ptr<MessageBase> NewArea(Platform& platform, const std::string& area
   return base;
 }
 
-Status OpenArea(Platform& platform, std::unique_ptr<MessageBase>* area,
-                const std::string& area_id) {
+Status OpenArea(Platform& platform, std::unique_ptr<MessageBase>* area, const std::string& area_id,
+                JamAreaMarks* jam_marks) {
   area->reset();
-  *area = NewArea(platform, area_id);
+  *area = NewArea(platform, area_id, jam_marks);
   if (!*area) return Status::Error(dos::kInvalidFunction, area_id, "open");
   Status st = (*area)->Open();
   if (!st.ok()) DisposeArea(area);

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "msgbase/file_layer.h"
+#include "msgbase/jam_area_marks.h"
 #include "msgbase/net_address.h"
 #include "platform/platform.h"
 
@@ -208,18 +209,23 @@ class MessageBase {
 
 // The two formats. Never null (allocation failure ends the program on the host).
 std::unique_ptr<MessageBase> NewHudsonMessageBase(Platform& platform);
-std::unique_ptr<MessageBase> NewJamMessageBase(Platform& platform);
+// A JAM area keeps in `jam_marks` (when given; see jam_area_marks.h) how this process
+// left it, for the next object that stores into it.
+std::unique_ptr<MessageBase> NewJamMessageBase(Platform& platform,
+                                               JamAreaMarks* jam_marks = nullptr);
 
 // The object of the identifier's format with its path set, not yet open, so that its
 // lock attempts can be set before Open (a Hudson base made by Open takes its lock);
 // empty for an unknown type letter. After a failed Open, FailureCause and LockWasHeld
 // tell a lock that was not had.
-std::unique_ptr<MessageBase> NewArea(Platform& platform, const std::string& area_id);
+std::unique_ptr<MessageBase> NewArea(Platform& platform, const std::string& area_id,
+                                     JamAreaMarks* jam_marks = nullptr);
 // Area selection. The first character of the identifier picks the format ("H" Hudson,
 // "J" JAM, either case); characters 2 to 129 go to SetPath; then Open. OK when the area
 // is open; on any failure *area is left empty (an unknown type letter is 1, invalid
 // function, naming the identifier).
-Status OpenArea(Platform& platform, std::unique_ptr<MessageBase>* area, const std::string& area_id);
+Status OpenArea(Platform& platform, std::unique_ptr<MessageBase>* area, const std::string& area_id,
+                JamAreaMarks* jam_marks = nullptr);
 // Close, destroy, empty. 6 (invalid handle) when *area was empty; *area is empty after.
 Status CloseArea(std::unique_ptr<MessageBase>* area);
 // Destroys the object without closing it and empties *area.

@@ -41,9 +41,10 @@ int PostAll(int writer) {
   platform.now = jamtest::kClock;
   platform.delay_us = 5000;
   int failures = 0;
+  JamAreaMarks marks;  // as a run keeps them, from one message's area object to the next
   for (int i = 0; i < kPerWriter; ++i) {
     std::unique_ptr<MessageBase> area;
-    if (!OpenArea(platform, &area, "JC:\\MSG\\AREA").ok()) {
+    if (!OpenArea(platform, &area, "JC:\\MSG\\AREA", &marks).ok()) {
       ++failures;
       continue;
     }

@@ -316,5 +316,31 @@ TEST(JamKludge, SubfieldAreaOverflowDropsButStores) {
   }
 }
 
+// How this process left an area is kept by whoever stores through one area object after
+// another, as a run does. With the marks kept, a store into an area as it was left reads
+// none of it again, nor after another writer's whole store; an object keeping its own
+// looks at the whole area (.JHR and .JDX read) before its first store.
+TEST(JamAreaMarksTest, KeptAcrossAreaObjectsAStoreReadsOnlyWhatOthersAdded) {
+  Ground g;
+  ASSERT_TRUE(MakeAreaOfThree(g));
+  JamAreaMarks marks;
+  const auto whole_files_read = [&](JamAreaMarks* kept) {
+    std::unique_ptr<MessageBase> area;
+    EXPECT_TRUE(OpenArea(*g.platform, &area, "JC:\\MSG\\AREA", kept).ok());
+    g.platform->opens = 0;
+    EXPECT_EQ(PostLikeComposer(*area, Post{}), 0);
+    const int opens = g.platform->opens;
+    EXPECT_TRUE(CloseArea(&area).ok());
+    return opens;
+  };
+  EXPECT_EQ(whole_files_read(&marks), 2);   // not yet seen by these marks
+  EXPECT_EQ(whole_files_read(&marks), 0);   // as it was left
+  EXPECT_EQ(whole_files_read(nullptr), 2);  // another writer, with marks of its own
+  EXPECT_EQ(whole_files_read(&marks), 0);   // only that writer's whole store added
+  auto area = g.OpenArea(false);
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->BaseHeader().ActiveMsgs(), 7u);
+}
+
 }  // namespace
 }  // namespace orv
