@@ -4,6 +4,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 CLANG_BUILD ?= build-clang
+SCALAR_BUILD ?= build-scalar
 FUZZ_SECONDS ?= 60
 DEB_BUILD ?= build-deb
 
@@ -14,8 +15,8 @@ CONFIGURE = cmake -S . -G Ninja -DORV_WERROR=$(WERROR)
 # Installs (as root) or names (otherwise) the Debian packages a target needs.
 DEPS = tools/deps.sh
 
-.PHONY: all build programs test test-plain test-asan test-clang format-check demo install bench \
-	fuzz deb clean
+.PHONY: all build programs test test-plain test-asan test-clang test-scalar format-check demo \
+	install bench fuzz deb clean
 
 all: build
 
@@ -47,6 +48,15 @@ test-clang:
 	@$(CONFIGURE) -B $(CLANG_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(CLANG_BUILD) -j $(JOBS)
 	cd $(CLANG_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The node-log reader built with its plain loops in place of SSE2 (what every other
+# processor runs), and the unit tests of common/ and maint/, which read node logs.
+test-scalar:
+	@$(DEPS) test
+	@$(CONFIGURE) -B $(SCALAR_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_SCALAR_NODE_LOG=ON >/dev/null
+	@cmake --build $(SCALAR_BUILD) -j $(JOBS) --target test_common test_maint
+	$(SCALAR_BUILD)/tests/test_common --gtest_brief=1
+	$(SCALAR_BUILD)/tests/test_maint --gtest_brief=1
 
 # Every C++ file of the tree as its .clang-format would write it.
 format-check:
@@ -82,4 +92,4 @@ deb:
 	@if command -v lintian >/dev/null; then lintian --fail-on error $(DEB_BUILD)/*.changes; fi
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(CLANG_BUILD) $(DEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(CLANG_BUILD) $(SCALAR_BUILD) $(DEB_BUILD)

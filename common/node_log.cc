@@ -4,7 +4,10 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
+// The SSE2 searches, unless the build asks for the plain loops that every other
+// processor runs (ORV_SCALAR_NODE_LOG), so that those are built and tested here too.
+#if defined(__SSE2__) && !defined(ORV_SCALAR_NODE_LOG)
+#define ORV_NODE_LOG_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -44,7 +47,7 @@ void ForEachPair(std::string_view line, bool fold, const BytePair (&pairs)[N], F
 template <size_t N>
 bool AnyPair(std::string_view line, bool fold, const BytePair (&pairs)[N]);
 
-#if defined(__SSE2__)
+#if defined(ORV_NODE_LOG_SSE2)
 // Fifteen positions at a time, from one block of sixteen bytes: the bytes that equal a
 // pair's first, and beside each the flag of the byte after it equalling its second. A
 // block reads no byte past the line: the last one ends at the line's last byte.
@@ -293,7 +296,7 @@ bool LogReader::Fill(size_t begin, size_t carry, bool same_block) {
 inline size_t LogReader::LineEnd() const {
   const char* b = buf_;
   size_t i = pos_;
-#if defined(__SSE2__)
+#if defined(ORV_NODE_LOG_SSE2)
   const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
   for (; i < count_; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
