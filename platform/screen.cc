@@ -117,15 +117,6 @@ void Screen::Window(int x1, int y1, int x2, int y2) {
   NotifyChanged();
 }
 
-void Screen::GotoXY(int x, int y) {
-  if (x < 1 || y < 1 || x > win_x2_ - win_x1_ + 1 || y > win_y2_ - win_y1_ + 1) return;
-  cur_x_ = win_x1_ + x - 1;
-  cur_y_ = win_y1_ + y - 1;
-  if (cur_y_ != unfinished_row_) unfinished_row_ = 0;
-  after_cr_ = false;
-  NotifyChanged();
-}
-
 void Screen::FillBlank(int row, int col1, int col2) {
   Settle();
   FillCells(video_.data(), row, col1, col2, text_attr_);
@@ -366,8 +357,7 @@ bool Screen::PaletteShown() const {
   return false;
 }
 
-void Screen::NotifyChanged() {
-  if (change_observers_ == 0) return;
+void Screen::TellChanged() {
   for (ScreenObserver* o : observers_) o->Changed(*this);
 }
 

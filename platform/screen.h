@@ -78,7 +78,16 @@ class Screen {
   int WindMinY() const { return win_y1_; }
   int WindMaxX() const { return win_x2_; }
   int WindMaxY() const { return win_y2_; }
-  void GotoXY(int x, int y);  // inside the window; ignored when outside it
+  // Inside the window; ignored when outside it. Inline: the scans call it for every
+  // user and every log line.
+  void GotoXY(int x, int y) {
+    if (x < 1 || y < 1 || x > win_x2_ - win_x1_ + 1 || y > win_y2_ - win_y1_ + 1) return;
+    cur_x_ = win_x1_ + x - 1;
+    cur_y_ = win_y1_ + y - 1;
+    if (cur_y_ != unfinished_row_) unfinished_row_ = 0;
+    after_cr_ = false;
+    NotifyChanged();
+  }
   int WhereX() const { return cur_x_ - win_x1_ + 1; }
   int WhereY() const { return cur_y_ - win_y1_ + 1; }
   int CursorRow() const { return cur_y_; }  // absolute
@@ -168,7 +177,10 @@ class Screen {
   // The i-th held text, in the order written.
   HeldText& Held(int i) const { return held_[(held_first_ + i) & 1]; }
   void FillBlank(int row, int col1, int col2);
-  void NotifyChanged();
+  void NotifyChanged() {
+    if (change_observers_ != 0) TellChanged();
+  }
+  void TellChanged();
 
   // Mutable so that reading the cells can write what is held into them first.
   mutable std::array<uint8_t, kVideoSize> video_{};
