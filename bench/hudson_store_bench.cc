@@ -55,8 +55,9 @@ int main(int argc, char** argv) {
   }
   orv::fixture::TempDir dir;
   orv::fixture::MakeHostDirs(dir.path() + "/MSGBASE");
-  setenv("ORVN_DRIVES", ("C=" + dir.path()).c_str(), 1);
-  std::unique_ptr<orv::Platform> platform = orv::NewPosixPlatform();
+  orv::PlatformOptions options = orv::PlatformOptionsFromEnvironment();
+  options.drives = "C=" + dir.path();
+  std::unique_ptr<orv::Platform> platform = orv::NewPosixPlatform(options);
   {
     orv::fixture::TestPlatform fill(platform.get());
     orv::bench::SkipFlushes(&fill);

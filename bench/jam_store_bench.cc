@@ -86,9 +86,10 @@ int main(int argc, char** argv) {
   free(cwd);
   orv::fixture::TempDir dir;
   orv::fixture::MakeHostDirs(dir.path() + "/MSG");
-  setenv("ORVN_DRIVES", ("C=" + dir.path()).c_str(), 1);
   if (chdir(dir.path().c_str()) != 0) return 1;
-  std::unique_ptr<orv::Platform> platform = orv::NewPosixPlatform();
+  orv::PlatformOptions options = orv::PlatformOptionsFromEnvironment();
+  options.drives = "C=" + dir.path();
+  std::unique_ptr<orv::Platform> platform = orv::NewPosixPlatform(options);
 
   orv::JamAreaMarks marks;  // kept across the area objects, as a run keeps them
   orv::JamMessageBase fill(*platform, &marks);

@@ -334,8 +334,9 @@ class Maker {
 
   bool WriteBases() {
     orv::fixture::MakeHostDirs(c_ + "/RA/JAM");
-    setenv("ORVN_DRIVES", ("C=" + c_).c_str(), 1);
-    std::unique_ptr<orv::Platform> real = orv::NewPosixPlatform();
+    orv::PlatformOptions options = orv::PlatformOptionsFromEnvironment();
+    options.drives = "C=" + c_;
+    std::unique_ptr<orv::Platform> real = orv::NewPosixPlatform(options);
     orv::fixture::TestPlatform platform(real.get());
     orv::bench::SkipFlushes(&platform);
     std::unique_ptr<orv::MessageBase> hudson;

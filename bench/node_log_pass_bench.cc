@@ -22,9 +22,10 @@
 int main(int argc, char** argv) {
   if (argc != 2) return std::fprintf(stderr, "usage: node_log_pass_bench DIR\n"), 2;
   const std::string dir = argv[1];
-  setenv("ORVN_PAUSE", "0", 1);
   if (chdir((dir + "/c/BBS").c_str()) != 0) return std::perror(dir.c_str()), 1;
-  std::unique_ptr<orv::Platform> platform = orv::NewPosixPlatform();
+  orv::PlatformOptions options = orv::PlatformOptionsFromEnvironment();
+  options.pauses = false;
+  std::unique_ptr<orv::Platform> platform = orv::NewPosixPlatform(options);
   orv::Screen screen;
   orv::Run run(*platform, screen, nullptr);
   try {

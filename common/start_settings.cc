@@ -58,13 +58,13 @@ HomeDirChoice ChooseHomeDir(Platform& platform) {
   return {};
 }
 
-std::string StartRefusal(Platform& platform) {
-  std::string problem = DriveListProblem(platform.GetEnv("ORVN_DRIVES"));
+std::string StartRefusal(Platform& platform, std::string_view drive_list) {
+  std::string problem = DriveListProblem(drive_list);
   return problem.empty() ? HomeVariableProblem(platform) : problem;
 }
 
-std::string DriveListNotice(Platform& platform) {
-  return platform.GetEnv("ORVN_DRIVES").empty() ? kNoDriveListNotice : std::string();
+std::string DriveListNotice(std::string_view drive_list) {
+  return drive_list.empty() ? kNoDriveListNotice : std::string();
 }
 
 OwnerSwitch WorkAsHomeOwner(Platform& platform, const std::string& home_dir) {

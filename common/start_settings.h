@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/owner_switch.h"
 #include "platform/platform.h"
@@ -34,14 +35,15 @@ struct HomeDirChoice {
 // ORVANE.CFG is there; otherwise the current directory. Writes nothing.
 HomeDirChoice ChooseHomeDir(Platform& platform);
 
-// One line naming a malformed ORVN_DRIVES, or an ORVN that is no full DOS path on a
-// mapped drive, with what was read and the expected form; empty when both are usable
-// (or unset). A program refuses to start on it (exit code 2) before touching anything.
-std::string StartRefusal(Platform& platform);
+// One line naming a malformed drive list (the platform's, from ORVN_DRIVES), or an ORVN
+// that is no full DOS path on a mapped drive, with what was read and the expected form;
+// empty when both are usable (or unset). A program refuses to start on it (exit code 2)
+// before touching anything.
+std::string StartRefusal(Platform& platform, std::string_view drive_list);
 
-// The notice to give once, before anything else, when ORVN_DRIVES is unset; empty when
-// it is set.
-std::string DriveListNotice(Platform& platform);
+// The notice to give once, before anything else, when the drive list is empty (ORVN_DRIVES
+// unset); empty when it is set.
+std::string DriveListNotice(std::string_view drive_list);
 
 // Started as root: takes the user and group that own the home directory (the current
 // directory when `home_dir` is empty), before anything is opened (owner_switch.h).

@@ -68,11 +68,11 @@ ScratchDrive::ScratchDrive() {
   scratch_dir = &dir_;
   root_ = dir_ + "/c";
   fs::create_directories(root_);
-  setenv("ORVN_DRIVES", ("C=" + root_).c_str(), 1);
-  setenv("ORVN_PAUSE", "0", 1);
   unsetenv("ORVN");
-  unsetenv("ORVN_CLOCK");
-  real_ = NewPosixPlatform();
+  PlatformOptions options;
+  options.drives = "C=" + root_;
+  options.pauses = false;
+  real_ = NewPosixPlatform(std::move(options));
   platform_ = std::make_unique<fixture::TestPlatform>(real_.get());
   platform_->current_temp_dir = "C:\\";
   platform_->on_execute = [](const std::string&, const std::vector<std::string>&) {

@@ -53,15 +53,16 @@ int main(int argc, char** argv) {
       break;
   }
   const std::vector<std::string>& params = line.params;
-  std::unique_ptr<orv::Platform> host = orv::NewPosixPlatform();
-  if (const std::string refusal = orv::StartRefusal(*host); !refusal.empty()) {
+  const orv::PlatformOptions options = orv::PlatformOptionsFromEnvironment();
+  std::unique_ptr<orv::Platform> host = orv::NewPosixPlatform(options);
+  if (const std::string refusal = orv::StartRefusal(*host, options.drives); !refusal.empty()) {
     if (line.check) return orv::PrintFindings({{orv::Finding::Level::kError, refusal}});
     std::fprintf(stderr, "orvane: %s\n", refusal.c_str());
     return 2;
   }
   // Said before anything else, on the console (a finding of the check).
   std::vector<orv::Finding> notices;
-  if (std::string notice = orv::DriveListNotice(*host); !notice.empty()) {
+  if (std::string notice = orv::DriveListNotice(options.drives); !notice.empty()) {
     // The check makes it an error: drive C is then the host root, where no BBS lies.
     notices.push_back({line.check ? orv::Finding::Level::kError : orv::Finding::Level::kWarning,
                        std::move(notice)});

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform_options.h"
 #include "platform/status.h"
 
 namespace orv {
@@ -167,15 +168,14 @@ class Platform {
   virtual LocalTime Now() = 0;
   // A wait that serves a function (between lock attempts): always kept.
   virtual void Delay(uint32_t ms) = 0;
-  // A pause that only paces the console: skipped when ORVN_PAUSE=0.
+  // A pause that only paces the console: skipped when the platform makes no pacing pauses
+  // (ORVN_PAUSE=0).
   virtual void Pause(uint32_t ms) = 0;
 };
 
-// The real platform. Drives come from ORVN_DRIVES ("C=/srv/bbs/c;D=/srv/d"); without an
-// entry C is the host root. ORVN_PAUSE=0 turns pacing pauses off. ORVN_CLOCK
-// ("YYYY-MM-DD HH:MM:SS") fixes the clock's start for tests and demos; time then runs on
-// from it.
-std::unique_ptr<Platform> NewPosixPlatform();
+// The real platform, made with `options` (platform_options.h): the drive map, pacing
+// pauses, a fixed clock start (time then runs on from it) and the sleeper of its waits.
+std::unique_ptr<Platform> NewPosixPlatform(PlatformOptions options);
 
 // Forwards every call to a wrapped file; tests and benchmarks override what they need
 // (a write that fails, a flush skipped).

@@ -1,7 +1,5 @@
 // Platform on POSIX: DOS paths through the drive map, files as plain descriptors with
 // open-file-description range locks, directory search over the host entries.
-#include "platform/posix_platform.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -17,6 +15,7 @@
 #include "platform/dir_search.h"
 #include "platform/drive_map.h"
 #include "platform/host_error.h"
+#include "platform/platform.h"
 #include "platform/program_launch.h"
 #include "platform/wildcard.h"
 #include "platform/write_rule.h"
@@ -157,22 +156,6 @@ std::string HostCwd() {
   return getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string();
 }
 
-// ORVN_CLOCK "YYYY-MM-DD HH:MM:SS" as a local time; false when unset or malformed.
-bool ParseClock(const char* text, time_t* t) {
-  if (text == nullptr) return false;
-  struct tm tm = {};
-  char tail = 0;
-  if (sscanf(text, "%4d-%2d-%2d %2d:%2d:%2d%c", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour,
-             &tm.tm_min, &tm.tm_sec, &tail) != 6) {
-    return false;
-  }
-  tm.tm_year -= 1900;
-  tm.tm_mon -= 1;
-  tm.tm_isdst = -1;
-  *t = mktime(&tm);
-  return *t != static_cast<time_t>(-1);
-}
-
 void NanoSleep(uint32_t ms) {
   struct timespec left = {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000};
   while (nanosleep(&left, &left) != 0 && errno == EINTR) {
@@ -181,14 +164,13 @@ void NanoSleep(uint32_t ms) {
 
 class PosixPlatform : public Platform {
  public:
-  explicit PosixPlatform(SleepFunction sleep)
-      : drives_(Env("ORVN_DRIVES")), sleep_(std::move(sleep)) {
-    const char* pause = getenv("ORVN_PAUSE");
-    pauses_ = pause == nullptr || std::string(pause) != "0";
-    time_t start;
-    if (ParseClock(getenv("ORVN_CLOCK"), &start)) {
+  explicit PosixPlatform(PlatformOptions options)
+      : drives_(options.drives),
+        sleep_(options.sleep ? std::move(options.sleep) : SleepFunction(NanoSleep)),
+        pauses_(options.pauses) {
+    if (options.clock_start) {
       fixed_clock_ = true;
-      clock_start_ = start;
+      clock_start_ = *options.clock_start;
       mono_start_ = CoarseClock::now();
     }
   }
@@ -521,12 +503,10 @@ class PosixPlatform : public Platform {
 
 }  // namespace
 
-std::unique_ptr<Platform> NewPosixPlatformWithSleeper(SleepFunction sleep) {
+std::unique_ptr<Platform> NewPosixPlatform(PlatformOptions options) {
   // A file size limit must show as a failed write (EFBIG, disk full), not end the program.
   signal(SIGXFSZ, SIG_IGN);
-  return std::make_unique<PosixPlatform>(std::move(sleep));
+  return std::make_unique<PosixPlatform>(std::move(options));
 }
-
-std::unique_ptr<Platform> NewPosixPlatform() { return NewPosixPlatformWithSleeper(NanoSleep); }
 
 }  // namespace orv

@@ -61,8 +61,9 @@ int main(int argc, char** argv) {
     std::printf("Orvane Configuration Utility %s\n", orv::kVersionText);
     return 0;
   }
-  std::unique_ptr<orv::Platform> platform = orv::NewPosixPlatform();
-  if (std::string problem = orv::StartRefusal(*platform); !problem.empty()) {
+  const orv::PlatformOptions options = orv::PlatformOptionsFromEnvironment();
+  std::unique_ptr<orv::Platform> platform = orv::NewPosixPlatform(options);
+  if (std::string problem = orv::StartRefusal(*platform, options.drives); !problem.empty()) {
     std::fprintf(stderr, "orvsetup: %s\n", problem.c_str());
     return 2;
   }

@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 
 #include "common/ra_config.h"
-#include "tools/fixture/drive_fixture.h"
 #include "tools/fixture/installation.h"
+#include "tools/fixture/scratch_drive.h"
 
 namespace orv {
 namespace {
@@ -144,7 +144,7 @@ TEST(ConfigRecordTest, ToggleTurnsAnyNonZeroIntoZero) {
 class SeedTest : public ::testing::Test {
  protected:
   void TearDown() override { unsetenv("RA"); }
-  fixture::DriveC drive_;
+  fixture::ScratchDrive drive_;
 };
 
 TEST_F(SeedTest, FromConfigRa) {
@@ -227,7 +227,7 @@ TEST_F(SeedTest, SilentWhenMissingOrWrongSize) {
 }
 
 TEST(LoadConfigRecordTest, ReadsWholeRecordOrReportsTheFile) {
-  fixture::DriveC drive;
+  fixture::ScratchDrive drive;
   ConfigRecord written = ConfigRecord::Defaults("C:\\BBS");
   written.SetSystemNodes(4);
   fixture::WriteConfig(drive.Host("BBS/ORVANE.CFG"), written);

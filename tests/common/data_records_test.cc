@@ -4,8 +4,8 @@
 
 #include <random>
 
-#include "tools/fixture/drive_fixture.h"
 #include "tools/fixture/installation.h"
+#include "tools/fixture/scratch_drive.h"
 
 namespace orv {
 namespace {
@@ -108,7 +108,7 @@ class OffenderFileTest : public ::testing::Test {
     }
     return out;
   }
-  fixture::DriveC drive_;
+  fixture::ScratchDrive drive_;
 };
 
 TEST_F(OffenderFileTest, SortIsStableAndDescending) {
@@ -190,7 +190,7 @@ TEST(OffenderRecordTest, IsOffenderComparesTheNameFieldInEitherCase) {
 }
 
 TEST(TwitListTest, MatchIgnoresCaseAndFreeSlotsNeverMatch) {
-  fixture::DriveC drive;
+  fixture::ScratchDrive drive;
   std::vector<std::string> names(kTwitListRecords);
   names[5] = "NASTY NICK";
   fixture::WriteTwits(drive.Host("BBS/TWITLIST.DAT"), names);

@@ -4,13 +4,13 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include "tools/fixture/drive_fixture.h"
+#include "tools/fixture/scratch_drive.h"
 
 namespace orv {
 namespace {
 
 TEST(GetEnvVarTest, NameIsUpperCasedAndCut) {
-  fixture::DriveC drive;
+  fixture::ScratchDrive drive;
   setenv("ORVN", "C:\\BBS", 1);
   EXPECT_EQ(GetEnvVar(drive.platform(), "orvn"), "C:\\BBS");
   EXPECT_EQ(GetEnvVar(drive.platform(), "ORVN"), "C:\\BBS");
@@ -23,7 +23,7 @@ TEST(GetEnvVarTest, NameIsUpperCasedAndCut) {
 }
 
 TEST(FilePresentTest, OrdinaryFilesAndWildcards) {
-  fixture::DriveC drive;
+  fixture::ScratchDrive drive;
   drive.Write("FD/INBOUND.HIS", "x");
   drive.Write("FD/ReadOnly.Txt", "x");
   chmod(drive.Host("FD/ReadOnly.Txt").c_str(), 0444);
@@ -41,7 +41,7 @@ TEST(FilePresentTest, OrdinaryFilesAndWildcards) {
 }
 
 TEST(DirectoryExistsTest, Cases) {
-  fixture::DriveC drive;
+  fixture::ScratchDrive drive;
   fixture::MakeHostDirs(drive.Host("RA/TXT"));
   drive.Write("RA/CONFIG.RA", "x");
   Platform& p = drive.platform();

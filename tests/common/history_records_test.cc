@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/fixture/drive_fixture.h"
 #include "tools/fixture/installation.h"
+#include "tools/fixture/scratch_drive.h"
 
 namespace orv {
 namespace {
@@ -179,7 +179,7 @@ TEST(InboundRecordTest, ArrivalTime) {
 }
 
 TEST(HistoryFileTest, WholeRecordsOnly) {
-  fixture::DriveC drive;
+  fixture::ScratchDrive drive;
   struct Case {
     size_t bytes;
     uint32_t records;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/text_routines.h"
-#include "tools/fixture/drive_fixture.h"
 #include "tools/fixture/installation.h"
+#include "tools/fixture/scratch_drive.h"
 
 namespace orv {
 namespace {
@@ -146,7 +146,7 @@ TEST(NodeLogLinesTest, PasswordText) {
   for (const Case& c : cases) EXPECT_EQ(PasswordText(c.line), c.password) << c.line;
 }
 
-std::vector<std::string> ReadAll(fixture::DriveC& drive, const std::string& content) {
+std::vector<std::string> ReadAll(fixture::ScratchDrive& drive, const std::string& content) {
   drive.Write("RA/RA1.LOG", content);
   LogReader reader;
   EXPECT_TRUE(reader.Open(drive.platform(), "C:\\RA\\RA1.LOG").ok());
@@ -159,7 +159,7 @@ std::vector<std::string> ReadAll(fixture::DriveC& drive, const std::string& cont
 }
 
 TEST(LogReaderTest, LineEnds) {
-  fixture::DriveC drive;
+  fixture::ScratchDrive drive;
   using V = std::vector<std::string>;
   struct Case {
     std::string content;
@@ -186,7 +186,7 @@ TEST(LogReaderTest, LineEnds) {
 // Where each line starts and where the reader stands after it, from the start of the
 // file and from an offset given; a CR's LF is skipped by the next read.
 TEST(LogReaderTest, OffsetsOfTheLines) {
-  fixture::DriveC drive;
+  fixture::ScratchDrive drive;
   const std::string big(LogReader::kBufferSize - 2, 'q');
   struct Case {
     std::string content;
@@ -224,7 +224,7 @@ TEST(LogReaderTest, OffsetsOfTheLines) {
 // A line handed out as a view stays whole through the next read, whether that read
 // refills the buffer once, more than once (an over-long line), or reaches the end.
 TEST(LogReaderTest, TheLineBeforeStaysWholeThroughTheNextRead) {
-  fixture::DriveC drive;
+  fixture::ScratchDrive drive;
   const size_t block = LogReader::kBufferSize;
   const std::string cases[] = {
       "a\r\n" + std::string(block - 6, 'p') + "\r\n" + "spans the refill\r\nend\r\n",
@@ -253,7 +253,7 @@ TEST(LogReaderTest, TheLineBeforeStaysWholeThroughTheNextRead) {
 }
 
 TEST(LogReaderTest, MissingLogNamesTheFile) {
-  fixture::DriveC drive;
+  fixture::ScratchDrive drive;
   LogReader reader;
   Status s = reader.Open(drive.platform(), "C:\\RA\\NODE9\\RA9.LOG");
   EXPECT_FALSE(s.ok());
@@ -263,7 +263,7 @@ TEST(LogReaderTest, MissingLogNamesTheFile) {
 }
 
 TEST(LogReaderTest, BuiltLogReadsBackThroughTheRecognisers) {
-  fixture::DriveC drive;
+  fixture::ScratchDrive drive;
   fixture::NodeLogBuilder log("05 Mar");
   log.Call("Mary Jones").PasswordFailure("pw1").PasswordFailure("pw2").Exceeded().End();
   log.Call("Bob").LostCarrier().NewUser().End();

@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
-#include "tools/fixture/drive_fixture.h"
+#include "tools/fixture/scratch_drive.h"
 
 namespace orv {
 namespace {
 
 TEST(RecordFileTest, CountIgnoresPartialTailAndAppendFollowsLastWholeRecord) {
-  fixture::DriveC drive;
+  fixture::ScratchDrive drive;
   drive.Write("DATA.DAT", std::string("AAABBBCC", 8));  // two records of 3, a tail of 2
   RecordFile f;
   ASSERT_TRUE(f.Open(drive.platform(), "C:\\DATA.DAT", 3).ok());
@@ -31,7 +31,7 @@ TEST(RecordFileTest, CountIgnoresPartialTailAndAppendFollowsLastWholeRecord) {
 }
 
 TEST(RecordFileTest, EmptyFileHasNoRecords) {
-  fixture::DriveC drive;
+  fixture::ScratchDrive drive;
   drive.Write("EMPTY.DAT", "");
   RecordFile f;
   ASSERT_TRUE(f.Open(drive.platform(), "C:\\EMPTY.DAT", 39).ok());
@@ -41,7 +41,7 @@ TEST(RecordFileTest, EmptyFileHasNoRecords) {
 }
 
 TEST(RecordFileTest, CreateEmptiesAndErrorsNameTheFile) {
-  fixture::DriveC drive;
+  fixture::ScratchDrive drive;
   drive.Write("OLD.DAT", "123456");
   RecordFile f;
   ASSERT_TRUE(f.Create(drive.platform(), "C:\\OLD.DAT", 2).ok());
@@ -60,7 +60,7 @@ TEST(RecordFileTest, CreateEmptiesAndErrorsNameTheFile) {
 }
 
 TEST(RecordFileTest, SeesTheFileGrowWhileOpen) {
-  fixture::DriveC drive;
+  fixture::ScratchDrive drive;
   drive.Write("GROW.DAT", "ab");
   RecordFile f;
   ASSERT_TRUE(f.Open(drive.platform(), "C:\\GROW.DAT", 2).ok());
@@ -73,7 +73,7 @@ TEST(RecordFileTest, SeesTheFileGrowWhileOpen) {
 }
 
 TEST(RecordReaderTest, ReadsEveryWholeRecordFromTheFirstAsked) {
-  fixture::DriveC drive;
+  fixture::ScratchDrive drive;
   std::string content;
   for (int k = 0; k < 3000; ++k)
     content += std::string(1, static_cast<char>('A' + k % 26)) + std::to_string(k % 10) + "x";
@@ -95,7 +95,7 @@ TEST(RecordReaderTest, ReadsEveryWholeRecordFromTheFirstAsked) {
 }
 
 TEST(RecordReaderTest, SeesRecordsAddedBeforeItReachesThem) {
-  fixture::DriveC drive;
+  fixture::ScratchDrive drive;
   drive.Write("GROW.DAT", "ab");
   RecordFile f;
   ASSERT_TRUE(f.Open(drive.platform(), "C:\\GROW.DAT", 2).ok());

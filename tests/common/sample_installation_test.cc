@@ -1,7 +1,6 @@
 #include "tools/fixture/sample_installation.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include "common/config_record.h"
 #include "common/data_records.h"
@@ -10,26 +9,24 @@
 #include "common/node_log.h"
 #include "common/ra_config.h"
 #include "common/user_file.h"
-#include "tools/fixture/temp_dir.h"
+#include "tools/fixture/scratch_drive.h"
 
 namespace orv {
 namespace {
 
 // The sample must hang together: every path of its configuration leads to its files.
 TEST(SampleInstallationTest, ConfigurationLeadsToEveryFile) {
-  fixture::TempDir dir;
+  fixture::ScratchDrive drive;
   LocalTime today;
   today.year = 1996;
   today.month = 3;
   today.day = 1;
-  fixture::MakeSampleInstallation(dir.path(), today);
-  setenv("ORVN_DRIVES", fixture::SampleDrives(dir.path()).c_str(), 1);
-  std::unique_ptr<Platform> platform = NewPosixPlatform();
-  Platform& p = *platform;
+  fixture::MakeSampleInstallation(drive.root(), today);
+  Platform& p = drive.platform();
 
   ConfigRecord config;
   ASSERT_TRUE(LoadConfigRecord(p, std::string(fixture::kSampleHome) + "ORVANE.CFG", &config).ok());
-  EXPECT_EQ(dir.Read("c/BBS/ORVANE.CFG").size(), ConfigRecord::kSize);
+  EXPECT_EQ(drive.Read("BBS/ORVANE.CFG").size(), ConfigRecord::kSize);
   EXPECT_EQ(config.SysOpName(), fixture::kSampleSysOp);
   EXPECT_EQ(config.SystemNodes(), 2);
   RaConfigRecord ra;
@@ -42,8 +39,8 @@ TEST(SampleInstallationTest, ConfigurationLeadsToEveryFile) {
   EXPECT_TRUE(FilePresent(p, config.RaPath() + "LASTCALL.BBS"));
   EXPECT_TRUE(DirectoryExists(p, config.BackupDir()));
   EXPECT_TRUE(DirectoryExists(p, "C:\\RA\\TXT\\"));
-  EXPECT_EQ(dir.Read("c/BBS/TWITLIST.DAT").size(), 828u);
-  EXPECT_EQ(dir.Read("c/BBS/ORVANE.U-L").size(), 96u);
+  EXPECT_EQ(drive.Read("BBS/TWITLIST.DAT").size(), 828u);
+  EXPECT_EQ(drive.Read("BBS/ORVANE.U-L").size(), 96u);
 
   UserFile users;
   ASSERT_TRUE(users.Open(p, ra.UserFileDir() + "USERS.BBS").ok());

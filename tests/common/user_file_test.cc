@@ -4,8 +4,8 @@
 
 #include "common/ra_config.h"
 #include "common/text_routines.h"
-#include "tools/fixture/drive_fixture.h"
 #include "tools/fixture/installation.h"
+#include "tools/fixture/scratch_drive.h"
 
 namespace orv {
 namespace {
@@ -65,7 +65,7 @@ class UserFileTest : public ::testing::Test {
     ASSERT_TRUE(users_.Open(drive_.platform(), kPath).ok());
   }
   static constexpr char kPath[] = "C:\\RA\\MSGBASE\\USERS.BBS";
-  fixture::DriveC drive_;
+  fixture::ScratchDrive drive_;
   UserFile users_;
 };
 
@@ -111,7 +111,7 @@ TEST_F(UserFileTest, FieldWriteLeavesTheRestOfTheRecordAsTheFileHasIt) {
 // A record read stays in the buffer while the read-ahead is filled again past it, and
 // view() shows the buffer, changes included.
 TEST(UserFileReadAheadTest, TheRecordReadStaysTheBuffersWhileTheReadAheadMovesOn) {
-  fixture::DriveC drive;
+  fixture::ScratchDrive drive;
   std::vector<fixture::User> list;
   for (uint16_t i = 0; i < 70; ++i)
     list.push_back({.name = "User " + std::to_string(i), .level = i});
@@ -146,7 +146,7 @@ TEST(UserFileSearchTest, NamesAreFoundInAnyCaseAndOnlyThen) {
                                           "Sixteen Chars Ab",
                                           "Seventeen Chars A",
                                           std::string(34, 'q') + "Z"};
-  fixture::DriveC drive;
+  fixture::ScratchDrive drive;
   std::vector<fixture::User> list;
   for (const std::string& name : names) list.push_back({.name = name});
   fixture::WriteUsers(drive.Host("RA/MSGBASE/USERS.BBS"), list);
@@ -232,7 +232,7 @@ class LargeUserFileTest : public ::testing::Test {
     EXPECT_EQ(UpperCaseText(users_.record().UserName()), UpperCaseText(name));
     return int64_t{users_.Position()} - 1;
   }
-  fixture::DriveC drive_;
+  fixture::ScratchDrive drive_;
   std::vector<fixture::User> people_;
   UserFile users_;
 };
@@ -285,7 +285,7 @@ TEST_F(LargeUserFileTest, ReadsInTurnSeeWhatWasWritten) {
 }
 
 TEST(UserFileEmptyTest, EmptyFileHasNoUsers) {
-  fixture::DriveC drive;
+  fixture::ScratchDrive drive;
   drive.Write("USERS.BBS", "");
   UserFile users;
   ASSERT_TRUE(users.Open(drive.platform(), "C:\\USERS.BBS").ok());
@@ -336,7 +336,7 @@ TEST(RaConfigTest, GoldenAndUserFileDir) {
 }
 
 TEST(RaConfigTest, LoadNamesTheFile) {
-  fixture::DriveC drive;
+  fixture::ScratchDrive drive;
   fixture::WriteRaConfig(drive.Host("RA/CONFIG.RA"), "C:\\RA\\MSGBASE", "", "B", "S", 1);
   RaConfigRecord ra;
   ASSERT_TRUE(LoadRaConfig(drive.platform(), "C:\\RA\\CONFIG.RA", &ra).ok());

@@ -10,8 +10,8 @@
 #include <filesystem>
 
 #include "common/data_records.h"
-#include "tools/fixture/drive_fixture.h"
 #include "tools/fixture/installation.h"
+#include "tools/fixture/scratch_drive.h"
 #include "tools/fixture/test_platform.h"
 
 namespace orv {
@@ -26,7 +26,7 @@ size_t FilesIn(const std::string& host_dir) {
 }
 
 TEST(WholeFileTest, ReplacesOrCreatesAndKeepsPermissions) {
-  fixture::DriveC drive;
+  fixture::ScratchDrive drive;
   drive.Write("BBS/HANGMGR.DAT", "old");
   ASSERT_EQ(chmod(drive.Host("BBS/HANGMGR.DAT").c_str(), 0640), 0);
   ASSERT_TRUE(ReplaceWholeFile(drive.platform(), kPath, "new bytes").ok());
@@ -40,7 +40,7 @@ TEST(WholeFileTest, ReplacesOrCreatesAndKeepsPermissions) {
 }
 
 TEST(WholeFileTest, FailuresLeaveTheOldFileAndNoTemporaryOne) {
-  fixture::DriveC drive;
+  fixture::ScratchDrive drive;
   drive.Write("BBS/HANGMGR.DAT", "old");
   fixture::TestPlatform platform(&drive.platform());
   platform.fail_write = [](File& f) { return Status::Error(dos::kDiskFull, f.Name()); };
@@ -70,7 +70,7 @@ TEST(WholeFileTest, SortStoppedAnywhereLeavesOldOrSorted) {
       {"Old Timer", 1, 2}, {"Mary Jones", 2, 6}, {"Nasty Nick", 5, 9}};
   std::string old_bytes, sorted_bytes;
   {
-    fixture::DriveC drive;
+    fixture::ScratchDrive drive;
     fixture::WriteOffenders(drive.Host("BBS/HANGMGR.DAT"), offenders);
     old_bytes = drive.Read("BBS/HANGMGR.DAT");
     ASSERT_TRUE(SortOffenders(drive.platform(), kPath).ok());
@@ -78,7 +78,7 @@ TEST(WholeFileTest, SortStoppedAnywhereLeavesOldOrSorted) {
     ASSERT_NE(old_bytes, sorted_bytes);
   }
   for (int stop = 0; stop < 3; ++stop) {
-    fixture::DriveC drive;
+    fixture::ScratchDrive drive;
     fixture::WriteOffenders(drive.Host("BBS/HANGMGR.DAT"), offenders);
     const pid_t pid = fork();
     if (pid == 0) {

@@ -16,7 +16,7 @@
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "tools/fixture/installation.h"
-#include "tools/fixture/temp_dir.h"
+#include "tools/fixture/scratch_drive.h"
 #include "tools/fixture/test_platform.h"
 
 namespace orv::account_test {
@@ -30,9 +30,7 @@ class LineRecorder : public ScreenObserver {
 class AccountStepTest : public ::testing::Test {
  protected:
   AccountStepTest() {
-    setenv("ORVN_DRIVES", ("C=" + dir_.path()).c_str(), 1);
-    posix_ = NewPosixPlatform();
-    platform_ = std::make_unique<fixture::TestPlatform>(posix_.get());
+    platform_ = std::make_unique<fixture::TestPlatform>(&drive_.platform());
     platform_->now = LocalTime{1996, 7, 18, 10, 0, 0, 0, 4};
     screen_.AddObserver(&recorder_);
     run_ = std::make_unique<orv::Run>(*platform_, screen_, nullptr);
@@ -46,7 +44,7 @@ class AccountStepTest : public ::testing::Test {
     c.SetSystemNodes(1);
     c.SetBoardNumber(7);
     c.SetMsgBasePath("C:\\RA\\MSGBASE\\");
-    fixture::MakeHostDirs(dir_.path() + "/BBS");
+    fixture::MakeHostDirs(Host("BBS"));
     EXPECT_TRUE(RunLog::CreateIfMissing(*platform_, "C:\\BBS\\ORVANE.LOG", "10:00:00").ok());
     EXPECT_TRUE(run_->log.Open(*platform_, "C:\\BBS\\ORVANE.LOG").ok());
     log_start_ = Read("BBS/ORVANE.LOG").size();
@@ -61,9 +59,9 @@ class AccountStepTest : public ::testing::Test {
     fixture::WriteUsers(Host("RA/USERS.BBS"), users);
     ASSERT_TRUE(run_->users.Open(*platform_, "C:\\RA\\USERS.BBS").ok());
   }
-  std::string Host(const std::string& rel) const { return dir_.path() + "/" + rel; }
-  void Write(const std::string& rel, const std::string& bytes) { dir_.Write(rel, bytes); }
-  std::string Read(const std::string& rel) const { return dir_.Read(rel); }
+  std::string Host(const std::string& rel) const { return drive_.Host(rel); }
+  void Write(const std::string& rel, const std::string& bytes) { drive_.Write(rel, bytes); }
+  std::string Read(const std::string& rel) const { return drive_.Read(rel); }
   // A template in HomeDir, and the directory of the Hudson base its messages go to.
   void Template(const std::string& name, const std::string& text = "Text\r\n") {
     Write("BBS/" + name, text);
@@ -85,8 +83,7 @@ class AccountStepTest : public ::testing::Test {
   orv::Run& run() { return *run_; }
 
  private:
-  fixture::TempDir dir_;
-  std::unique_ptr<Platform> posix_;
+  fixture::ScratchDrive drive_;
   std::unique_ptr<fixture::TestPlatform> platform_;
   Screen screen_;
   LineRecorder recorder_;

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "tests/maint/run_test_support.h"
-#include "tools/fixture/temp_dir.h"
+#include "tools/fixture/scratch_drive.h"
 
 namespace orv {
 namespace {
@@ -18,18 +18,18 @@ namespace {
 // the program start faked.
 class LauncherTest : public ::testing::Test {
  protected:
-  LauncherTest() : real_(runtest::PlatformOnDriveC(dir_.path())), p_(real_.get()) {
+  LauncherTest() : p_(&drive_.platform()) {
     p_.fake_env = true;
     p_.on_execute = [](const std::string&, const std::vector<std::string>&) { return 0x0007; };
     for (const char* f :
          {"c/TOOLS/PKZIP.EXE", "c/TOOLS/ARJ.COM", "c/TOOLS/ARJ.EXE", "c/TOOLS/LHA",
           "c/TOOLS/lower.exe", "c/DIR.X/PROG", "c/WORK/HERE.EXE", "c/WORK/A.TXT", "c/WORK/b.txt",
           "c/WORK/SUB/c.txt", "c/WORK/NOEXT", "c/WORK/-DASH.TXT", "bin/zip", "bin2/Zip.Exe"}) {
-      dir_.Write(f, "x");
+      fixture::WriteHostFile(Host(f), "x");
     }
-    fixture::MakeHostDirs(dir_.path() + "/c/BACKUP");
-    fixture::MakeHostDirs(dir_.path() + "/c/TEMP");
-    fixture::MakeHostDirs(dir_.path() + "/empty");
+    fixture::MakeHostDirs(C("BACKUP"));
+    fixture::MakeHostDirs(C("TEMP"));
+    fixture::MakeHostDirs(Host("empty"));
     char cwd[4096];
     if (getcwd(cwd, sizeof cwd) != nullptr) cwd_ = cwd;
     EXPECT_TRUE(p_.ChangeDirectory("C:\\WORK").ok());
@@ -37,11 +37,10 @@ class LauncherTest : public ::testing::Test {
   ~LauncherTest() override {
     if (!cwd_.empty()) (void)chdir(cwd_.c_str());
   }
-  std::string C(const std::string& rel) const { return dir_.path() + "/c/" + rel; }
-  std::string Host(const std::string& rel) const { return dir_.path() + "/" + rel; }
+  std::string C(const std::string& rel) const { return drive_.Host(rel); }
+  std::string Host(const std::string& rel) const { return drive_.root() + "/" + rel; }
 
-  fixture::TempDir dir_;
-  std::unique_ptr<Platform> real_;
+  fixture::ScratchDrive drive_;
   fixture::TestPlatform p_;
   std::string cwd_;
 };

@@ -14,7 +14,7 @@
 #include "maint/run.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
-#include "tools/fixture/temp_dir.h"
+#include "tools/fixture/scratch_drive.h"
 #include "tools/fixture/test_platform.h"
 
 namespace orv::runtest {
@@ -35,16 +35,9 @@ class LineRecorder : public ScreenObserver {
   std::vector<std::string> lines;
 };
 
-inline std::unique_ptr<Platform> PlatformOnDriveC(const std::string& host_dir) {
-  std::string drives = "C=" + host_dir + "/c";
-  setenv("ORVN_DRIVES", drives.c_str(), 1);
-  unsetenv("ORVN");
-  return NewPosixPlatform();
-}
-
 struct RunHarness {
-  RunHarness()
-      : real(PlatformOnDriveC(dir.path())), platform(real.get()), run(platform, screen, nullptr) {
+  RunHarness() : platform(&drive.platform()), run(platform, screen, nullptr) {
+    unsetenv("ORVN");              // the run's home directory is set below, never the tester's
     platform.keep_deleted = true;  // a test reads the run log after the run
     screen.AddObserver(&recorder);
     run.home_dir = "C:\\BBS\\";
@@ -53,14 +46,11 @@ struct RunHarness {
   ~RunHarness() { screen.RemoveObserver(&recorder); }
 
   // Host path of a path on drive C ("BBS/ORVANE.U-L").
-  std::string Host(const std::string& rel) const { return dir.path() + "/c/" + rel; }
-  std::string Read(const std::string& rel) const { return dir.Read("c/" + rel); }
-  void Write(const std::string& rel, const std::string& bytes) const {
-    dir.Write("c/" + rel, bytes);
-  }
+  std::string Host(const std::string& rel) const { return drive.Host(rel); }
+  std::string Read(const std::string& rel) const { return drive.Read(rel); }
+  void Write(const std::string& rel, const std::string& bytes) const { drive.Write(rel, bytes); }
 
-  fixture::TempDir dir;
-  std::unique_ptr<Platform> real;
+  fixture::ScratchDrive drive;
   fixture::TestPlatform platform;
   Screen screen;
   LineRecorder recorder;

@@ -90,7 +90,7 @@ TEST(HudsonCreateTest, CreatorsAtOnceShareOneBase) {
         close(go[1]);
         char c;
         if (read(go[0], &c, 1) != 0) _exit(3);  // the start: the pipe closes
-        std::unique_ptr<Platform> real = NewPosixPlatform();
+        std::unique_ptr<Platform> real = g.NewPlatform();
         Post post;
         post.subject = "Creator " + std::to_string(i);
         std::unique_ptr<MessageBase> area;

@@ -105,8 +105,8 @@ constexpr int kPatientAttempts = 10000;
 
 // One writer process: its own platform, every message through the composer's road
 // with its own open and close. Lock waits are scaled down to 1 ms.
-[[noreturn]] void Writer(int id) {
-  fixture::TestPlatform platform(NewPosixPlatform());
+[[noreturn]] void Writer(const Ground& g, int id) {
+  fixture::TestPlatform platform(g.NewPlatform());
   platform.delay_us = 1000;
   for (int n = 0; n < kPostsEach; ++n) {
     std::unique_ptr<MessageBase> area;
@@ -132,7 +132,7 @@ TEST(HudsonConcurrencyTest, WritersAtOnceLoseNothing) {
   for (int id = 0; id < kWriters; ++id) {
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
-    if (pid == 0) Writer(id);
+    if (pid == 0) Writer(g, id);
     pids.push_back(pid);
   }
   for (pid_t pid : pids) {

@@ -36,8 +36,8 @@ std::string Subject(int writer, int i) {
 
 // One child process: its own platform, lock waits shortened to 5 ms, so that the 150
 // attempts outlast the other writers' stores on a loaded machine (sanitizer builds).
-int PostAll(int writer) {
-  fixture::TestPlatform platform(NewPosixPlatform());
+int PostAll(const jamtest::Ground& g, int writer) {
+  fixture::TestPlatform platform(g.NewPlatform());
   platform.now = jamtest::kClock;
   platform.delay_us = 5000;
   int failures = 0;
@@ -64,7 +64,7 @@ TEST(JamConcurrency, ParallelWritersLoseNothing) {
   for (int w = 0; w < kWriters; ++w) {
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
-    if (pid == 0) _exit(PostAll(w));
+    if (pid == 0) _exit(PostAll(g, w));
     children.push_back(pid);
   }
   for (pid_t pid : children) {

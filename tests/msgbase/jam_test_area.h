@@ -1,20 +1,14 @@
-// Test ground for the JAM area tests: a scratch drive C (the current directory at its
-// root), the test platform over it with the clock fixed at kClock, and a poster that
-// takes the composer's road.
+// The JAM area tests' ground: the message base ground with the clock on a day of 2026,
+// an area directory C:\MSG, and a poster that takes the composer's road.
 #pragma once
-
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "msgbase/jam_message_base.h"
-#include "platform/platform.h"
 #include "tests/msgbase/composer_road.h"
-#include "tools/fixture/temp_dir.h"
-#include "tools/fixture/test_platform.h"
+#include "tests/msgbase/msgbase_ground.h"
 
 namespace orv::jamtest {
 
@@ -23,26 +17,9 @@ inline constexpr LocalTime kClock{2026, 12, 22, 10, 30, 0, 0, 2};
 inline constexpr uint32_t kClockUnix = 1797935400;
 
 // A scratch drive C with an area directory C:\MSG; the current directory is C:\.
-class Ground {
+class Ground : public mbtest::Ground {
  public:
-  Ground() {
-    setenv("ORVN_DRIVES", ("C=" + dir_.path()).c_str(), 1);
-    old_cwd_ = getcwd(nullptr, 0);
-    if (chdir(dir_.path().c_str()) != 0) abort();
-    fixture::MakeHostDirs(dir_.path() + "/MSG");
-    real_ = NewPosixPlatform();
-    platform = std::make_unique<fixture::TestPlatform>(real_.get());
-    platform->now = kClock;
-  }
-  ~Ground() {
-    if (chdir(old_cwd_) != 0) abort();
-    free(old_cwd_);
-    unsetenv("ORVN_DRIVES");
-  }
-  const std::string& root() const { return dir_.path(); }
-  std::string Host(const std::string& rel) const { return dir_.path() + "/" + rel; }
-  std::string Bytes(const std::string& rel) const { return dir_.Read(rel); }
-  void Put(const std::string& rel, const std::string& bytes) const { dir_.Write(rel, bytes); }
+  Ground() : mbtest::Ground(kClock, "MSG") {}
 
   // A JAM object bound to C:\MSG\AREA (created first when `create`), opened.
   std::unique_ptr<JamMessageBase> OpenArea(bool create = true,
@@ -53,13 +30,6 @@ class Ground {
     if (!base->Open().ok()) return nullptr;
     return base;
   }
-
-  std::unique_ptr<fixture::TestPlatform> platform;
-
- private:
-  fixture::TempDir dir_;
-  char* old_cwd_ = nullptr;
-  std::unique_ptr<Platform> real_;
 };
 
 struct Post {

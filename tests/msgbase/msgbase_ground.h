@@ -1,6 +1,6 @@
-// Test ground for the file layer and the Hudson base: a scratch drive C (the current
+// Test ground for the file layer and the message bases: a scratch drive C (the current
 // directory at its root) on the real platform, under the test platform with the clock
-// fixed at kClock.
+// fixed.
 #pragma once
 
 #include <stdlib.h>
@@ -14,7 +14,7 @@
 #include "msgbase/message_base.h"
 #include "platform/platform.h"
 #include "tests/msgbase/composer_road.h"
-#include "tools/fixture/temp_dir.h"
+#include "tools/fixture/scratch_drive.h"
 #include "tools/fixture/test_platform.h"
 
 namespace orv::mbtest {
@@ -22,36 +22,41 @@ namespace orv::mbtest {
 // 18 Jul 1996 09:05:30.
 inline constexpr LocalTime kClock{1996, 7, 18, 9, 5, 30, 0, 4};
 
-// A scratch drive C with the current directory at its root; the base directory
-// C:\MSGBASE exists (empty).
+// A scratch drive C with the current directory at its root, the clock at `clock` and the
+// base directory C:\<base_dir> made (empty).
 class Ground {
  public:
-  Ground() {
-    setenv("ORVN_DRIVES", ("C=" + dir_.path()).c_str(), 1);
-    setenv("ORVN_PAUSE", "0", 1);
+  explicit Ground(const LocalTime& clock = kClock, const std::string& base_dir = "MSGBASE") {
     old_cwd_ = getcwd(nullptr, 0);
-    if (chdir(dir_.path().c_str()) != 0) abort();
-    fixture::MakeHostDirs(dir_.path() + "/MSGBASE");
-    real_ = NewPosixPlatform();
-    platform = std::make_unique<fixture::TestPlatform>(real_.get());
-    platform->now = kClock;
+    if (chdir(root().c_str()) != 0) abort();
+    fixture::MakeHostDirs(Host(base_dir));
+    platform = std::make_unique<fixture::TestPlatform>(&drive_.platform());
+    platform->now = clock;
   }
   ~Ground() {
     platform.reset();
     if (chdir(old_cwd_) != 0) abort();
     free(old_cwd_);
   }
-  std::string Host(const std::string& rel) const { return dir_.path() + "/" + rel; }
-  std::string Bytes(const std::string& rel) const { return dir_.Read(rel); }
-  void Put(const std::string& rel, const std::string& bytes) const { dir_.Write(rel, bytes); }
+  Ground(const Ground&) = delete;
+  Ground& operator=(const Ground&) = delete;
+
+  // The host directory of C:\.
+  std::string root() const { return drive_.root() + "/c"; }
+  std::string Host(const std::string& rel) const { return drive_.Host(rel); }
+  std::string Bytes(const std::string& rel) const { return drive_.Read(rel); }
+  void Put(const std::string& rel, const std::string& bytes) const { drive_.Write(rel, bytes); }
   bool HostExists(const std::string& rel) const { return access(Host(rel).c_str(), F_OK) == 0; }
+  // The drive list, for a program started on the ground.
+  const std::string& drives() const { return drive_.drives(); }
+  // A platform of its own on the same drive: another process's view of the files.
+  std::unique_ptr<Platform> NewPlatform() const { return NewPosixPlatform(drive_.Options()); }
 
   std::unique_ptr<fixture::TestPlatform> platform;
 
  private:
-  fixture::TempDir dir_;
+  fixture::ScratchDrive drive_;
   char* old_cwd_ = nullptr;
-  std::unique_ptr<Platform> real_;
 };
 
 inline constexpr char kBoard1[] = "H001C:\\MSGBASE\\";

@@ -19,24 +19,6 @@ struct ToolRun {
   std::string out, err;
 };
 
-// Runs orvmsg with the arguments (single-quoted for the shell; none holds a quote) in
-// the current directory, its standard error kept apart.
-ToolRun Orvmsg(const std::string& args) {
-  const std::string program = std::string(ORV_BUILD_DIR) + "/orvmsg";
-  const std::string err_file = "orvmsg.err";
-  ToolRun r;
-  FILE* p = popen((program + " " + args + " 2>" + err_file).c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int st = pclose(p);
-  r.rc = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  r.err = fixture::ReadHostFile(err_file);
-  std::remove(err_file.c_str());
-  return r;
-}
-
 bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
@@ -60,6 +42,25 @@ class OrvmsgTest : public ::testing::Test {
     ASSERT_TRUE(CloseArea(&area).ok());
   }
   Ground g;
+
+  // Runs orvmsg on the ground's drive with the arguments (single-quoted for the shell; none
+  // holds a quote) in the current directory, its standard error kept apart.
+  ToolRun Orvmsg(const std::string& args) const {
+    const std::string program = std::string(ORV_BUILD_DIR) + "/orvmsg";
+    const std::string err_file = "orvmsg.err";
+    ToolRun r;
+    const std::string env = "ORVN_DRIVES='" + g.drives() + "' ";
+    FILE* p = popen((env + program + " " + args + " 2>" + err_file).c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int st = pclose(p);
+    r.rc = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.err = fixture::ReadHostFile(err_file);
+    std::remove(err_file.c_str());
+    return r;
+  }
 };
 
 TEST_F(OrvmsgTest, ListsAndReads) {

@@ -6,25 +6,24 @@
 #include <map>
 
 #include "platform/dir_search.h"
-#include "platform/posix_platform.h"
+#include "platform/platform.h"
 #include "tests/platform/scratch_dir.h"
 
 namespace orv {
 namespace {
 
-using testing::EnvSetting;
 using testing::ScratchDir;
 
 class FindTest : public ::testing::Test {
  protected:
-  FindTest() : drives_("ORVN_DRIVES", "C=" + tree_.path()) {
+  FindTest() {
     tree_.File("BBS/ORVANE.CFG", "cfg");
     tree_.File("BBS/filesk.1");
     tree_.File("BBS/FILESK.2");
     tree_.File("BBS/inbound.his", "12345");
     tree_.File("BBS/readonly.txt", "", 0444);
     tree_.Dir("BBS/Sub");
-    platform_ = NewPosixPlatform();
+    platform_ = NewPosixPlatform(testing::OnDrives("C=" + tree_.path()));
   }
 
   std::vector<std::string> Names(const std::string& mask, uint8_t attr_mask, uint16_t* code) {
@@ -37,7 +36,6 @@ class FindTest : public ::testing::Test {
   }
 
   ScratchDir tree_;
-  EnvSetting drives_;
   std::unique_ptr<Platform> platform_;
 };
 

@@ -11,16 +11,15 @@
 namespace orv {
 namespace {
 
-using testing::EnvSetting;
 using testing::ScratchDir;
 
 class OverlayPlatformTest : public ::testing::Test {
  protected:
-  OverlayPlatformTest() : drives_("ORVN_DRIVES", "C=" + tree_.path()) {
+  OverlayPlatformTest() {
     tree_.File("BBS/Users.Bbs", "0123456789");
     tree_.File("BBS/LOCKED.DAT", "ro", 0444);
     tree_.Dir("BBS/NODE1");
-    host_ = NewPosixPlatform();
+    host_ = NewPosixPlatform(testing::OnDrives("C=" + tree_.path()));
     overlay_ = std::make_unique<OverlayPlatform>(host_.get());
   }
 
@@ -44,7 +43,6 @@ class OverlayPlatformTest : public ::testing::Test {
   }
 
   ScratchDir tree_;
-  EnvSetting drives_;
   std::unique_ptr<Platform> host_;
   std::unique_ptr<OverlayPlatform> overlay_;
 };

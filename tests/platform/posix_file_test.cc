@@ -7,22 +7,21 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/posix_platform.h"
+#include "platform/platform.h"
 #include "tests/platform/scratch_dir.h"
 
 namespace orv {
 namespace {
 
-using testing::EnvSetting;
 using testing::ScratchDir;
 using testing::WorkingDir;
 
 class PosixFileTest : public ::testing::Test {
  protected:
-  PosixFileTest() : drives_("ORVN_DRIVES", "C=" + tree_.path()) {
+  PosixFileTest() {
     tree_.File("BBS/Users.Bbs", "0123456789");
     tree_.Dir("BBS/NODE1");
-    platform_ = NewPosixPlatform();
+    platform_ = NewPosixPlatform(testing::OnDrives("C=" + tree_.path()));
   }
 
   std::unique_ptr<File> OpenOk(const std::string& path, OpenMode mode = OpenMode::kReadWrite) {
@@ -33,7 +32,6 @@ class PosixFileTest : public ::testing::Test {
   }
 
   ScratchDir tree_;
-  EnvSetting drives_;
   std::unique_ptr<Platform> platform_;
 };
 

@@ -2,23 +2,27 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
-#include "platform/posix_platform.h"
+#include "platform/platform.h"
 #include "tests/platform/scratch_dir.h"
 
 namespace orv {
 namespace {
 
 using testing::EnvSetting;
+using testing::OnDrives;
 using testing::ScratchDir;
 using testing::WorkingDir;
 
 TEST(PosixServicesTest, CurrentDirectoryFullPathAndChangeDirectory) {
   ScratchDir tree;
   tree.Dir("Bbs/Node1");
-  EnvSetting drives("ORVN_DRIVES", "C=" + tree.path());
-  auto p = NewPosixPlatform();
+  auto p = NewPosixPlatform(OnDrives("C=" + tree.path()));
   WorkingDir cwd(tree.Host("Bbs"));
   std::string text;
   ASSERT_TRUE(p->CurrentDirectory(&text).ok());
@@ -44,8 +48,7 @@ TEST(PosixServicesTest, WorkingDirectoryOffEveryDriveIsReportedNotGuessed) {
   ScratchDir tree;
   tree.Dir("c");
   tree.Dir("elsewhere");
-  EnvSetting drives("ORVN_DRIVES", "C=" + tree.Host("c"));
-  auto p = NewPosixPlatform();
+  auto p = NewPosixPlatform(OnDrives("C=" + tree.Host("c")));
   WorkingDir cwd(tree.Host("elsewhere"));
   std::string text;
   Status s = p->CurrentDirectory(&text);
@@ -64,24 +67,25 @@ TEST(PosixServicesTest, WorkingDirectoryOffEveryDriveIsReportedNotGuessed) {
 TEST(PosixServicesTest, EnvironmentNamesAreUpperCased) {
   EnvSetting set("ORVTEST_NAME", "Value As Is");
   EnvSetting unset("ORVTEST_UNSET", std::nullopt);
-  auto p = NewPosixPlatform();
+  auto p = NewPosixPlatform(PlatformOptions{});
   EXPECT_EQ(p->GetEnv("orvtest_name"), "Value As Is");
   EXPECT_EQ(p->GetEnv("ORVTEST_UNSET"), "");
 }
 
 TEST(PosixServicesTest, ProgramNameIsTheReverseMappedExecutable) {
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
-  EnvSetting drives("ORVN_DRIVES", "D=" + exe.parent_path().string());
-  EXPECT_EQ(NewPosixPlatform()->ProgramName(), "D:\\TEST_PLATFORM.EXE");
-  EnvSetting c_only("ORVN_DRIVES", std::nullopt);
-  std::string name = NewPosixPlatform()->ProgramName();
+  EXPECT_EQ(NewPosixPlatform(OnDrives("D=" + exe.parent_path().string()))->ProgramName(),
+            "D:\\TEST_PLATFORM.EXE");
+  std::string name = NewPosixPlatform(OnDrives(""))->ProgramName();
   EXPECT_EQ(name.rfind("C:\\", 0), 0u) << name;
   EXPECT_NE(name.find("\\TESTS\\TEST_PLATFORM.EXE"), std::string::npos) << name;
 }
 
-TEST(PosixServicesTest, ClockStartsAtOrvnClockAndRunsOn) {
-  EnvSetting clock("ORVN_CLOCK", "2024-02-29 23:59:58");
-  LocalTime now = NewPosixPlatform()->Now();
+TEST(PosixServicesTest, ClockStartsAtTheGivenStartAndRunsOn) {
+  PlatformOptions options;
+  options.clock_start = LocalClockStart("2024-02-29 23:59:58");
+  ASSERT_TRUE(options.clock_start.has_value());
+  LocalTime now = NewPosixPlatform(options)->Now();
   EXPECT_EQ(now.year, 2024);
   EXPECT_EQ(now.month, 2);
   EXPECT_EQ(now.day, 29);
@@ -90,26 +94,51 @@ TEST(PosixServicesTest, ClockStartsAtOrvnClockAndRunsOn) {
   EXPECT_GE(now.second, 58);
   EXPECT_EQ(now.weekday, 4);
   EXPECT_LT(now.hundredths, 100);
-  EnvSetting bad("ORVN_CLOCK", "tomorrow");
-  EXPECT_GE(NewPosixPlatform()->Now().year, 2024);
+  EXPECT_GE(NewPosixPlatform(PlatformOptions{})->Now().year, 2024);
 }
 
-TEST(PosixServicesTest, PausesAreSkippedWithOrvnPauseZeroDelaysNever) {
-  struct Case {
-    std::optional<std::string> orvn_pause;
-    std::vector<uint32_t> expected;
-  } cases[] = {
-      {"0", {5}},
-      {std::nullopt, {1000, 5}},
-      {"1", {1000, 5}},
-  };
-  for (const Case& c : cases) {
-    EnvSetting pause("ORVN_PAUSE", c.orvn_pause);
+TEST(PosixServicesTest, PausesAreSkippedWithoutPacingDelaysNever) {
+  for (bool pauses : {false, true}) {
     std::vector<uint32_t> slept;
-    auto p = NewPosixPlatformWithSleeper([&](uint32_t ms) { slept.push_back(ms); });
+    PlatformOptions options;
+    options.pauses = pauses;
+    options.sleep = [&](uint32_t ms) { slept.push_back(ms); };
+    auto p = NewPosixPlatform(options);
     p->Pause(1000);
     p->Delay(5);
-    EXPECT_EQ(slept, c.expected) << c.orvn_pause.value_or("unset");
+    const std::vector<uint32_t> expected =
+        pauses ? std::vector<uint32_t>{1000, 5} : std::vector<uint32_t>{5};
+    EXPECT_EQ(slept, expected) << pauses;
+  }
+}
+
+// The programs' settings: ORVN_DRIVES as it stands, ORVN_PAUSE=0 alone turns pacing
+// off, and ORVN_CLOCK fixes the clock only when it is a whole date and time.
+TEST(PosixServicesTest, OptionsFromTheEnvironment) {
+  struct Case {
+    std::optional<std::string> drives, pause, clock;
+    std::string expected_drives;
+    bool expected_pauses;
+    std::optional<std::time_t> expected_clock;
+  } cases[] = {
+      {std::nullopt, std::nullopt, std::nullopt, "", true, std::nullopt},
+      {"C=/srv/bbs;D=/x", "0", "2024-02-29 23:59:58", "C=/srv/bbs;D=/x", false,
+       LocalClockStart("2024-02-29 23:59:58")},
+      {"c:/wrong", "1", "tomorrow", "c:/wrong", true, std::nullopt},
+      {"", "", "2024-02-29 23:59:58x", "", true, std::nullopt},
+      {std::nullopt, "00", "2024-02-29", "", true, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EnvSetting drives("ORVN_DRIVES", c.drives);
+    EnvSetting pause("ORVN_PAUSE", c.pause);
+    EnvSetting clock("ORVN_CLOCK", c.clock);
+    const PlatformOptions options = PlatformOptionsFromEnvironment();
+    const std::string label = c.drives.value_or("unset") + " / " + c.pause.value_or("unset") +
+                              " / " + c.clock.value_or("unset");
+    EXPECT_EQ(options.drives, c.expected_drives) << label;
+    EXPECT_EQ(options.pauses, c.expected_pauses) << label;
+    EXPECT_EQ(options.clock_start, c.expected_clock) << label;
+    EXPECT_FALSE(options.sleep) << label;
   }
 }
 

@@ -1,5 +1,5 @@
-// A temporary host directory tree for platform tests, and environment settings that
-// are put back when the test ends.
+// A temporary host directory tree for platform tests, the options of a platform on it,
+// and environment settings that are put back when the test ends.
 #pragma once
 
 #include <stdlib.h>
@@ -10,6 +10,9 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
+
+#include "platform/platform_options.h"
 
 namespace orv::testing {
 
@@ -41,6 +44,14 @@ class ScratchDir {
  private:
   std::string path_;
 };
+
+// Options of a real platform on the drives ("C=/dir;D=/dir"), without pacing pauses.
+inline PlatformOptions OnDrives(std::string drives) {
+  PlatformOptions options;
+  options.drives = std::move(drives);
+  options.pauses = false;
+  return options;
+}
 
 // Sets (or with nullopt unsets) an environment variable for the life of the object.
 class EnvSetting {

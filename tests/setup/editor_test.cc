@@ -372,8 +372,8 @@ TEST_F(EditorTest, EnterKeepsAStoredValueLongerThanTheField) {
 // Run from another directory, the editor works on the home directory ORVN names, as
 // ORVANE does: the configuration is made there, and the data files are edited there.
 TEST_F(EditorTest, WorksInTheHomeDirectoryOrvnNames) {
-  fixture::MakeHostDirs(tmp_.path() + "/c/ELSEWHERE");
-  ASSERT_EQ(chdir((tmp_.path() + "/c/ELSEWHERE").c_str()), 0);
+  fixture::MakeHostDirs(drive_.Host("ELSEWHERE"));
+  ASSERT_EQ(chdir(drive_.Host("ELSEWHERE").c_str()), 0);
   setenv("ORVN", "c:\\bbs", 1);
   keys_.Down(4).Enter().Enter().Type("Nasty Nick").Enter().Esc();  // the twit list
   keys_.Esc().Type("Y");
@@ -382,8 +382,8 @@ TEST_F(EditorTest, WorksInTheHomeDirectoryOrvnNames) {
   ASSERT_TRUE(ended);
   EXPECT_EQ(Saved().BackupDir(), "C:\\BBS\\");
   EXPECT_EQ(HomeFile("TWITLIST.DAT").substr(0, 11), "\x0ANasty Nick");
-  EXPECT_EQ(fixture::ReadHostFile(tmp_.path() + "/c/ELSEWHERE/ORVANE.CFG"), "");
-  EXPECT_EQ(fixture::ReadHostFile(tmp_.path() + "/c/ELSEWHERE/TWITLIST.DAT"), "");
+  EXPECT_EQ(fixture::ReadHostFile(drive_.Host("ELSEWHERE/ORVANE.CFG")), "");
+  EXPECT_EQ(fixture::ReadHostFile(drive_.Host("ELSEWHERE/TWITLIST.DAT")), "");
 }
 
 TEST_F(EditorTest, VersionConflictLeavesTheFileAlone) {
@@ -402,8 +402,8 @@ TEST_F(EditorTest, VersionConflictLeavesTheFileAlone) {
 }
 
 TEST_F(EditorTest, CreationSeedsFromRemoteAccess) {
-  fixture::WriteRaConfig(tmp_.path() + "/c/RA/CONFIG.RA", "C:\\RA\\", "c:\\ra\\txt",
-                         "The Byte Barn", "Gerrit Vandenberg", 20);
+  fixture::WriteRaConfig(drive_.Host("RA/CONFIG.RA"), "C:\\RA\\", "c:\\ra\\txt", "The Byte Barn",
+                         "Gerrit Vandenberg", 20);
   setenv("RA", "C:\\RA", 1);
   Run();
   unsetenv("RA");
@@ -442,7 +442,7 @@ TEST_F(EditorTest, FailureToCreateTheFileIsAFatalErrorNamingItAndLeavesNoFile) {
     bool at_rename;
   } cases[] = {{dos::kDiskFull, false}, {dos::kAccessDenied, true}};
   for (const auto& c : cases) {
-    fixture::TestPlatform platform(posix_.get());
+    fixture::TestPlatform platform(&drive_.platform());
     testing::StepTheClock(&platform);
     if (c.at_rename) {
       platform.on_rename = [&](const std::string&, const std::string& to) {
@@ -461,7 +461,7 @@ TEST_F(EditorTest, FailureToCreateTheFileIsAFatalErrorNamingItAndLeavesNoFile) {
                                                DosErrorText(c.code) + ", C:\\BBS\\ORVANE.CFG");
     }
     std::vector<DirEntry> left;
-    (void)posix_->Find("C:\\BBS\\*.*", 0, &left);
+    (void)drive_.platform().Find("C:\\BBS\\*.*", 0, &left);
     EXPECT_TRUE(left.empty()) << left.front().name;
   }
   keys_.Enter();

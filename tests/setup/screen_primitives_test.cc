@@ -173,8 +173,8 @@ class PalettePulseTest : public ::testing::Test {
   }
   void TearDown() override { screen_.RemoveObserver(&renderer_); }
 
-  std::unique_ptr<Platform> posix_ = NewPosixPlatform();
-  fixture::TestPlatform platform_{posix_.get()};
+  fixture::ScratchDrive drive_;
+  fixture::TestPlatform platform_{&drive_.platform()};
   IdleKeys keys_{&platform_};
   Screen screen_;
   PaletteShowingRenderer renderer_;
@@ -256,8 +256,8 @@ TEST(PalettePulseShownTest, ColourFiveShowsInAGlyphOrABackground) {
       {' ', 0xD0, true, true},                               // blinking on background 5
       {'x', 0x0D, false, false}, {'x', 0x85, true, true},
   };
-  auto posix = NewPosixPlatform();
-  fixture::TestPlatform platform(posix.get());
+  fixture::ScratchDrive drive;
+  fixture::TestPlatform platform(&drive.platform());
   PaletteShowingRenderer renderer;
   for (const auto& c : cases) {
     Screen s;

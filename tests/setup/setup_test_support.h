@@ -17,7 +17,7 @@
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "setup/editor.h"
-#include "tools/fixture/temp_dir.h"
+#include "tools/fixture/scratch_drive.h"
 #include "tools/fixture/test_platform.h"
 
 namespace orv::setup::testing {
@@ -78,16 +78,14 @@ inline void StepTheClock(fixture::TestPlatform* platform) {
 class EditorFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    home_ = tmp_.path() + "/c/BBS";
+    home_ = drive_.Host("BBS");
     fixture::MakeHostDirs(home_);
-    setenv("ORVN_DRIVES", ("C=" + tmp_.path() + "/c").c_str(), 1);
     unsetenv("RA");
     unsetenv("ORVN");
     char buf[4096];
     old_cwd_ = getcwd(buf, sizeof buf) ? buf : "/";
     ASSERT_EQ(chdir(home_.c_str()), 0);
-    posix_ = NewPosixPlatform();
-    platform_ = std::make_unique<fixture::TestPlatform>(posix_.get());
+    platform_ = std::make_unique<fixture::TestPlatform>(&drive_.platform());
     StepTheClock(platform_.get());
   }
   void TearDown() override {
@@ -119,10 +117,9 @@ class EditorFixture : public ::testing::Test {
     return s;
   }
 
-  fixture::TempDir tmp_;
+  fixture::ScratchDrive drive_;
   std::string home_;
   std::string old_cwd_;
-  std::unique_ptr<Platform> posix_;
   std::unique_ptr<fixture::TestPlatform> platform_;
   Screen screen_;
   ScriptKeys keys_;

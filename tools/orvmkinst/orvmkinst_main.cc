@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
   std::string dir = std::filesystem::absolute(argv[1], ec).lexically_normal().string();
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   try {
-    std::unique_ptr<orv::Platform> platform = orv::NewPosixPlatform();
+    std::unique_ptr<orv::Platform> platform =
+        orv::NewPosixPlatform(orv::PlatformOptionsFromEnvironment());
     orv::fixture::MakeSampleInstallation(dir, platform->Now());
     orv::fixture::WriteSampleTemplates(dir);
     if (jam) UseJamArea(dir);

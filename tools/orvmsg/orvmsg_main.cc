@@ -261,7 +261,7 @@ int Main(int argc, char** argv) {
     printf("orvmsg %s\n", kVersionText);
     return kExitSound;
   }
-  std::unique_ptr<Platform> platform = NewPosixPlatform();
+  std::unique_ptr<Platform> platform = NewPosixPlatform(PlatformOptionsFromEnvironment());
   const std::string& id = line.area;
   if (std::string problem = AreaIdProblem(*platform, id); !problem.empty()) {
     fprintf(stderr, "orvmsg: %s: %s\n", FieldText(id).c_str(), problem.c_str());
