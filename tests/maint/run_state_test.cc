@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "tools/fixture/drive_fixture.h"
+#include "tools/fixture/scratch_drive.h"
 #include "tools/fixture/test_platform.h"
 
 namespace orv {
@@ -56,7 +56,7 @@ class RunStateTest : public ::testing::Test {
   }
   std::string File() const { return drive_.Read("BBS/ORVANE.STA"); }
 
-  fixture::DriveC drive_;
+  fixture::ScratchDrive drive_;
 };
 
 TEST_F(RunStateTest, MarksAndGreetingsLastFromRunToRun) {
