@@ -100,11 +100,12 @@ Status JamMessageBase::Lock() {
   return st;
 }
 
-Status JamMessageBase::UnlockStatus() {
+Status JamMessageBase::UnlockStatus(Status* written_back) {
   if (lock_count_ == 0) return Status::Ok();  // nothing held: nothing to write back
   if (--lock_count_ > 0) return Status::Ok();
   Status status = jhr_.Seek(0);
   if (status.ok()) status = jhr_.WriteBlock(base_.data(), jam_base::kSize);
+  if (written_back != nullptr) *written_back = status;
   return FirstError(std::move(status), jhr_.UnlockRegion(kLockOffset, kLockLength));
 }
 
@@ -243,7 +244,15 @@ Status JamMessageBase::WriteMessage() {
     ends.jdx = (index_records + 1) * jam_idx::kSize;
     MarkArea(ends);
   }
-  (void)UnlockStatus();
+  // The message counts only once the base header that counts it is on disk: one whose
+  // header could not be written is whole but uncounted, which the next store takes back,
+  // so it is not called stored. A lock that could not be released stores nothing less.
+  Status written_back;
+  (void)UnlockStatus(&written_back);
+  if (status.ok() && !written_back.ok()) {
+    AreaMarks().erase(area_path_);
+    status = std::move(written_back);
+  }
   return status;
 }
 

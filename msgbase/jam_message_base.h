@@ -163,7 +163,9 @@ class JamMessageBase : public MessageBase {
 
  private:
   std::string FileName(const char* ext) const { return area_path_ + ext; }
-  Status UnlockStatus();
+  // Writes the base header back at the last unlock; *written_back, when given, receives
+  // that write's own result.
+  Status UnlockStatus(Status* written_back = nullptr);
   void AddSubfield(uint16_t id, const std::string& text);
   void AddHeaderSubfields();
   uint32_t DateWrittenStamp() const;

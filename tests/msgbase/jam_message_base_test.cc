@@ -205,6 +205,39 @@ TEST(JamWrite, LongTextWhoseWriteFailsLeavesNoFile) {
   }
 }
 
+// A store whose base header, the count of its message, cannot be written back is not
+// called stored: the next store takes the uncounted message back, so exactly the
+// messages called stored are seen.
+TEST(JamWrite, AStoreWhoseCountIsNotWrittenIsNotCalledStored) {
+  Ground g;
+  auto base = g.OpenArea();
+  ASSERT_EQ(PostLikeComposer(*base, Post{}), 0);
+  (void)base->Close();
+  uint32_t last_write = 0;
+  g.platform->on_write = [&](File&, const void*, uint32_t n) { last_write = n; };
+  g.platform->fail_write = [&](File& f) {
+    return f.Tell() == 0 && last_write == jam_base::kSize ? Status::Error(29, "", "write")
+                                                          : Status::Ok();
+  };
+  base = g.OpenArea(false);
+  Post lost;
+  lost.subject = "Not counted";
+  EXPECT_NE(PostLikeComposer(*base, lost), 0);
+  (void)base->Close();
+  g.platform->fail_write = nullptr;
+  base = g.OpenArea(false);
+  Post next;
+  next.subject = "Stored after";
+  ASSERT_EQ(PostLikeComposer(*base, next), 0);
+  EXPECT_EQ(base->BaseHeader().ActiveMsgs(), 2u);
+  std::vector<std::string> seen;
+  for (base->SeekFirst(1); base->SeekFound(); base->SeekNext()) {
+    base->ReadHeader();
+    if (!base->IsDeleted()) seen.push_back(base->GetSubject());
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{Post{}.subject, "Stored after"}));
+}
+
 TEST(JamWrite, HeldLockGives5AfterRetriesAndWritesNothing) {
   Ground g;
   auto base = g.OpenArea();
