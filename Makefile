@@ -71,6 +71,7 @@ install:
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
 
 bench: build
+	@$(DEPS) bench
 	@bench/run.sh $(BUILD)
 
 # libFuzzer (clang): every fuzz target for FUZZ_SECONDS on a copy of its kept inputs.

@@ -2,16 +2,18 @@
 # The Debian packages that `make demo`, `make test` and CI need, one list for each, used
 # by the Makefile and by .ci/run. Missing ones are installed with apt-get when this runs
 # as root; otherwise one line names the apt-get command and the script fails.
-# Usage: tools/deps.sh demo|test|ci
+# Usage: tools/deps.sh demo|test|bench|ci
 set -eu
 demo="build-essential cmake ninja-build libncurses-dev zip unzip"
 test="$demo libgtest-dev tmux groff-base"
+bench="$test strace time"
 ci="$test python3 clang clang-format libclang-rt-dev debhelper lintian systemd man-db dosbox nasm binkd chromium tidy fonts-dejavu-core"
 case "${1:-}" in
   demo) want=$demo ;;
   test) want=$test ;;
+  bench) want=$bench ;;
   ci) want=$ci ;;
-  *) echo "usage: tools/deps.sh demo|test|ci" >&2; exit 2 ;;
+  *) echo "usage: tools/deps.sh demo|test|bench|ci" >&2; exit 2 ;;
 esac
 # Not a Debian system: the build says what it misses.
 command -v dpkg-query >/dev/null 2>&1 || exit 0
