@@ -1,7 +1,6 @@
 #include "maint/new_user_index.h"
 
 #include <algorithm>
-#include <array>
 
 #include "platform/coding.h"
 
@@ -20,31 +19,6 @@ bool EntryLess(uint64_t key, uint32_t entry) { return EntryOf(key) < entry; }
 std::vector<uint64_t>::iterator UniqueEntries(std::vector<uint64_t>::iterator first,
                                               std::vector<uint64_t>::iterator last) {
   return std::unique(first, last, [](uint64_t a, uint64_t b) { return EntryOf(a) == EntryOf(b); });
-}
-
-// Sorts keys in place: a large array first by its top byte (one counting pass and a
-// cycle of swaps, no second array), then each of the 256 runs by comparison, so that
-// the first read of a million entries is not a comparison sort of all of them.
-void SortKeys(std::vector<uint64_t>::iterator first, std::vector<uint64_t>::iterator last) {
-  constexpr ptrdiff_t kRadixFrom = 1 << 16;
-  if (last - first < kRadixFrom) {
-    std::sort(first, last);
-    return;
-  }
-  auto top = [](uint64_t key) { return static_cast<size_t>(key >> 56); };
-  std::array<ptrdiff_t, 257> start{};
-  for (auto it = first; it != last; ++it) ++start[top(*it) + 1];
-  for (size_t b = 1; b <= 256; ++b) start[b] += start[b - 1];
-  std::array<ptrdiff_t, 256> next;
-  std::copy_n(start.begin(), 256, next.begin());
-  for (size_t b = 0; b < 256; ++b) {
-    while (next[b] < start[b + 1]) {
-      uint64_t key = first[next[b]];
-      while (top(key) != b) std::swap(key, first[next[top(key)]++]);
-      first[next[b]++] = key;
-    }
-  }
-  for (size_t b = 0; b < 256; ++b) std::sort(first + start[b], first + start[b + 1]);
 }
 
 }  // namespace
@@ -103,7 +77,7 @@ void NewUserIndex::Sort() {
   const auto mid = begin + static_cast<ptrdiff_t>(sorted_);
   if (mid == keys_.end()) return;
   if (sorted_ == 0) {
-    SortKeys(begin, keys_.end());
+    std::sort(begin, keys_.end());
     keys_.erase(UniqueEntries(begin, keys_.end()), keys_.end());
     sorted_ = keys_.size();
     return;

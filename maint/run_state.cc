@@ -260,13 +260,10 @@ void RunState::Index(uint32_t slot, const Record& rec) {
   };
   const uint32_t crc = DecodeFixed32(rec.data() + kNameCrcOffset);
   const bool indexed = greeting_key(rec);
-  if (slot < records_.size() && greeting_key(records_[slot])) {
-    const uint32_t old_crc = DecodeFixed32(records_[slot].data() + kNameCrcOffset);
-    auto it = day_greetings_.find(old_crc);
-    if (it != day_greetings_.end() && it->second == slot && (!indexed || crc != old_crc)) {
-      index_day_ = -1;  // a greeting of the day overwritten by another: made again when asked
-      return;
-    }
+  if (slot < records_.size() && greeting_key(records_[slot]) &&
+      (!indexed || DecodeFixed32(records_[slot].data() + kNameCrcOffset) != crc)) {
+    index_day_ = -1;  // a greeting of the day overwritten by another: made again when asked
+    return;
   }
   if (indexed) {
     auto [it, added] = day_greetings_.emplace(crc, slot);

@@ -91,8 +91,8 @@ TEST_F(NewUserIndexTest, ManyEntriesStayFindable) {
   EXPECT_EQ(index_.FirstRecordOf(4096 * 5000), std::nullopt);
 }
 
-// A first read large enough to be sorted by its top byte first: entries of every top
-// byte, in no order, many of them more than once, each keeps its first record.
+// A large first read: entries spread over the whole range, in no order, many of them
+// more than once; each keeps its first record.
 TEST_F(NewUserIndexTest, ALargeFirstReadKeepsEveryFirstRecord) {
   std::vector<uint32_t> file;
   std::map<uint32_t, uint32_t> first;
